@@ -1,0 +1,617 @@
+#!/usr/bin/env python3
+"""Draws the sample game's placeholder pictures and its menu sprite atlas.
+
+Writes PNG files and the atlas plist under content/package/. Only the standard library is used
+(PNG is written with zlib and struct), so the pictures can be regenerated anywhere:
+
+    python3 content/tools/make_pictures.py [output-folder]
+
+Everything is drawn in white or light tones where the game tints the picture itself (frames,
+icons, tiles), and in colour where it is shown as it is (title, splash).
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+ATLAS_WIDTH = 512
+
+
+class Canvas:
+    def __init__(self, width, height, fill=CLEAR):
+        self.width = width
+        self.height = height
+        self.pixels = [list(fill) for _ in range(width * height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y * self.width + x] = list(colour)
+
+    def get(self, x, y):
+        return tuple(self.pixels[y * self.width + x])
+
+    def fill_where(self, inside, colour):
+        """Paints every pixel whose centre satisfies inside(x, y)."""
+        for y in range(self.height):
+            for x in range(self.width):
+                if inside(x + 0.5, y + 0.5):
+                    self.put(x, y, colour)
+
+    def rect(self, x, y, w, h, colour):
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                self.put(xx, yy, colour)
+
+    def outline(self, x, y, w, h, thickness, colour):
+        self.rect(x, y, w, thickness, colour)
+        self.rect(x, y + h - thickness, w, thickness, colour)
+        self.rect(x, y, thickness, h, colour)
+        self.rect(x + w - thickness, y, thickness, h, colour)
+
+    def ellipse(self, cx, cy, rx, ry, colour):
+        self.fill_where(lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0, colour)
+
+    def ring(self, cx, cy, r, thickness, colour):
+        self.fill_where(lambda x, y: r - thickness <= math.hypot(x - cx, y - cy) <= r, colour)
+
+    def polygon(self, points, colour):
+        self.fill_where(lambda x, y: inside_polygon(points, x, y), colour)
+
+    def blit(self, other, left, top):
+        """Draws another canvas over this one; its transparent pixels leave this one showing."""
+        for y in range(other.height):
+            for x in range(other.width):
+                if other.get(x, y)[3]:
+                    self.put(left + x, top + y, other.get(x, y))
+
+
+def inside_polygon(points, x, y):
+    inside = False
+    j = len(points) - 1
+    for i, (xi, yi) in enumerate(points):
+        xj, yj = points[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def png_bytes(canvas):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    rows = bytearray()
+    for y in range(canvas.height):
+        rows.append(0)  # no filter
+        for x in range(canvas.width):
+            rows.extend(canvas.get(x, y))
+    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def write_file(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+# ---- menu atlas frames ----
+
+def window_frame(border):
+    canvas = Canvas(32, 32)
+    canvas.outline(0, 0, 32, 32, border, WHITE)
+    return canvas
+
+
+def scan_lines(size):
+    canvas = Canvas(size, size)
+    for y in range(0, size, 2):
+        canvas.rect(0, y, size, 1, WHITE)
+    return canvas
+
+
+def net(size, step):
+    canvas = Canvas(size, size)
+    for i in range(0, size, step):
+        canvas.rect(i, 0, 1, size, WHITE)
+        canvas.rect(0, i, size, 1, WHITE)
+    return canvas
+
+
+def tile(size):
+    canvas = Canvas(size, size)
+    canvas.outline(0, 0, size, size, 1, WHITE)
+    canvas.rect(2, 2, size - 4, size - 4, (255, 255, 255, 128))
+    return canvas
+
+
+def in_heart(x, y, size):
+    # Two circles and a point below them, in a size x size box.
+    u, v = x / size, y / size
+    r = 0.26
+    if math.hypot(u - 0.27, v - 0.32) <= r or math.hypot(u - 0.73, v - 0.32) <= r:
+        return True
+    return inside_polygon([(0.03, 0.40), (0.97, 0.40), (0.5, 0.95)], u, v)
+
+
+def heart(quarters, rest=False):
+    """A heart whose left `quarters` fourths are drawn; rest=True draws the other fourths."""
+    size = 16
+
+    def inside(x, y):
+        filled = x < size * quarters / 4
+        return in_heart(x, y, size) and filled != rest
+
+    canvas = Canvas(size, size)
+    canvas.fill_where(inside, WHITE)
+    return canvas
+
+
+def star(size):
+    centre = size / 2
+    points = []
+    for i in range(10):
+        radius = centre if i % 2 == 0 else centre * 0.45
+        angle = -math.pi / 2 + i * math.pi / 5
+        points.append((centre + radius * math.cos(angle), centre + radius * math.sin(angle)))
+    canvas = Canvas(size, size)
+    canvas.polygon(points, WHITE)
+    return canvas
+
+
+def triangle(width, height, pointing):
+    corners = {
+        "down": [(0, 0), (width, 0), (width / 2, height)],
+        "up": [(width / 2, 0), (width, height), (0, height)],
+        "left": [(width, 0), (width, height), (0, height / 2)],
+        "right": [(0, 0), (width, height / 2), (0, height)],
+    }[pointing]
+    canvas = Canvas(width, height)
+    canvas.polygon(corners, WHITE)
+    return canvas
+
+
+def disc(width, height, colour=WHITE):
+    canvas = Canvas(width, height)
+    canvas.ellipse(width / 2, height / 2, width / 2, height / 2, colour)
+    return canvas
+
+
+def balloon_base():
+    canvas = Canvas(32, 36)
+    canvas.rect(1, 0, 30, 36, WHITE)
+    canvas.rect(0, 1, 32, 34, WHITE)
+    return canvas
+
+
+def badge(size, mark):
+    """A round badge with a simple mark cut out of it."""
+    canvas = disc(size, size)
+    mark(canvas, size)
+    return canvas
+
+
+def question_mark(canvas, size):
+    canvas.ring(size / 2, size * 0.38, size * 0.22, size * 0.09, CLEAR)
+    canvas.rect(size // 2 - 1, int(size * 0.55), 2, int(size * 0.14), CLEAR)
+    canvas.rect(size // 2 - 1, int(size * 0.75), 2, 2, CLEAR)
+
+
+def exclamation_mark(canvas, size):
+    canvas.rect(size // 2 - 1, int(size * 0.2), 3, int(size * 0.42), CLEAR)
+    canvas.rect(size // 2 - 1, int(size * 0.72), 3, 3, CLEAR)
+
+
+def cross_mark(canvas, size):
+    canvas.fill_where(lambda x, y: abs(abs(x - size / 2) - abs(y - size / 2)) < 1.5
+                      and abs(x - size / 2) < size * 0.25, CLEAR)
+
+
+# Each menu icon is a light rounded plate with its own simple glyph, so icons tell apart at a glance.
+def icon(glyph):
+    size = 40
+    canvas = Canvas(size, size)
+    canvas.rect(2, 0, size - 4, size, (255, 255, 255, 64))
+    canvas.rect(0, 2, size, size - 4, (255, 255, 255, 64))
+    glyph(canvas, size)
+    return canvas
+
+
+def glyph_bars(count):
+    def draw(canvas, size):
+        for i in range(count):
+            canvas.rect(10, 10 + i * 8, size - 20, 4, WHITE)
+    return draw
+
+
+def glyph_cross(canvas, size):
+    canvas.fill_where(lambda x, y: abs(abs(x - 20) - abs(y - 20)) < 2.5 and abs(x - 20) < 11, WHITE)
+
+
+def glyph_person(canvas, size):
+    canvas.ellipse(20, 13, 6, 6, WHITE)
+    canvas.ellipse(20, 30, 10, 8, WHITE)
+
+
+def glyph_bag(canvas, size):
+    canvas.rect(10, 16, 20, 16, WHITE)
+    canvas.ring(20, 16, 6, 2, WHITE)
+
+
+def glyph_star(canvas, size):
+    canvas.blit(star(24), 8, 8)
+
+
+def glyph_floppy(canvas, size):
+    canvas.rect(10, 8, 20, 24, WHITE)
+    canvas.rect(14, 8, 12, 8, CLEAR)
+    canvas.rect(13, 22, 14, 8, CLEAR)
+
+
+def glyph_arrow(pointing):
+    def draw(canvas, size):
+        canvas.blit(triangle(20, 20, pointing), 10, 10)
+    return draw
+
+
+def glyph_map(canvas, size):
+    canvas.polygon([(8, 10), (20, 6), (32, 10), (32, 32), (20, 28), (8, 32)], WHITE)
+    canvas.rect(19, 6, 2, 22, CLEAR)
+
+
+def glyph_sword(canvas, size):
+    canvas.polygon([(18, 6), (22, 6), (22, 26), (18, 26)], WHITE)
+    canvas.rect(12, 26, 16, 3, WHITE)
+    canvas.rect(18, 29, 4, 6, WHITE)
+
+
+def glyph_flag(canvas, size):
+    canvas.rect(11, 7, 3, 27, WHITE)
+    canvas.polygon([(14, 8), (31, 13), (14, 19)], WHITE)
+
+
+def glyph_capsule(canvas, size):
+    canvas.ellipse(20, 20, 11, 11, WHITE)
+    canvas.rect(9, 19, 22, 2, CLEAR)
+
+
+def glyph_dots(canvas, size):
+    for x in (11, 20, 29):
+        canvas.ellipse(x, 20, 3, 3, WHITE)
+
+
+def glyph_ring(canvas, size):
+    canvas.ring(20, 20, 11, 3, WHITE)
+
+
+def glyph_info(canvas, size):
+    canvas.ring(20, 20, 12, 2, WHITE)
+    canvas.rect(19, 17, 3, 10, WHITE)
+    canvas.rect(19, 12, 3, 3, WHITE)
+
+
+def glyph_note(canvas, size):
+    canvas.ellipse(15, 28, 5, 4, WHITE)
+    canvas.rect(18, 8, 3, 20, WHITE)
+    canvas.polygon([(21, 8), (30, 12), (21, 16)], WHITE)
+
+
+def glyph_house(canvas, size):
+    canvas.polygon([(20, 7), (33, 19), (7, 19)], WHITE)
+    canvas.rect(11, 19, 18, 13, WHITE)
+
+
+def glyph_check(canvas, size):
+    canvas.fill_where(lambda x, y: (abs(y - (x + 12)) < 2.5 and 10 <= x <= 17)
+                      or (abs(y - (46 - x)) < 2.5 and 16 <= x <= 31), WHITE)
+
+
+def glyph_bin(canvas, size):
+    canvas.rect(10, 9, 20, 3, WHITE)
+    canvas.rect(12, 13, 16, 19, WHITE)
+    canvas.rect(16, 15, 2, 15, CLEAR)
+    canvas.rect(22, 15, 2, 15, CLEAR)
+
+
+def glyph_swap(canvas, size):
+    canvas.blit(triangle(10, 14, "left"), 8, 8)
+    canvas.rect(17, 13, 14, 4, WHITE)
+    canvas.blit(triangle(10, 14, "right"), 22, 18)
+    canvas.rect(9, 23, 14, 4, WHITE)
+
+
+def atlas_frames():
+    frames = {
+        "frame/1.png": window_frame(4),
+        "frame/2.png": window_frame(2),
+        "background/line_64x64.png": scan_lines(64),
+        "background/net_32x32.png": net(32, 4),
+        "background/net_64x64.png": net(64, 8),
+        "background/tile_32x32.png": tile(32),
+        "menu_rare_star.png": star(12),
+        "menu_rare_star2.png": star(16),
+        "balloon/base.png": balloon_base(),
+        "balloon/center.png": triangle(12, 8, "down"),
+        "talk/balloon_left.png": triangle(8, 8, "left"),
+        "message_next.png": triangle(12, 8, "down"),
+        "facility_arrow.png": triangle(16, 16, "up"),
+        "page_pick.png": triangle(8, 8, "down"),
+        "page_dot.png": disc(8, 8),
+        "facility_point.png": disc(16, 16),
+        "event_shadow.png": disc(24, 8),
+        "equip_spot.png": disc(40, 24),
+        "cell_question.png": badge(16, question_mark),
+        "gacha_hatena.png": badge(24, question_mark),
+        "gacha_exclamation.png": badge(24, exclamation_mark),
+        "window_close.png": badge(24, cross_mark),
+        "cell_balloon2.png": balloon_base(),
+        "quest_gauge_frame.png": gauge_frame(),
+        "cursor.png": cursor(),
+        "smart_title_icon_back.png": rounded_plate(56, WHITE),
+        "smart_title_icon_frame.png": rounded_ring(56),
+        "smart_title_icon_badge.png": disc(16, 16),
+    }
+    for quarters in range(1, 5):
+        frames["life/%dof4.png" % quarters] = heart(quarters)
+        frames["life/%dof4_r.png" % quarters] = heart(quarters, rest=True)
+    icons = {
+        "menu_exit.png": glyph_cross,
+        "menu_menu.png": glyph_bars(3),
+        "menu_status.png": glyph_person,
+        "menu_item.png": glyph_bag,
+        "menu_achievement.png": glyph_star,
+        "menu_save.png": glyph_floppy,
+        "menu_simple_save.png": glyph_floppy,
+        "menu_simple_load.png": glyph_arrow("up"),
+        "menu_overallmap.png": glyph_map,
+        "menu_equip.png": glyph_sword,
+        "menu_quest.png": glyph_flag,
+        "menu_gacha.png": glyph_capsule,
+        "menu_backlog.png": glyph_bars(2),
+        "menu_event.png": glyph_dots,
+        "menu_info.png": glyph_info,
+        "menu_music.png": glyph_note,
+        "menu_title.png": glyph_house,
+        "menu_all_check.png": glyph_check,
+        "menu_battle_cancel.png": glyph_arrow("left"),
+        "menu_reset_location.png": glyph_ring,
+        "menu_reload.png": glyph_arrow("right"),
+        "menu_trash.png": glyph_bin,
+        "menu_change_visual.png": glyph_swap,
+        "menu_do_equip.png": glyph_arrow("down"),
+        "menu_do_detach.png": glyph_cross,
+    }
+    for name, glyph in icons.items():
+        frames[name] = icon(glyph)
+    return frames
+
+
+def gauge_frame():
+    canvas = Canvas(100, 12)
+    canvas.outline(0, 0, 100, 12, 2, WHITE)
+    return canvas
+
+
+def cursor():
+    canvas = Canvas(32, 32)
+    for x, y in ((0, 0), (24, 0), (0, 24), (24, 24)):
+        canvas.rect(x, y, 8, 8, WHITE)
+    canvas.rect(3, 3, 26, 26, CLEAR)
+    canvas.outline(2, 2, 28, 28, 2, WHITE)
+    return canvas
+
+
+def rounded_plate(size, colour):
+    canvas = Canvas(size, size)
+    r = size / 5
+    canvas.fill_where(lambda x, y: math.hypot(max(r - x, 0, x - (size - r)),
+                                              max(r - y, 0, y - (size - r))) <= r, colour)
+    return canvas
+
+
+def rounded_ring(size):
+    canvas = rounded_plate(size, WHITE)
+    inner = rounded_plate(size - 6, CLEAR)
+    for y in range(inner.height):
+        for x in range(inner.width):
+            if inner.get(x, y)[3] == 0 and in_rounded(x, y, size - 6):
+                canvas.put(x + 3, y + 3, CLEAR)
+    return canvas
+
+
+def in_rounded(x, y, size):
+    r = size / 5
+    cx, cy = x + 0.5, y + 0.5
+    return math.hypot(max(r - cx, 0, cx - (size - r)), max(r - cy, 0, cy - (size - r))) <= r
+
+
+def pack(frames, sheet_width, gap=2):
+    """Shelf packing, tallest first; returns the placements and the sheet height (a power of 2)."""
+    order = sorted(frames, key=lambda name: (-frames[name].height, -frames[name].width, name))
+    placements = {}
+    x = y = shelf_height = 0
+    for name in order:
+        picture = frames[name]
+        if x + picture.width > sheet_width:
+            x, y, shelf_height = 0, y + shelf_height + gap, 0
+        placements[name] = (x, y)
+        x += picture.width + gap
+        shelf_height = max(shelf_height, picture.height)
+    height = 1
+    while height < y + shelf_height:
+        height *= 2
+    return placements, height
+
+
+def plist_text(frames, placements, texture_name):
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+        '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
+        '<plist version="1.0">',
+        '<dict>',
+        '    <key>frames</key>',
+        '    <dict>',
+    ]
+    for name in sorted(frames):
+        w, h = frames[name].width, frames[name].height
+        x, y = placements[name]
+        lines += [
+            '        <key>%s</key>' % name,
+            '        <dict>',
+            '            <key>frame</key>',
+            '            <string>{{%d,%d},{%d,%d}}</string>' % (x, y, w, h),
+            '            <key>offset</key>',
+            '            <string>{0,0}</string>',
+            '            <key>rotated</key>',
+            '            <false/>',
+            '            <key>sourceSize</key>',
+            '            <string>{%d,%d}</string>' % (w, h),
+            '        </dict>',
+        ]
+    lines += [
+        '    </dict>',
+        '    <key>metadata</key>',
+        '    <dict>',
+        '        <key>format</key>',
+        '        <integer>2</integer>',
+        '        <key>textureFileName</key>',
+        '        <string>%s</string>' % texture_name,
+        '    </dict>',
+        '</dict>',
+        '</plist>',
+        '',
+    ]
+    return "\n".join(lines)
+
+
+def write_atlas(folder):
+    frames = atlas_frames()
+    placements, height = pack(frames, ATLAS_WIDTH)
+    sheet = Canvas(ATLAS_WIDTH, height)
+    for name, (x, y) in placements.items():
+        sheet.blit(frames[name], x, y)
+    atlas_folder = os.path.join(folder, "SYSTEM", "image", "textureatlas")
+    write_file(os.path.join(atlas_folder, "menu1.png"), png_bytes(sheet))
+    write_file(os.path.join(atlas_folder, "menu1.plist"),
+               plist_text(frames, placements, "menu1.png").encode("utf-8"))
+
+
+# ---- pictures shown as files ----
+
+def title_picture():
+    # Shown at half scale over the 320 x 480 design area.
+    width, height = 640, 960
+    canvas = Canvas(width, height)
+    bands = [(38, 52, 86), (58, 84, 128), (96, 132, 168), (150, 180, 196)]
+    for i, (r, g, b) in enumerate(bands):
+        canvas.rect(0, i * height // 8, width, height // 8, (r, g, b, 255))
+    canvas.rect(0, height // 2, width, height // 2, (70, 108, 60, 255))
+    canvas.ellipse(480, 200, 70, 70, (246, 232, 170, 255))
+    canvas.polygon([(80, 480), (260, 250), (440, 480)], (54, 78, 66, 255))
+    canvas.rect(120, 640, 400, 120, (235, 231, 215, 255))
+    canvas.outline(120, 640, 400, 120, 8, (34, 34, 34, 255))
+    return canvas
+
+
+def splash_picture():
+    canvas = Canvas(320, 480, (255, 255, 255, 255))
+    canvas.ellipse(160, 220, 60, 60, (58, 84, 128, 255))
+    canvas.ellipse(160, 220, 30, 30, (255, 255, 255, 255))
+    canvas.rect(100, 320, 120, 8, (58, 84, 128, 255))
+    return canvas
+
+
+def loading_picture():
+    # A row of two square frames that the waiting displays flip between.
+    canvas = Canvas(64, 32)
+    for frame in range(2):
+        for i in range(3):
+            lit = (i + frame) % 2 == 0
+            colour = (235, 231, 215, 255) if lit else (235, 231, 215, 96)
+            canvas.ellipse(frame * 32 + 8 + i * 8, 16, 3, 3, colour)
+    return canvas
+
+
+def share_icon(colour, glyph):
+    canvas = rounded_plate(48, colour)
+    glyph(canvas)
+    return canvas
+
+
+def bird(canvas):
+    canvas.ellipse(24, 26, 12, 9, WHITE)
+    canvas.ellipse(32, 18, 5, 5, WHITE)
+    canvas.polygon([(36, 16), (42, 17), (36, 20)], WHITE)
+
+
+def speech(canvas):
+    canvas.ellipse(24, 22, 15, 11, WHITE)
+    canvas.polygon([(14, 28), (20, 31), (12, 38)], WHITE)
+
+
+def more_dots(canvas):
+    for x in (14, 24, 34):
+        canvas.ellipse(x, 24, 3.5, 3.5, WHITE)
+
+
+def security_gauge_picture():
+    canvas = Canvas(120, 22)
+    canvas.outline(0, 0, 120, 22, 2, (235, 231, 215, 255))
+    canvas.rect(2, 2, 116, 18, (0, 0, 0, 96))
+    return canvas
+
+
+def stamp(colour):
+    canvas = Canvas(64, 64)
+    canvas.ring(32, 32, 30, 5, colour)
+    glyph_check_scaled(canvas, colour)
+    return canvas
+
+
+def glyph_check_scaled(canvas, colour):
+    canvas.fill_where(lambda x, y: (abs(y - (x + 16)) < 3.5 and 16 <= x <= 28)
+                      or (abs(y - (72 - x)) < 3.5 and 26 <= x <= 48), colour)
+
+
+def menu_bar_glow():
+    canvas = Canvas(64, 16)
+    for y in range(16):
+        alpha = 255 - abs(y - 8) * 30
+        canvas.rect(0, y, 64, 1, (255, 255, 255, max(alpha, 0)))
+    return canvas
+
+
+def file_pictures():
+    return {
+        "SYSTEM/image/title.png": title_picture(),
+        "SYSTEM/image/splash.png": splash_picture(),
+        "SYSTEM/image/now_loading.png": loading_picture(),
+        "SYSTEM/image/toumei.png": Canvas(32, 32),
+        "SYSTEM/image/mask_circle.png": disc(64, 64),
+        "SYSTEM/image/security_gauge.png": security_gauge_picture(),
+        "SYSTEM/image/comp.png": stamp((200, 40, 40, 255)),
+        "SYSTEM/image/comp2.png": stamp((230, 180, 30, 255)),
+        "SYSTEM/image/in_menu_bar.png": menu_bar_glow(),
+        "SYSTEM/image/icon_twitter.png": share_icon((29, 161, 242, 255), bird),
+        "SYSTEM/image/icon_line.png": share_icon((6, 199, 85, 255), speech),
+        "SYSTEM/image/icon_more.png": share_icon((128, 128, 128, 255), more_dots),
+    }
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "package")
+    write_atlas(folder)
+    for name, picture in file_pictures().items():
+        write_file(os.path.join(folder, name), png_bytes(picture))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,528 @@
+#include "data/DataBase.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+
+bool DataBase::isOpen = false;
+bool DataBase::isInitRunning = false;
+
+namespace {
+
+// Tables holding one game each, told apart by `game_no`; slot operations touch exactly these.
+constexpr const char* kSlotTables[] = {
+    "table_save",  "table_flag", "table_character", "table_tmp_enemy", "table_item",
+    "table_equip", "table_warp", "table_variable",  "table_timer",     "table_quest",
+};
+
+constexpr const char* kCreateSaveTables[] = {
+    "CREATE TABLE IF NOT EXISTS save.table_save ("
+    "game_no INTEGER PRIMARY KEY, tmp_game_no INTEGER, date TEXT, ending_count INTEGER, "
+    "player_name_org TEXT, player_name TEXT, money INTEGER, rare_money INTEGER, party_nos TEXT, "
+    "map_menus TEXT, map_type TEXT, map_name TEXT, map_display_name TEXT, map_pos_x INTEGER, "
+    "map_pos_y INTEGER, map_direction INTEGER, tmp_map_type TEXT, tmp_map_name TEXT, "
+    "tmp_map_pos_x INTEGER, tmp_map_pos_y INTEGER, is_no_warp INTEGER, is_no_map_name INTEGER, "
+    "is_no_map_menu INTEGER, map_menu_color TEXT, map_frame_color TEXT, map_name_color TEXT, "
+    "current_bgm_mixer_volume REAL, current_bgms TEXT, current_bgms_volume TEXT, "
+    "current_bgm_play_position INTEGER, current_bgm_loop_count INTEGER, "
+    "current_bgm_loop_start_frame INTEGER, current_bgm_loop_end_frame INTEGER, "
+    "current_bgms_effect TEXT, map_party_file_paths TEXT, event_button_nos TEXT, "
+    "map_menu_in_menus TEXT, extra_level INTEGER, skills TEXT, security_point REAL, "
+    "security_point_max REAL, is_visible_security_gauge INTEGER, money_up_rate REAL, "
+    "consumed_money INTEGER, consumed_rare_money INTEGER, menu_window_invisible_list TEXT, "
+    "player_path TEXT, visited_maps TEXT)",
+    "CREATE TABLE IF NOT EXISTS save.table_flag ("
+    "flag_name TEXT, flag_value TEXT, game_no INTEGER, PRIMARY KEY (flag_name, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_character ("
+    "no INTEGER, max_hp REAL, current_hp REAL, atk REAL, def REAL, status TEXT, "
+    "equip_no INTEGER, visual_equip_no INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_tmp_enemy ("
+    "no INTEGER, current_hp REAL, status TEXT, restore_count INTEGER, game_no INTEGER, "
+    "PRIMARY KEY (no, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_item ("
+    "no INTEGER, qty INTEGER, unread INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_equip ("
+    "no INTEGER, qty INTEGER, unread INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_warp ("
+    "map_name TEXT, is_nearest INTEGER, game_no INTEGER, PRIMARY KEY (map_name, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_variable ("
+    "variable_name TEXT, variable_value TEXT, game_no INTEGER, "
+    "PRIMARY KEY (variable_name, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_timer ("
+    "tag TEXT, start_time TEXT, pause_time TEXT, order_text TEXT, game_no INTEGER, "
+    "PRIMARY KEY (tag, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_quest ("
+    "no INTEGER, status INTEGER, is_get INTEGER, unread INTEGER, game_no INTEGER, "
+    "PRIMARY KEY (no, game_no))",
+    "CREATE TABLE IF NOT EXISTS save.table_achievement ("
+    "no INTEGER PRIMARY KEY, is_get INTEGER, is_hint INTEGER)",
+    "CREATE TABLE IF NOT EXISTS save.table_global_flag ("
+    "flag_name TEXT PRIMARY KEY, flag_value TEXT)",
+    "CREATE TABLE IF NOT EXISTS save.table_global_variable ("
+    "variable_name TEXT PRIMARY KEY, variable_value TEXT)",
+};
+
+// Clears `isInitRunning` again however init is left.
+struct InitRunningScope {
+    explicit InitRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InitRunningScope() { flag_ = false; }
+    bool& flag_;
+};
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// lstat of "link/" would resolve the link, so folder paths lose their separator first.
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool makeFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0) {
+        pf::Log::write("cannot create folder:%s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    chmod(path.c_str(), 0766);
+    return true;
+}
+
+std::vector<std::string> listEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            bytes.clear();
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Writes beside the destination and renames over it, so the old file stays whole until every
+// byte of the new one is on disk.
+bool writeFileReplacing(const std::string& path, const std::string& bytes) {
+    const std::string partial = path + ".part";
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, bytes);
+    const bool closed = close(fd) == 0;
+    if (written && closed && rename(partial.c_str(), path.c_str()) == 0) return true;
+    const int error = errno;
+    unlink(partial.c_str());
+    errno = error;
+    return false;
+}
+
+bool removeTree(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;
+    } else if (!S_ISDIR(info.st_mode)) {
+        if (unlink(path.c_str()) == 0) return true;
+    } else {
+        for (const std::string& name : listEntries(path)) {
+            if (!removeTree(path + "/" + name)) return false;
+        }
+        if (rmdir(path.c_str()) == 0) return true;
+    }
+    pf::Log::write("%s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// The content file is opened as a URI with mode "rw" so that a missing file is never created
+// empty; the attached player database inherits the connection's permission to create.
+std::string contentUri(const std::string& path) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0x0F];
+        }
+    }
+    return uri + "?mode=rw";
+}
+
+// An empty file opens as an empty database, and a foreign file opens until first read; both
+// are refused here rather than at every reader.
+bool hasContentTables(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool found = sqlite3_prepare_v2(db, "SELECT count(*) FROM main.sqlite_master", -1, &statement,
+                                    nullptr) == SQLITE_OK &&
+                 sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+std::vector<std::string> columnsOf(sqlite3* db, const char* table) {
+    std::vector<std::string> columns;
+    sqlite3_stmt* statement = nullptr;
+    if (DataBase::runSql(db, &statement, "SELECT name FROM pragma_table_info(?1, 'save')") &&
+        DataBase::bindValues(statement, {std::string(table)})) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        }
+    }
+    DataBase::resetStmt(&statement);
+    return columns;
+}
+
+bool deleteRowsOfSlot(sqlite3* db, int slot) {
+    return std::all_of(std::begin(kSlotTables), std::end(kSlotTables), [&](const char* table) {
+        return DataBase::execSql(db, std::string("DELETE FROM save.") + table + " WHERE game_no = ?1",
+                                 {std::int64_t{slot}});
+    });
+}
+
+bool copyRowsOfSlot(sqlite3* db, const char* table, int from, int to) {
+    // The columns come from the table itself: an older table keeps the columns it was made with.
+    std::string columns;
+    for (const std::string& column : columnsOf(db, table)) {
+        if (column != "game_no") columns += quoteIdentifier(column) + ", ";
+    }
+    const std::string quotedTable = "save." + quoteIdentifier(table);
+    const std::string sql = "INSERT OR REPLACE INTO " + quotedTable + " (" + columns + "game_no) SELECT " +
+                            columns + "?1 FROM " + quotedTable + " WHERE game_no = ?2";
+    return DataBase::execSql(db, sql, {std::int64_t{to}, std::int64_t{from}});
+}
+
+void copyPictures(int from, int to) {
+    const std::string source = DataBase::getImgDataDirFullPath(from);
+    const std::string target = DataBase::getImgDataDirFullPath(to);
+    if (DataBase::checkSameDir(source, target)) return;
+    DataBase::removeDirR(target);
+    DataBase::copyDir(source, target);
+}
+
+}  // namespace
+
+// ---- connections and statements ----
+
+bool DataBase::openDb(sqlite3** db) {
+    *db = nullptr;
+    if (isOpen) pf::Log::line("_____WARNING_____ DataBase is Open!!!!!!!!");
+
+    const std::string mainPath = getMainDbFullPath();
+    const bool initRunsHere = !checkFile(mainPath) && !isInitRunning;
+    if (initRunsHere) init();
+    if (!checkFile(mainPath)) {
+        // A failed init has already logged why the copy is missing.
+        if (!initRunsHere) pf::Log::write("missing file:%s", mainPath.c_str());
+        return false;
+    }
+
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(contentUri(mainPath).c_str(), db, flags, nullptr) != SQLITE_OK ||
+        !hasContentTables(*db)) {
+        pf::Log::write("cannot open content database:%s", mainPath.c_str());
+        return false;
+    }
+    isOpen = true;
+
+    sqlite3_stmt* attach = nullptr;
+    const std::string savePath = getSaveDbFullPath();
+    const bool attached = runSql(*db, &attach, "ATTACH DATABASE ?1 AS save") &&
+                          bindValues(attach, {savePath}) && sqlite3_step(attach) == SQLITE_DONE;
+    resetStmt(&attach);
+    if (!attached) pf::Log::write("cannot attach save database:%s", savePath.c_str());
+    return attached;
+}
+
+bool DataBase::runSql(sqlite3* db, sqlite3_stmt** statement, const std::string& sql) {
+    resetStmt(statement);  // a statement left from an earlier query would leak
+    return sqlite3_prepare_v2(db, sql.c_str(), -1, statement, nullptr) == SQLITE_OK && *statement;
+}
+
+bool DataBase::execSql(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool DataBase::execSql(sqlite3* db, const std::string& sql, std::initializer_list<SqlValue> values) {
+    sqlite3_stmt* statement = nullptr;
+    const bool done = runSql(db, &statement, sql) && bindValues(statement, values) &&
+                      sqlite3_step(statement) == SQLITE_DONE;
+    resetStmt(&statement);
+    return done;
+}
+
+bool DataBase::bindValues(sqlite3_stmt* statement, std::initializer_list<SqlValue> values) {
+    int index = 0;
+    for (const SqlValue& value : values) {
+        ++index;
+        int result = SQLITE_OK;
+        if (const auto* number = std::get_if<std::int64_t>(&value)) {
+            result = sqlite3_bind_int64(statement, index, *number);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            result = sqlite3_bind_double(statement, index, *real);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            result = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                                       SQLITE_TRANSIENT);
+        } else {
+            result = sqlite3_bind_null(statement, index);
+        }
+        if (result != SQLITE_OK) return false;
+    }
+    return true;
+}
+
+bool DataBase::resetStmt(sqlite3_stmt** statement) {
+    if (statement && *statement) {
+        sqlite3_clear_bindings(*statement);
+        sqlite3_reset(*statement);
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    return true;
+}
+
+bool DataBase::closeDb(sqlite3* db, sqlite3_stmt** statement) {
+    resetStmt(statement);
+    if (db) {
+        // A statement that a caller forgot would keep the connection (and its files) open.
+        while (sqlite3_stmt* leftover = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(leftover);
+        execSql(db, "DETACH DATABASE save");
+        sqlite3_close(db);
+    }
+    isOpen = false;
+    return true;
+}
+
+bool DataBase::writeBatch(const std::function<bool(sqlite3* db)>& statements) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool committed = false;
+    if (openDb(&db)) {
+        committed = execSql(db, "BEGIN TRANSACTION;") && statements(db) && execSql(db, "COMMIT;");
+        if (!committed) {
+            pf::Log::write("database batch rolled back:%s", sqlite3_errmsg(db));
+            execSql(db, "ROLLBACK;");
+        }
+    }
+    closeDb(db, &statement);
+    return committed;
+}
+
+// ---- database files ----
+
+bool DataBase::init() {
+    InitRunningScope scope(isInitRunning);
+    const bool hasDbDir = initDbDir();
+    initImgDataDir();
+    const std::string mainPath = getMainDbFullPath();
+    if (hasDbDir) copyResourcesFile("main", mainPath);
+    // The save tables are created through a connection, which needs the content database.
+    if (checkFile(mainPath)) createDb();
+    chmod(getSaveDbFullPath().c_str(), 0666);
+    chmod(mainPath.c_str(), 0666);
+    return true;
+}
+
+bool DataBase::initDbDir() {
+    const std::string folder = getDbDirFullPath();
+    return checkDir(folder) || createDir(folder);
+}
+
+bool DataBase::initImgDataDir() {
+    const std::string folder = pf::FileUtils::instance().getWritablePath() + ".img/";
+    return checkDir(folder) || createDir(folder);
+}
+
+bool DataBase::copyResourcesFile(const std::string& source, const std::string& destination) {
+    std::string bytes;
+    if (!pf::FileUtils::instance().readFile(source, bytes)) {
+        pf::Log::write("missing file:%s", source.c_str());
+        return false;
+    }
+    if (!writeFileReplacing(destination, bytes)) {
+        pf::Log::write("cannot write file:%s: %s", destination.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool DataBase::createDb() {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    bool allCreated = openDb(&db);
+    if (allCreated) {
+        for (const char* sql : kCreateSaveTables) {
+            if (execSql(db, sql)) continue;
+            pf::Log::write("cannot create table:%s", sqlite3_errmsg(db));
+            allCreated = false;
+        }
+    }
+    closeDb(db, &statement);
+    return allCreated;
+}
+
+// ---- files and folders ----
+
+bool DataBase::checkDir(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool DataBase::checkFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool DataBase::createDir(const std::string& path) { return makeFolder(path); }
+
+bool DataBase::removeDir(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
+        closedir(dir);
+        for (const std::string& name : listEntries(path)) unlink(joinPath(path, name).c_str());
+        rmdir(path.c_str());
+    }
+    return true;
+}
+
+bool DataBase::removeDirR(const std::string& path) { return removeTree(withoutTrailingSlashes(path)); }
+
+bool DataBase::copyFile(const std::string& source, const std::string& destination) {
+    std::string bytes;
+    if (!readWholeFile(source, bytes)) {
+        pf::Log::write("missing file:%s", source.c_str());
+        return false;
+    }
+    if (!writeFileReplacing(destination, bytes)) {
+        pf::Log::write("cannot write file:%s: %s", destination.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool DataBase::copyDir(const std::string& source, const std::string& destination) {
+    if (!checkDir(source)) return false;
+    if (!checkDir(destination) && !createDir(destination)) return false;
+    for (const std::string& name : listEntries(source)) {
+        const std::string sourceFile = joinPath(source, name);
+        struct stat info;
+        // Pictures are plain files; links and subfolders are not followed out of the folder.
+        if (lstat(sourceFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!copyFile(sourceFile, joinPath(destination, name))) return false;
+    }
+    return true;
+}
+
+bool DataBase::updateTimeStamp(const std::string& folder) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%ld", static_cast<long>(std::time(nullptr)));
+    const std::string path = joinPath(folder, "update.txt");
+    if (writeFileReplacing(path, stamp)) return true;
+    pf::Log::write("cannot write file:%s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+bool DataBase::checkSameDir(const std::string& a, const std::string& b) {
+    if (!checkDir(a) || !checkDir(b)) return false;
+    return readTextFile(joinPath(a, "update.txt")) == readTextFile(joinPath(b, "update.txt"));
+}
+
+std::string DataBase::readTextFile(const std::string& path) {
+    std::string text;
+    readWholeFile(path, text);
+    return text;
+}
+
+std::string DataBase::getDbDirFullPath() { return pf::FileUtils::instance().getWritablePath() + ".data/"; }
+std::string DataBase::getMainDbFullPath() { return getDbDirFullPath() + "main"; }
+std::string DataBase::getSaveDbFullPath() { return getDbDirFullPath() + "save"; }
+
+// ---- save slots and their picture folders ----
+
+std::string DataBase::getImgDataDirName(int slot) { return std::to_string(slot) + "/"; }
+std::string DataBase::getImgDataDirPath(int slot) { return ".img/" + getImgDataDirName(slot); }
+
+std::string DataBase::getImgDataDirFullPath(int slot) {
+    return pf::FileUtils::instance().getWritablePath() + getImgDataDirPath(slot);
+}
+
+bool DataBase::createImgDataDir(int slot) {
+    const std::string folder = getImgDataDirFullPath(slot);
+    if (checkDir(folder)) return true;
+    return initImgDataDir() && createDir(folder);
+}
+
+bool DataBase::copyData(int from, int to) {
+    if (from == to) return true;
+    // Deleting the old rows and copying the new ones is one transaction, so a failure leaves
+    // slot `to` as it was.
+    const bool copied = writeBatch([&](sqlite3* db) {
+        return deleteRowsOfSlot(db, to) &&
+               std::all_of(std::begin(kSlotTables), std::end(kSlotTables),
+                           [&](const char* table) { return copyRowsOfSlot(db, table, from, to); });
+    });
+    // Pictures follow the rows only, so a failed copy does not leave new pictures on old rows.
+    if (copied) copyPictures(from, to);
+    return copied;
+}
+
+bool DataBase::removeData(int slot, bool withPictures) {
+    const bool removed = writeBatch([slot](sqlite3* db) { return deleteRowsOfSlot(db, slot); });
+    // Pictures of a slot whose rows are still there stay with them.
+    if (removed && withPictures) removeDirR(getImgDataDirFullPath(slot));
+    return removed;
+}

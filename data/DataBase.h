@@ -1,0 +1,102 @@
+// The only way to the game's two SQLite databases and to the folders beside them.
+//
+// The content database ships in the package as "main"; it is copied into ".data/" under the
+// writable folder at every configuration step and opened from there as schema "main". The player
+// database ".data/save" holds every saved game and the data shared by all games; it is attached
+// to every connection as schema "save". Each operation opens its own connection, runs its
+// statements and closes it again.
+//
+// Slots: 0 the running game's working copy, -1 the automatic save, 1 and up the numbered saves,
+// -10 a scratch slot. Each slot has a picture folder ".img/<slot>/" with an "update.txt" stamp.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <variant>
+
+class DataBase {
+public:
+    DataBase() = delete;
+
+    // A value bound to a statement parameter.
+    using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+    // Set by a successful openDb, cleared by closeDb; only used to notice nested opens.
+    static bool isOpen;
+
+    // ---- connections and statements ----
+
+    // Opens the working copy of the content database and attaches the player database as "save".
+    // Call closeDb afterwards also when this failed.
+    static bool openDb(sqlite3** db);
+    // Prepares one statement from the whole text; the caller binds, steps and reads it.
+    static bool runSql(sqlite3* db, sqlite3_stmt** statement, const std::string& sql);
+    // Executes text that returns no rows (several statements allowed).
+    static bool execSql(sqlite3* db, const std::string& sql);
+    // Executes one statement with its parameters bound in order (?1, ?2, ...).
+    static bool execSql(sqlite3* db, const std::string& sql, std::initializer_list<SqlValue> values);
+    // Binds the values to ?1, ?2, ... of a prepared statement.
+    static bool bindValues(sqlite3_stmt* statement, std::initializer_list<SqlValue> values);
+    // Finalizes the statement so the connection can run the next query.
+    static bool resetStmt(sqlite3_stmt** statement);
+    static bool closeDb(sqlite3* db, sqlite3_stmt** statement);
+
+    // Opens a connection and runs `statements` in one transaction: commits when it returns true,
+    // rolls everything back otherwise, then closes. True only when the whole batch was committed.
+    static bool writeBatch(const std::function<bool(sqlite3* db)>& statements);
+
+    // ---- database files ----
+
+    // Creates the data folders, replaces the working copy of the content database by the
+    // packaged one and creates the missing save tables.
+    static bool init();
+    static bool initDbDir();
+    static bool initImgDataDir();
+    // Copies a packaged file (found through the search paths) to a full destination path.
+    static bool copyResourcesFile(const std::string& source, const std::string& destination);
+    // Creates every missing table of the player database; existing tables are left alone.
+    static bool createDb();
+
+    // ---- files and folders (full paths; folder paths end with "/") ----
+
+    static bool checkDir(const std::string& path);
+    static bool checkFile(const std::string& path);
+    static bool createDir(const std::string& path);
+    // Deletes the folder's files and then the folder itself (one level).
+    static bool removeDir(const std::string& path);
+    // Deletes the folder with everything below it; symbolic links are deleted, never followed.
+    static bool removeDirR(const std::string& path);
+    static bool copyFile(const std::string& source, const std::string& destination);
+    // Copies the regular files of one folder into another (one level).
+    static bool copyDir(const std::string& source, const std::string& destination);
+    static bool updateTimeStamp(const std::string& folder);
+    // Whether both folders exist and carry the same "update.txt" stamp.
+    static bool checkSameDir(const std::string& a, const std::string& b);
+    static std::string readTextFile(const std::string& path);
+
+    // ---- save slots and their picture folders ----
+
+    static std::string getImgDataDirName(int slot);
+    static std::string getImgDataDirPath(int slot);
+    static std::string getImgDataDirFullPath(int slot);
+    static bool createImgDataDir(int slot);
+
+    // Replaces slot `to` by a copy of slot `from`, rows and pictures.
+    static bool copyData(int from, int to);
+    // Deletes every row of the slot and, with `withPictures`, its picture folder.
+    static bool removeData(int slot, bool withPictures = true);
+    static bool saveData(int slot) { return copyData(0, slot); }
+    static bool loadData(int slot) { return copyData(slot, 0); }
+
+private:
+    static std::string getDbDirFullPath();
+    static std::string getMainDbFullPath();
+    static std::string getSaveDbFullPath();
+
+    // Set while init runs, so the opens it makes do not start another init.
+    static bool isInitRunning;
+};

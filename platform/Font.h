@@ -1,0 +1,58 @@
+// Glyph metrics of TTF/OTF font files, shared by every label of the same file and size.
+//
+// Sizes are in pixels of the raster (the label's font size). When a font file is missing or
+// unreadable, fixed metrics stand in so text still gets a size: every letter advances half the
+// font size when it is ASCII and the full font size otherwise, the ascender is 0.8 and the
+// descender 0.2 of the font size, and lines are one font size apart.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+struct FT_FaceRec_;  // FreeType's face, kept out of the header
+
+namespace pf {
+
+struct GlyphMetrics {
+    float advance = 0;   // pen movement to the next letter
+    float bearingX = 0;  // left edge of the ink from the pen
+    float bearingY = 0;  // top edge of the ink above the baseline
+    float width = 0;     // ink box
+    float height = 0;
+    // Whether the letter leaves ink; blanks, line breaks and controls do not.
+    bool inked() const { return width > 0 && height > 0; }
+};
+
+class Font {
+public:
+    // The font of the file (through the FileUtils search paths) at the size. A missing or
+    // unreadable file gives the fixed metrics and logs "missing file:<name>" once per name.
+    static const Font& get(const std::string& fileName, float size);
+
+    float size() const { return size_; }
+    bool isFallback() const { return face_ == nullptr; }
+    float ascender() const { return ascender_; }
+    float descender() const { return descender_; }  // below the baseline: zero or negative
+    float lineHeight() const { return lineHeight_; }
+    const GlyphMetrics& glyph(char32_t character) const;
+
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font();
+
+private:
+    friend class FontRegistry;
+    Font(FT_FaceRec_* face, float size);
+
+    GlyphMetrics loadGlyph(char32_t character) const;
+    GlyphMetrics fallbackGlyph(char32_t character) const;
+
+    FT_FaceRec_* face_;  // null for the fixed metrics
+    float size_;
+    float ascender_ = 0;
+    float descender_ = 0;
+    float lineHeight_ = 0;
+    mutable std::unordered_map<char32_t, GlyphMetrics> glyphs_;
+};
+
+}  // namespace pf

@@ -1,0 +1,107 @@
+// Small files that the texture, atlas and label tests make at run time.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+#include "platform/Ref.h"
+#include "platform/SpriteFrame.h"
+#include "platform/Texture.h"
+#include "platform/Types.h"
+#include "tests/support/TestEnv.h"
+
+namespace fixtures {
+
+// An RGBA image whose pixel (x, y) is `colorAt(x, y)`, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    template <class ColorAt>
+    static Image make(int width, int height, ColorAt colorAt) {
+        Image image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const pf::Color4B c = colorAt(x, y);
+                uint8_t* p = &image.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        }
+        return image;
+    }
+    static Image filled(int width, int height, pf::Color4B color) {
+        return make(width, height, [&](int, int) { return color; });
+    }
+};
+
+// Writes the image as a PNG in a libpng pixel format (PNG_FORMAT_RGBA, _RGB, _GRAY, _GA,
+// _RGBA_COLORMAP ...). libpng itself converts the RGBA pixels: they are encoded once as RGBA and
+// read back in the wanted format, which is then written.
+inline bool writePng(const std::string& path, const Image& image, png_uint_32 format = PNG_FORMAT_RGBA) {
+    png_image rgba;
+    std::memset(&rgba, 0, sizeof rgba);
+    rgba.version = PNG_IMAGE_VERSION;
+    rgba.width = png_uint_32(image.width);
+    rgba.height = png_uint_32(image.height);
+    rgba.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&rgba, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) return false;
+    std::vector<uint8_t> encoded(size);
+    if (!png_image_write_to_memory(&rgba, encoded.data(), &size, 0, image.rgba.data(), 0, nullptr)) return false;
+
+    png_image converted;
+    std::memset(&converted, 0, sizeof converted);
+    converted.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&converted, encoded.data(), size)) return false;
+    converted.format = format;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(converted));
+    std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(converted));
+    if (!png_image_finish_read(&converted, nullptr, pixels.data(), 0, colormap.data())) return false;
+    return png_image_write_to_file(&converted, path.c_str(), 0, pixels.data(), 0, colormap.data()) != 0;
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh resource folder with the search path "package", empty caches and a quiet, empty log.
+class EngineFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = testenv::makeTempDir("engine-files");
+        std::filesystem::create_directories(root + "package");
+        pf::FileUtils::instance().reset();
+        pf::FileUtils::instance().setResourceRoot(root);
+        pf::FileUtils::instance().setSearchPaths({"package"});
+        pf::Log::setEcho(false);
+        pf::Log::clear();
+    }
+    void TearDown() override {
+        pf::SpriteFrameCache::instance().removeAll();
+        pf::TextureCache::instance().removeAllTextures();
+        pf::FileUtils::instance().reset();
+        std::filesystem::remove_all(root);
+    }
+    // Full path of a file in the package folder.
+    std::string packaged(const std::string& name) const { return root + "package/" + name; }
+    void writePackagedPng(const std::string& name, const Image& image) {
+        std::filesystem::create_directories(std::filesystem::path(packaged(name)).parent_path());
+        ASSERT_TRUE(writePng(packaged(name), image)) << name;
+    }
+
+    pf::ScopedAutoreleasePool pool;
+    std::string root;
+};
+
+}  // namespace fixtures

@@ -1,0 +1,228 @@
+// Reference counting, the autorelease pools, and objects kept alive through their own callbacks.
+#include <gtest/gtest.h>
+
+#include "platform/Ref.h"
+#include "tests/platform/EngineFixture.h"
+
+namespace {
+
+// A plain Ref that reports its destruction.
+class Probe : public pf::Ref {
+public:
+    explicit Probe(bool* destroyed = nullptr) : destroyed_(destroyed) {}
+    ~Probe() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+
+private:
+    bool* destroyed_;
+};
+
+// Autoreleases a new Probe while it is being destroyed, the way a destructor may make objects.
+class SpawnsWhileDying : public pf::Ref {
+public:
+    explicit SpawnsWhileDying(bool* childDestroyed) : childDestroyed_(childDestroyed) {}
+    ~SpawnsWhileDying() override { (new Probe(childDestroyed_))->autorelease(); }
+
+private:
+    bool* childDestroyed_;
+};
+
+// Removes itself from the tree in its update and notes whether it was destroyed meanwhile.
+class SelfRemover : public pf::Node {
+public:
+    static inline bool destroyed = false;
+    static inline bool destroyedDuringUpdate = false;
+
+    SelfRemover() = default;
+    ~SelfRemover() override { destroyed = true; }
+    void update(float) override {
+        removeFromParent();
+        destroyedDuringUpdate = destroyed;
+    }
+};
+
+struct Initialisable : pf::Ref {
+    bool init(bool succeed) { return succeed; }
+};
+
+using RefCountTest = EngineTest;
+
+TEST_F(RefCountTest, LastReleaseDestroysAndLiveCountFollows) {
+    int64_t before = pf::Ref::liveCount();
+    bool destroyed = false;
+    auto* probe = new Probe(&destroyed);
+    EXPECT_EQ(probe->referenceCount(), 1u);
+    EXPECT_EQ(pf::Ref::liveCount(), before + 1);
+
+    probe->retain();
+    probe->release();
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(probe->referenceCount(), 1u);
+
+    probe->release();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(pf::Ref::liveCount(), before);
+}
+
+TEST_F(RefCountTest, AutoreleasedObjectLivesUntilThePoolDrains) {
+    bool kept = false, dropped = false;
+    auto* retained = new Probe(&kept);
+    retained->autorelease();
+    retained->retain();
+    (new Probe(&dropped))->autorelease();
+    EXPECT_EQ(pf::AutoreleasePool::bottom().size(), 2u);
+
+    pf::AutoreleasePool::bottom().drain();
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(retained->referenceCount(), 1u);
+    EXPECT_EQ(pf::AutoreleasePool::bottom().size(), 0u);
+    retained->release();
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(RefCountTest, EachAutoreleaseGivesBackOneReference) {
+    bool destroyed = false;
+    auto* probe = new Probe(&destroyed);
+    probe->retain();
+    probe->autorelease();
+    probe->autorelease();
+    pf::AutoreleasePool::bottom().drain();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(RefCountTest, ScopedPoolTakesNewObjectsAndDrainsOnlyThemWhenItCloses) {
+    bool outer = false, inner = false;
+    (new Probe(&outer))->autorelease();
+    {
+        pf::ScopedAutoreleasePool scope;
+        EXPECT_NE(&pf::AutoreleasePool::current(), &pf::AutoreleasePool::bottom());
+        (new Probe(&inner))->autorelease();
+        EXPECT_EQ(pf::AutoreleasePool::current().size(), 1u);
+    }
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(outer);
+    EXPECT_EQ(&pf::AutoreleasePool::current(), &pf::AutoreleasePool::bottom());
+    pf::AutoreleasePool::bottom().drain();
+    EXPECT_TRUE(outer);
+}
+
+TEST_F(RefCountTest, ObjectsQueuedWhileDrainingAreReleasedInTheSameDrain) {
+    bool child = false;
+    (new SpawnsWhileDying(&child))->autorelease();
+    pf::AutoreleasePool::bottom().drain();
+    EXPECT_TRUE(child);
+    EXPECT_EQ(pf::AutoreleasePool::bottom().size(), 0u);
+}
+
+TEST_F(RefCountTest, RefPtrHoldsOneReferenceThroughCopiesMovesAndReset) {
+    bool destroyed = false;
+    auto* probe = new Probe(&destroyed);
+    {
+        pf::RefPtr<Probe> first(probe);
+        probe->release();  // the RefPtr now holds the only reference
+        EXPECT_EQ(probe->referenceCount(), 1u);
+        pf::RefPtr<Probe> copy = first;
+        EXPECT_EQ(probe->referenceCount(), 2u);
+        pf::RefPtr<Probe> moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(probe->referenceCount(), 2u);
+        moved.reset();
+        EXPECT_EQ(probe->referenceCount(), 1u);
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(RefCountTest, MakeAutoreleasedFreesObjectsWhoseInitFails) {
+    int64_t before = pf::Ref::liveCount();
+    EXPECT_EQ(pf::makeAutoreleased<Initialisable>(false), nullptr);
+    EXPECT_EQ(pf::Ref::liveCount(), before);
+
+    Initialisable* made = pf::makeAutoreleased<Initialisable>(true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(pf::AutoreleasePool::current().size(), 1u);
+    pf::AutoreleasePool::current().drain();
+    EXPECT_EQ(pf::Ref::liveCount(), before);
+}
+
+TEST_F(RefCountTest, TheFramePoolDrainsAtTheEndOfEveryFrame) {
+    pf::Scene* scene = runScene();
+    scene->addChild(RecordingNode::create("kept", &log));
+    RecordingNode::create("loose", &log);
+    log.clear();
+
+    director().stepFrame();
+    EXPECT_EQ(log, std::vector<std::string>{"loose.destroyed"});
+    EXPECT_NE(scene->getChildByName("kept"), nullptr);
+}
+
+TEST_F(RefCountTest, ParentAndUserObjectKeepTheirReferencesUntilTheyLetGo) {
+    pf::Node* parent = pf::Node::create();
+    parent->retain();
+    parent->addChild(RecordingNode::create("child", &log));
+    bool userDestroyed = false;
+    auto* user = new Probe(&userDestroyed);
+    parent->setUserObject(user);
+    user->release();
+    pf::AutoreleasePool::bottom().drain();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(userDestroyed);
+
+    parent->setUserObject(nullptr);
+    EXPECT_TRUE(userDestroyed);
+    parent->release();
+    EXPECT_EQ(log, std::vector<std::string>{"child.destroyed"});
+}
+
+TEST_F(RefCountTest, NodeRemovingItselfInItsScheduledCallbackLivesUntilTheCallbackReturns) {
+    pf::Scene* scene = runScene();
+    RecordingNode* node = RecordingNode::create("self", &log);
+    scene->addChild(node);
+    log.clear();
+    node->scheduleOnce("leave", [node](float) {
+        node->removeFromParent();
+        node->record("still here");
+        EXPECT_EQ(node->getParent(), nullptr);
+        EXPECT_FALSE(node->isRunning());
+    }, 0);
+
+    director().stepFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"self.exitStart", "self.exit", "self.still here",
+                                             "self.destroyed"}));
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(RefCountTest, NodeRemovingItselfInItsUpdateLivesUntilTheUpdateReturns) {
+    pf::Scene* scene = runScene();
+    auto* node = new SelfRemover();
+    scene->addChild(node);
+    node->release();
+    node->scheduleUpdate();
+    SelfRemover::destroyed = false;
+    SelfRemover::destroyedDuringUpdate = true;
+
+    director().stepFrame();
+    EXPECT_FALSE(SelfRemover::destroyedDuringUpdate);
+    EXPECT_TRUE(SelfRemover::destroyed);
+}
+
+TEST_F(RefCountTest, NodeDestroyedWhileScheduledTakesItsSchedulesWithIt) {
+    pf::Scene* scene = runScene();
+    pf::Node* node = pf::Node::create();
+    scene->addChild(node);
+    int runs = 0;
+    node->schedule("tick", [&runs](float) { ++runs; });
+    node->scheduleUpdate();
+    director().stepFrame();
+    ASSERT_EQ(runs, 1);
+
+    node->removeFromParent(false);  // no cleanup: only the destructor can drop the schedules
+    director().stepFrame();
+    director().stepFrame();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(director().getScheduler().isScheduled("tick", node));
+}
+
+}  // namespace
