@@ -56,7 +56,7 @@ void BM_SaveDatabaseRoundTrip(benchmark::State& state) {
         int money = 0;
         if (DataBase::openDb(&db) &&
             DataBase::runSql(db, &statement, "SELECT money FROM save.table_save WHERE game_no = ?1") &&
-            DataBase::bindValues(statement, {std::int64_t{0}}) && sqlite3_step(statement) == SQLITE_ROW) {
+            DataBase::bindValues(statement, {0}) && sqlite3_step(statement) == SQLITE_ROW) {
             money = sqlite3_column_int(statement, 0);
         }
         DataBase::closeDb(db, &statement);

@@ -2,6 +2,7 @@
 // data/ and toolkit/, one file per area.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,10 @@
 
 #include "data/GC.h"
 #include "platform/Types.h"
+
+namespace pf {
+class Node;
+}
 
 class CF {
 public:
@@ -70,4 +75,101 @@ public:
     static std::vector<std::string> toVectorLetter(const std::string& text);
     // The first line of the text, kept to 3 x `width` bytes ("。" always fits); "…" marks a cut.
     static std::string omitStr(const std::string& text, int width);
+
+    // ---- Flags, warps and achievements ----
+    // Flags and warp destinations belong to the running game and live in its working slot (0)
+    // of the player database; cross-game flags and achievements are shared by every game. The
+    // setters write at once. When the databases cannot be opened nothing changes and the
+    // readers answer "" or false.
+
+    // Both texts are lists split at "\n" (empty pieces dropped) and paired by position.
+    static void setFlag(const std::string& names, const std::string& values);
+    // Nothing happens unless both lists have the same, non-zero length. A name holding "*" is a
+    // pattern: it sets every existing flag it matches with SQL's LIKE ("*" and "%" any run, "_"
+    // any one character, ASCII letters in any case) and creates none.
+    static void setFlags(const std::vector<std::string>& names, const std::vector<std::string>& values);
+    // "" when the flag is unset.
+    static std::string getFlag(const std::string& name);
+    static void setGlobalFlag(const std::string& names, const std::string& values);
+    static void setGlobalFlags(const std::vector<std::string>& names,
+                               const std::vector<std::string>& values);
+
+    // A map already listed keeps its row, nearest-facility mark included.
+    static void setEntryWarp(const std::string& mapName);
+    static void setDeleteWarp(const std::string& mapName);
+    // Afterwards exactly this map is the nearest facility; it becomes a destination if needed.
+    static void setNearestFacility(const std::string& mapName);
+
+    // Whether the achievement is obtained (number 0 never is). Adds the missing rows of the
+    // content's achievements to the player database as a side effect.
+    static bool isAlreadyAchievement(int no);
+    // Obtains the achievement and reveals its hint; true only when it was recorded as newly
+    // obtained, which is when callers present it.
+    static bool setAchievement(int no);
+    // Reveals the hint; always true.
+    static bool setAchievementHint(int no);
+    // Revokes the achievement and hides its hint again.
+    static void setDeleteAchievement(int no);
+    // The achievement's name from the content; "" when there is none.
+    static std::string getAchievement(int no);
+
+    // ---- Conditions ----
+    // A condition line reads kind ":" left side, operator, right side, e.g. "フラグ:door==1" or
+    // "アイテム:3>=2". Placeholders are expanded before the line is parsed.
+
+    // The operators in the order they are searched for: "==", "!=", ">=", "<=", ">", "<". Of a
+    // condition only these texts (with "=" standing for "==" and "!=") ever reach SQL.
+    static const std::string opStr[6];
+    // Whether the line holds for the running game. `node` matters only to the kinds "座標" and
+    // "向き", which read it as an event sprite (false for any other node). An empty line holds;
+    // a malformed line, an unknown kind and unusable databases make it false.
+    static bool isIf(const std::string& condition, pf::Node* node);
+
+    // ---- Title looks ----
+    // Parses the title looks of GC::TITLE_SET into GameApp::titleSets, the last block of the text
+    // first, and makes the first block's look current. Does nothing while the list is filled.
+    static void setTitleSet();
+    // ---- Placeholders ----
+    // Shown texts carry placeholders between "%" signs: read-only counters ("%SYSTEM_RO_MONEY%"),
+    // timers ("%TIMER_" tag, time code, "%") and script variables ("%name%", "%%name%%"). They
+    // are expanded against the running game just before a text is used; whatever cannot be
+    // resolved becomes "＊＊＊" and a lone "%" is dropped, so no shown text holds a "%".
+
+    static void conversionString(std::string& text);
+    static void conversionStringForReadOnly(std::string& text);
+    static void conversionStringForTimer(std::string& text);
+    // "%%name%%" -> "%name%" wherever the name holds no "%".
+    static void toLocalVariableFormat(std::string& text);
+    // Seconds (negative counts as 0) in the form of a time code: "_S" all seconds, "_s"
+    // seconds of the minute, "_M"/"_m", "_H"/"_h", "_D"/"_d" alike; any other code "h:mm:ss".
+    static std::string getTimeFormat(std::int64_t seconds, const std::string& code);
+
+    // ---- Script variables ----
+    // Names keep their delimiters: "%name%" belongs to one game and is saved with it,
+    // "%%name%%" is shared by all games, kept in the running game under "%name%" and written to
+    // the player database as soon as its value changes. Names not framed by "%" are ignored.
+
+    static void setVariable(const std::string& name, const std::string& value, bool append = false);
+    // `write` false only fills the running game (loading, content defaults).
+    static void setGlobalVariable(const std::string& name, const std::string& value, bool append,
+                                  bool write);
+    // With `add` the number is added to the current value; the result saturates at 32 bits.
+    static void setVariableInt(const std::string& name, int number, bool add);
+    // The value with its placeholders expanded; "" for an unknown variable.
+    static std::string getVariable(const std::string& name);
+    static void setVariableErase(const std::string& name);
+    // Stops sharing the variable and deletes its saved row; the running game keeps the value.
+    static void setGlobalVariableErase(const std::string& name);
+
+    // ---- Map menus and defeated enemies ----
+
+    // True when the slot exists and one of its three values changed; slots are never added.
+    static bool setMapMenu(int slot, GC::MenuType type, bool enabled, const std::string& text);
+    static bool setMapMenuInMenu(int slot, GC::MenuType type, bool enabled,
+                                 const std::string& text);
+    // A copy of the slot; (NONE, false, "") for a slot that does not exist.
+    static MapMenu::mapped_type getMapMenu(int slot);
+    static MapMenu::mapped_type getMapMenuInMenu(int slot);
+    // Records the enemy of a map event as fought; its revival counter starts again at 5.
+    static void setTmpEnemyData(int no, float currentHp, const std::string& status);
 };

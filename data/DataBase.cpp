@@ -80,6 +80,11 @@ struct InitRunningScope {
     bool& flag_;
 };
 
+bool pathExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + "/" + name;
@@ -199,9 +204,9 @@ std::string contentUri(const std::string& path) {
 // are refused here rather than at every reader.
 bool hasContentTables(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    bool found = sqlite3_prepare_v2(db, "SELECT count(*) FROM main.sqlite_master", -1, &statement,
-                                    nullptr) == SQLITE_OK &&
-                 sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    const char* const sql = "SELECT count(*) FROM main.sqlite_master";
+    const bool found = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+                       sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
     sqlite3_finalize(statement);
     return found;
 }
@@ -231,7 +236,7 @@ std::vector<std::string> columnsOf(sqlite3* db, const char* table) {
 bool deleteRowsOfSlot(sqlite3* db, int slot) {
     return std::all_of(std::begin(kSlotTables), std::end(kSlotTables), [&](const char* table) {
         return DataBase::execSql(db, std::string("DELETE FROM save.") + table + " WHERE game_no = ?1",
-                                 {std::int64_t{slot}});
+                                 {slot});
     });
 }
 
@@ -244,7 +249,7 @@ bool copyRowsOfSlot(sqlite3* db, const char* table, int from, int to) {
     const std::string quotedTable = "save." + quoteIdentifier(table);
     const std::string sql = "INSERT OR REPLACE INTO " + quotedTable + " (" + columns + "game_no) SELECT " +
                             columns + "?1 FROM " + quotedTable + " WHERE game_no = ?2";
-    return DataBase::execSql(db, sql, {std::int64_t{to}, std::int64_t{from}});
+    return DataBase::execSql(db, sql, {to, from});
 }
 
 void copyPictures(int from, int to) {
@@ -418,24 +423,17 @@ bool DataBase::createDb() {
 
 // ---- files and folders ----
 
-bool DataBase::checkDir(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
-bool DataBase::checkFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
+bool DataBase::checkDir(const std::string& path) { return pathExists(path); }
+bool DataBase::checkFile(const std::string& path) { return pathExists(path); }
 
 bool DataBase::createDir(const std::string& path) { return makeFolder(path); }
 
 bool DataBase::removeDir(const std::string& path) {
-    if (DIR* dir = opendir(path.c_str())) {
-        closedir(dir);
-        for (const std::string& name : listEntries(path)) unlink(joinPath(path, name).c_str());
-        rmdir(path.c_str());
-    }
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return true;  // nothing that can be removed
+    closedir(dir);
+    for (const std::string& name : listEntries(path)) unlink(joinPath(path, name).c_str());
+    rmdir(path.c_str());
     return true;
 }
 

@@ -11,8 +11,6 @@
 // part did not use to the next part in the same update, so long chains keep exact totals.
 #pragma once
 
-#include <cstddef>  // Ref.h uses size_t
-
 #include "platform/Ref.h"
 
 namespace pf {

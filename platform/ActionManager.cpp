@@ -33,7 +33,7 @@ struct ActionManager::Impl {
     public:
         explicit BusyScope(Impl& impl) : impl_(impl) { ++impl_.busy; }
         ~BusyScope() {
-            if (--impl_.busy == 0 && impl_.needsCompaction) impl_.compact();
+            if (--impl_.busy == 0 && !impl_.withRemovedEntries.empty()) impl_.compact();
         }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
@@ -44,9 +44,9 @@ struct ActionManager::Impl {
 
     std::vector<std::unique_ptr<TargetActions>> targets;  // in order of their first action
     std::unordered_map<const Node*, TargetActions*> byNode;
+    std::vector<TargetActions*> withRemovedEntries;
     uint64_t updateCount = 0;
     int busy = 0;
-    bool needsCompaction = false;
 
     TargetActions* find(const Node* node) const {
         auto it = byNode.find(node);
@@ -58,10 +58,9 @@ struct ActionManager::Impl {
         Entry& entry = actions.entries[index];
         entry.removed = true;
         entry.action->managerTarget_ = nullptr;
+        if (!actions.hasRemoved) withRemovedEntries.push_back(&actions);
         actions.hasRemoved = true;
-        needsCompaction = true;
-        RefPtr<Action> action = entry.action;  // `entry` may move while the action stops
-        action->stop();
+        entry.action->stop();  // last use of `entry`: callbacks may move it
     }
 
     // Removes the entries that exist now and match; ones added meanwhile by callbacks stay.
@@ -77,15 +76,17 @@ struct ActionManager::Impl {
         }
     }
 
+    // Plain pointers are safe here: nothing is released while busy. Entries are indexed anew
+    // after every call out, because callbacks may add entries and so move them.
     void stepTarget(TargetActions& actions, double dt) {
-        RefPtr<Node> target = actions.target;
+        Node* target = actions.target.get();
         for (size_t i = 0; i < actions.entries.size(); ++i) {
             if (actions.paused || !target->isRunning()) return;
             if (actions.entries[i].removed || actions.entries[i].firstUpdate > updateCount) continue;
-            RefPtr<Action> action = actions.entries[i].action;
+            Action* action = actions.entries[i].action.get();
             if (!actions.entries[i].started) {
                 actions.entries[i].started = true;
-                action->start(target.get());
+                action->start(target);
                 if (actions.entries[i].removed) continue;
             }
             action->advance(dt);
@@ -97,9 +98,8 @@ struct ActionManager::Impl {
         // Released last, after the lists are consistent again: releasing may call back in.
         std::vector<std::unique_ptr<TargetActions>> releasedTargets;
         std::vector<RefPtr<Action>> releasedActions;
-        needsCompaction = false;
-        for (const std::unique_ptr<TargetActions>& actions : targets) {
-            if (!actions->hasRemoved) continue;
+        bool targetEmptied = false;
+        for (TargetActions* actions : std::exchange(withRemovedEntries, {})) {
             actions->hasRemoved = false;
             std::vector<Entry> kept;
             for (Entry& entry : actions->entries) {
@@ -110,7 +110,9 @@ struct ActionManager::Impl {
                 }
             }
             actions->entries = std::move(kept);
+            targetEmptied = targetEmptied || actions->entries.empty();
         }
+        if (!targetEmptied) return;
         std::vector<std::unique_ptr<TargetActions>> keptTargets;
         for (std::unique_ptr<TargetActions>& actions : targets) {
             if (actions->entries.empty()) {

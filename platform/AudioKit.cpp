@@ -223,11 +223,6 @@ void moveStream(uint32_t id, double seconds) {
     }
 }
 
-const std::string& emptyName() {
-    static const std::string empty;
-    return empty;
-}
-
 }  // namespace
 
 // ---- AudioMixer ----
@@ -270,9 +265,9 @@ bool AudioMixer::isEffectivelyPaused() const { return isMixerPaused(id_); }
 
 AudioStream::operator bool() const { return findStream(id_) != nullptr; }
 
-const std::string& AudioStream::name() const {
+std::string AudioStream::name() const {
     const StreamState* stream = findStream(id_);
-    return stream ? stream->name : emptyName();
+    return stream ? stream->name : std::string();
 }
 
 int AudioStream::length() const {

@@ -19,6 +19,8 @@
 // - The loop region (the whole sound by default) repeats `loop count` more times (−1 for ever,
 //   0 plays once); after the last pass the sound plays on to its end. When a sound ends by itself
 //   its next sound, when set, starts, taking the rest of that update's time.
+//
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,8 @@ private:
 // engine's file search paths.
 enum class StreamSource { File, Asset };
 
+// How the input channels reach the outputs: left out = leftToLeft × left in + rightToLeft × right
+// in, and likewise for the right output. Kept as set, alongside the pan.
 struct PanMatrix {
     float leftToLeft = 1, rightToLeft = 0, leftToRight = 0, rightToRight = 1;
     bool operator==(const PanMatrix&) const = default;
@@ -67,7 +71,7 @@ public:
     explicit operator bool() const;
     bool operator==(const AudioStream&) const = default;
 
-    const std::string& name() const;  // as it was opened
+    std::string name() const;  // as it was opened
     int length() const;               // sample frames at 44100 Hz
 
     void play();

@@ -94,9 +94,9 @@ private:
 
     void placeBlank(size_t i) {
         // Blanks that would start a wrapped line, or that overflow a line, vanish into the wrap.
-        if (wrappedHere_ || (hasInk_ && overflows(advance(i)))) {
+        if (justWrapped_ || (hasInk_ && overflows(advance(i)))) {
             place(i);
-            if (!wrappedHere_) wrap();
+            if (!justWrapped_) wrap();
             return;
         }
         place(i);
@@ -112,15 +112,15 @@ private:
             if (splitLetters && hasInk_ && overflows(advance(i))) wrap();
             place(i);
             pen_ += advance(i);
+            inkEnd_ = pen_;
             hasInk_ = true;
         }
-        inkEnd_ = pen_;
-        wrappedHere_ = false;
+        justWrapped_ = false;
     }
 
     void wrap() {
         endLine(inkEnd_);
-        wrappedHere_ = true;
+        justWrapped_ = true;
     }
 
     void endLine(float width) {
@@ -128,7 +128,7 @@ private:
         pen_ = 0;
         inkEnd_ = 0;
         hasInk_ = false;
-        wrappedHere_ = false;
+        justWrapped_ = false;
     }
 
     const std::u32string& text_;
@@ -139,7 +139,7 @@ private:
     float pen_ = 0;
     float inkEnd_ = 0;     // pen position after the line's last word
     bool hasInk_ = false;  // the line holds a word already
-    bool wrappedHere_ = false;
+    bool justWrapped_ = false;  // nothing but collapsed blanks since the last wrap
 };
 
 float alignedOffset(float room, float used, int mode) {

@@ -9,6 +9,8 @@
 //
 // Ids count up from 0 and are never reused until reset(). Every operation on an id that is not
 // playing or paused (kInvalidId, stopped, finished) is ignored; its state is Error.
+//
+// Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -128,7 +128,8 @@ bool fitsTexture(const FrameRecord& record, const Texture& texture) {
 int atlasFormat(const XMLElement* metadata, const XMLElement* frames) {
     if (hasKey(metadata, "format")) return int(numberValue(metadata, "format"));
     const XMLElement* first = frames ? frames->FirstChildElement("dict") : nullptr;
-    return hasKey(first, "x") ? 0 : 2;
+    if (hasKey(first, "x")) return 0;
+    return hasKey(first, "textureRect") ? 3 : 2;
 }
 
 std::string folderOf(const std::string& path) {

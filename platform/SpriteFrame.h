@@ -51,7 +51,8 @@ private:
 //   2: as 1, plus "rotated";
 //   3: "textureRect", "spriteOffset", "spriteSourceSize", "textureRotated", and "aliases"
 //      (further names of the same frame).
-// An atlas without "format" is read as format 0 when its frames have "x", else as format 2.
+// An atlas without "format" is read by the keys of its first frame: "x" means format 0,
+// "textureRect" format 3, anything else format 2.
 // The texture file is looked for next to the atlas file; an atlas naming none uses the atlas's
 // own name with ".png" in place of ".plist".
 class SpriteFrameCache {

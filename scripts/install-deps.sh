@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsqlite3-dev rapidjson-dev zlib1g-dev libpng-dev libfreetype-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvorbis-dev libmpg123-dev
+  libvorbis-dev libmpg123-dev libmp3lame-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   fonts-droid-fallback
 )

@@ -305,7 +305,7 @@ TEST_F(DataBaseTest, NullColumnsReadAsDefaults) {
     sqlite3_stmt* statement = nullptr;
     ASSERT_TRUE(DataBase::openDb(&db));
     ASSERT_TRUE(DataBase::runSql(db, &statement, "SELECT name, hp FROM main.table_character WHERE no = ?1"));
-    ASSERT_TRUE(DataBase::bindValues(statement, {std::int64_t{1}}));
+    ASSERT_TRUE(DataBase::bindValues(statement, {1}));
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_type(statement, 0), SQLITE_NULL);
     EXPECT_EQ(sqlite3_column_int(statement, 1), 0);

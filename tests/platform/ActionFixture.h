@@ -36,18 +36,3 @@ protected:
 private:
     int64_t liveBefore_ = 0;
 };
-
-// A node that reports its destruction.
-class DyingNode : public pf::Node {
-public:
-    static DyingNode* create(bool* destroyed) {
-        auto* node = new DyingNode(destroyed);
-        node->autorelease();
-        return node;
-    }
-    ~DyingNode() override { *destroyed_ = true; }
-
-private:
-    explicit DyingNode(bool* destroyed) : destroyed_(destroyed) {}
-    bool* destroyed_;
-};

@@ -9,6 +9,7 @@
 #include "platform/Actions.h"
 #include "platform/Log.h"
 #include "tests/platform/ActionFixture.h"
+#include "tests/platform/RunningTreeFixture.h"
 
 using namespace pf;
 
@@ -202,7 +203,7 @@ TEST_F(ActionManagerTest, ActionRunFromACallbackStartsOnTheNextUpdate) {
 
 TEST_F(ActionManagerTest, RemoveSelfTakesTheNodeOutAndEndsItsActions) {
     bool destroyed = false;
-    DyingNode* child = DyingNode::create(&destroyed);
+    DestructionProbe* child = DestructionProbe::create(&destroyed);
     scene->addChild(child);
     int after = 0;
     child->runAction(act::sequence({act::delay(0.25f), act::removeSelf(), act::callback([&] { ++after; })}));
@@ -215,7 +216,7 @@ TEST_F(ActionManagerTest, RemoveSelfTakesTheNodeOutAndEndsItsActions) {
 
 TEST_F(ActionManagerTest, NodeRemovedInsideACallbackLivesUntilTheCallbackReturns) {
     bool destroyed = false;
-    DyingNode* child = DyingNode::create(&destroyed);
+    DestructionProbe* child = DestructionProbe::create(&destroyed);
     scene->addChild(child);
     bool aliveAfterRemoval = false;
     child->runAction(act::callback([&] {
@@ -230,7 +231,7 @@ TEST_F(ActionManagerTest, NodeRemovedInsideACallbackLivesUntilTheCallbackReturns
 
 TEST_F(ActionManagerTest, RunningActionsKeepTheirNodeAlive) {
     bool destroyed = false;
-    DyingNode* child = DyingNode::create(&destroyed);
+    DestructionProbe* child = DestructionProbe::create(&destroyed);
     scene->addChild(child);
     child->runAction(act::moveBy(1, {10, 0}));
     child->removeFromParent(false);  // off the tree, actions kept

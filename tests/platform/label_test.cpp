@@ -137,6 +137,13 @@ TEST_F(LabelTest, LatinTextWrapsBetweenWords) {
     EXPECT_FLOAT_EQ(l->getContentSize().height, 2 * l->getLineHeight());
 }
 
+TEST_F(LabelTest, BlankBeforeAWrappedWordIsNotCounted) {
+    Label* l = label("abcd ef");
+    l->setMaxLineWidth(widthOf("abcd e") - 0.5f);  // the blank fits, the word after it does not
+    EXPECT_EQ(linesOf(l), (std::vector<int>{0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(l->getContentSize().width, widthOf("abcd"));
+}
+
 TEST_F(LabelTest, CjkTextWrapsBetweenAnyLetters) {
     const float letter = widthOf("あ");
     Label* l = label("あいうえおかきくけこ");
@@ -148,11 +155,9 @@ TEST_F(LabelTest, CjkTextWrapsBetweenAnyLetters) {
 TEST_F(LabelTest, AWordWiderThanTheLineIsCutInsideIt) {
     Label* l = label("ab abcdefghij");
     l->setMaxLineWidth(widthOf("abcd") + 0.5f);
-    const std::vector<int> lines = linesOf(l);
-    EXPECT_EQ(lines[0], 0);
-    EXPECT_EQ(lines[3], 1) << "the long word starts on a line of its own";
-    EXPECT_GE(l->getLineCount(), 4);
-    EXPECT_LE(l->getContentSize().width, widthOf("abcd") + 0.5f);
+    // The long word starts on a line of its own, then fills lines letter by letter.
+    EXPECT_EQ(linesOf(l), (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3}));
+    EXPECT_FLOAT_EQ(l->getContentSize().width, widthOf("abcd"));
 }
 
 TEST_F(LabelTest, BreakingWithoutSpacesFillsLinesLetterByLetter) {

@@ -180,6 +180,7 @@ TEST_F(RefCountTest, NodeRemovingItselfInItsScheduledCallbackLivesUntilTheCallba
     pf::Scene* scene = runScene();
     RecordingNode* node = RecordingNode::create("self", &log);
     scene->addChild(node);
+    pf::AutoreleasePool::bottom().drain();  // the scene holds the only reference now
     log.clear();
     node->scheduleOnce("leave", [node](float) {
         node->removeFromParent();

@@ -44,13 +44,15 @@ std::string format(int n) { return "<key>format</key><integer>" + std::to_string
 
 class SpriteTest : public fixtures::EngineFilesTest {
 protected:
-    // An atlas "ui/menu.plist" on a 16 × 16 texture "ui/menu.png" with the given frames.
+    // An atlas "ui/menu.plist" on a 16 × 16 texture "ui/menu.png" with the given frames; a
+    // negative format writes no "format" key.
     void writeAtlas(const std::string& frameEntries, int atlasFormat = 2) {
         writePackagedPng("ui/menu.png", Image::make(16, 16, [](int x, int y) {
             return Color4B(uint8_t(x * 16), uint8_t(y * 16), 0, 255);
         }));
         fixtures::writeText(packaged("ui/menu.plist"),
-                            plist(frameEntries, format(atlasFormat) + str("textureFileName", "menu.png")));
+                            plist(frameEntries, (atlasFormat < 0 ? "" : format(atlasFormat)) +
+                                                    str("textureFileName", "menu.png")));
     }
 };
 
@@ -117,16 +119,19 @@ TEST_F(SpriteTest, AtlasFramesOfEveryFormat) {
          true},
     };
     for (const auto& c : cases) {
-        frames().removeAll();
-        writeAtlas(entry("hero.png", c.frame), c.format);
-        ASSERT_TRUE(frames().addSpriteFramesWithFile("ui/menu.plist")) << "format " << c.format;
-        SpriteFrame* frame = frames().getSpriteFrame("hero.png");
-        ASSERT_NE(frame, nullptr) << "format " << c.format;
-        EXPECT_EQ(frame->getRect(), Rect(2, 4, 6, 8)) << "format " << c.format;
-        EXPECT_EQ(frame->getOffset(), Vec2(1, -1)) << "format " << c.format;
-        EXPECT_EQ(frame->getOriginalSize(), Size(10, 12)) << "format " << c.format;
-        EXPECT_EQ(frame->isRotated(), c.rotated) << "format " << c.format;
-        EXPECT_EQ(frame->getTexture()->getPath(), packaged("ui/menu.png")) << "format " << c.format;
+        for (const bool named : {true, false}) {  // the format named in the metadata, or told by the keys
+            const std::string what = "format " + std::to_string(c.format) + (named ? "" : " unnamed");
+            frames().removeAll();
+            writeAtlas(entry("hero.png", c.frame), named ? c.format : -1);
+            ASSERT_TRUE(frames().addSpriteFramesWithFile("ui/menu.plist")) << what;
+            SpriteFrame* frame = frames().getSpriteFrame("hero.png");
+            ASSERT_NE(frame, nullptr) << what;
+            EXPECT_EQ(frame->getRect(), Rect(2, 4, 6, 8)) << what;
+            EXPECT_EQ(frame->getOffset(), Vec2(1, -1)) << what;
+            EXPECT_EQ(frame->getOriginalSize(), Size(10, 12)) << what;
+            EXPECT_EQ(frame->isRotated(), c.rotated) << what;
+            EXPECT_EQ(frame->getTexture()->getPath(), packaged("ui/menu.png")) << what;
+        }
     }
 }
 

@@ -1,0 +1,406 @@
+// The condition evaluator: one line "kind:left operator right" against the running game, the
+// player and content databases, the field scene and one event sprite. It only reads.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "data/CF.h"
+#include "data/DataBase.h"
+#include "data/GameRecords.h"
+#include "field/CEvent.h"
+#include "field/Dungeon.h"
+#include "platform/Random.h"
+#include "platform/WallClock.h"
+
+const std::string CF::opStr[6] = {"==", "!=", ">=", "<=", ">", "<"};
+
+namespace {
+
+// The operators by their index in CF::opStr.
+enum class Op { Equal, NotEqual, GreaterEqual, LessEqual, Greater, Less, None };
+
+constexpr int kOperatorCount = 6;
+
+// A text cut at the first operator of the table that occurs in it anywhere, even when another
+// operator stands further left.
+struct OperatorSplit {
+    Op op = Op::None;
+    std::string before;  // unchanged
+    std::string after;   // trimmed of spaces
+};
+
+OperatorSplit splitAtOperator(const std::string& text) {
+    for (int i = 0; i < kOperatorCount; ++i) {
+        const size_t at = text.find(CF::opStr[i]);
+        if (at == std::string::npos) continue;
+        return {static_cast<Op>(i), text.substr(0, at), CF::getTagValue(text, CF::opStr[i], "\n")};
+    }
+    return {};
+}
+
+bool isEquality(Op op) { return op == Op::Equal || op == Op::NotEqual; }
+
+template <class T>
+bool compare(const T& value, Op op, const T& other) {
+    switch (op) {
+        case Op::Equal: return value == other;
+        case Op::NotEqual: return value != other;
+        case Op::GreaterEqual: return value >= other;
+        case Op::LessEqual: return value <= other;
+        case Op::Greater: return value > other;
+        case Op::Less: return value < other;
+        case Op::None: break;
+    }
+    return false;
+}
+
+// ---- number readings ----
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Leading white space, an optional sign, decimal digits; the rest is ignored, no digits read 0
+// and values beyond 64 bits saturate.
+std::int64_t readLong(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+int readInt(const std::string& text) {
+    return static_cast<int>(std::clamp<std::int64_t>(readLong(text), INT_MIN, INT_MAX));
+}
+
+// The longest decimal floating-point prefix (exponent allowed), 0 when there is none.
+float readDecimal(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (!isDigit(digits[0]) && !(digits[0] == '.' && isDigit(digits[1]))) return 0;
+    // strtod would also read "0x..." as a hexadecimal number; its decimal prefix is the 0.
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return 0;
+    const double value = std::strtod(p, nullptr);
+    if (value > FLT_MAX) return INFINITY;
+    if (value < -FLT_MAX) return -INFINITY;
+    return static_cast<float>(value);
+}
+
+bool isAllDigits(const std::string& text) { return std::all_of(text.begin(), text.end(), isDigit); }
+
+// Truncates towards zero; out-of-range values saturate and NaN reads 0.
+int truncated(float value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
+}
+
+// ---- the parsed line ----
+
+struct Condition {
+    std::string line;  // the whole line, placeholders expanded
+    std::string left;
+    Op op = Op::None;
+    std::string right;
+    pf::Node* node = nullptr;
+
+    int number() const { return readInt(right); }
+};
+
+const STRUCT_CURRENT_GAME_SET& game() { return GameApp::getInstance()->currentGameSet; }
+
+template <class T>
+bool contains(const std::vector<T>& list, const T& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// "==" asks whether the value is among them, "!=" whether it is not; other operators fail.
+bool membership(bool isMember, Op op) {
+    if (!isEquality(op)) return false;
+    return op == Op::Equal ? isMember : !isMember;
+}
+
+// ---- kinds that read the databases ----
+
+enum class Lookup { Row, NoRow, Failed };
+
+// Runs one query on a connection of its own and tells whether its first step yields a row.
+Lookup findRow(const std::string& sql, std::initializer_list<DataBase::SqlValue> values,
+               std::string* firstColumn = nullptr) {
+    Lookup found = Lookup::Failed;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (DataBase::openDb(&db) && DataBase::runSql(db, &statement, sql) &&
+        DataBase::bindValues(statement, values)) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_ROW) {
+            found = Lookup::Row;
+            const unsigned char* text = firstColumn ? sqlite3_column_text(statement, 0) : nullptr;
+            if (text) *firstColumn = reinterpret_cast<const char*>(text);
+        } else if (step == SQLITE_DONE) {
+            found = Lookup::NoRow;
+        }
+    }
+    DataBase::closeDb(db, &statement);
+    return found;
+}
+
+// The comparison written into a statement: "!=" asks for "=" and negates the answer. These
+// fixed texts are the only part of a condition that ever becomes SQL text.
+std::string sqlComparison(Op op) { return isEquality(op) ? "=" : CF::opStr[static_cast<int>(op)]; }
+
+// Databases that cannot be used answer false for every operator, "!=" included.
+bool answerOfRow(Lookup found, Op op) {
+    if (found == Lookup::Failed) return false;
+    const bool hasRow = found == Lookup::Row;
+    return op == Op::NotEqual ? !hasRow : hasRow;
+}
+
+// Flag values are texts and compare as texts ("10" sorts before "9").
+bool flagCondition(const Condition& c) {
+    const std::string sql = "SELECT 1 FROM save.table_flag WHERE game_no = 0 AND flag_name = ?1 AND flag_value " +
+                            sqlComparison(c.op) + " ?2";
+    return answerOfRow(findRow(sql, {c.left, c.right}), c.op);
+}
+
+bool globalFlagCondition(const Condition& c) {
+    const std::string sql =
+        "SELECT 1 FROM save.table_global_flag WHERE flag_name = ?1 AND flag_value " + sqlComparison(c.op) + " ?2";
+    return answerOfRow(findRow(sql, {c.left, c.right}), c.op);
+}
+
+bool questCondition(const Condition& c) {
+    const std::string sql =
+        "SELECT 1 FROM save.table_quest WHERE game_no = 0 AND is_get > 0 AND no " + sqlComparison(c.op) + " ?1";
+    return answerOfRow(findRow(sql, {c.number()}), c.op);
+}
+
+bool achievementCondition(const Condition& c) {
+    const std::string sql = "SELECT 1 FROM save.table_achievement WHERE is_get > 0 AND no " + sqlComparison(c.op) + " ?1";
+    return answerOfRow(findRow(sql, {c.number()}), c.op);
+}
+
+// ---- kinds that read the running game ----
+
+bool variableCondition(const Condition& c) {
+    if (c.left.empty()) return false;
+    if (isEquality(c.op)) return compare(c.left, c.op, c.right);
+    return compare(readDecimal(c.left), c.op, readDecimal(c.right));
+}
+
+// The owned entry named by number (digits only) or else by name; null when not owned.
+template <class Entry>
+const Entry* findOwned(const std::vector<Entry>& owned, const std::string& key) {
+    const bool byNumber = isAllDigits(key);
+    const int no = byNumber ? readInt(key) : 0;
+    const auto found = std::find_if(owned.begin(), owned.end(), [&](const Entry& entry) {
+        return byNumber ? entry.no == no : entry.name == key;
+    });
+    return found == owned.end() ? nullptr : &*found;
+}
+
+bool itemCondition(const Condition& c) {
+    const STRUCT_ITEM_DATA* item = findOwned(game().items, c.left);
+    return item && compare(item->qty, c.op, c.number());
+}
+
+bool equipCondition(const Condition& c) {
+    const STRUCT_EQUIP_DATA* piece = findOwned(game().equips, c.left);
+    return piece && compare(piece->qty, c.op, c.number());
+}
+
+const STRUCT_CHARACTER_DATA* findCharacter(int no) {
+    const std::vector<STRUCT_CHARACTER_DATA>& characters = game().characters;
+    const auto found = std::find_if(characters.begin(), characters.end(),
+                                    [no](const STRUCT_CHARACTER_DATA& character) { return character.no == no; });
+    return found == characters.end() ? nullptr : &*found;
+}
+
+bool wornCondition(const Condition& c) {
+    const STRUCT_CURRENT_GAME_SET& set = game();
+    if (!isEquality(c.op) || set.party_nos.empty()) return false;
+    // A leader without a record, or wearing nothing owned, wears the empty piece: 0 and "".
+    STRUCT_EQUIP_DATA worn;
+    if (const STRUCT_CHARACTER_DATA* leader = findCharacter(set.party_nos.front())) {
+        const auto piece = std::find_if(set.equips.begin(), set.equips.end(),
+                                        [&](const STRUCT_EQUIP_DATA& e) { return e.no == leader->equip_no; });
+        if (piece != set.equips.end()) worn = *piece;
+    }
+    if (c.left == "番号") return compare(worn.no, c.op, c.number());
+    if (c.left == "名前") return compare(worn.name, c.op, c.right);
+    return false;
+}
+
+bool partyCondition(const Condition& c) {
+    const std::vector<int>& party = game().party_nos;
+    if (c.left == "キャラクター") return membership(contains(party, c.number()), c.op);
+    if (c.left == "人数") return compare(static_cast<int>(party.size()), c.op, c.number());
+    if (c.left == "先頭") {
+        if (party.empty()) return c.op == Op::NotEqual;
+        return isEquality(c.op) && compare(party.front(), c.op, c.number());
+    }
+    return false;
+}
+
+bool mapCompanionCondition(const Condition& c) {
+    const std::vector<std::string>& paths = game().map_party_file_paths;
+    if (c.left == "パス") return membership(contains(paths, c.right), c.op);
+    if (c.left != "キャラクター" || !isEquality(c.op)) return false;
+    std::string file;  // "" for a missing row or a NULL value
+    if (findRow("SELECT file_source FROM main.table_character WHERE no = ?1", {c.number()}, &file) ==
+        Lookup::Failed) {
+        return false;
+    }
+    return membership(contains(paths, file), c.op);
+}
+
+bool statusCondition(const Condition& c) {
+    static const std::map<std::string, int> kinds = {{"現在HP", 0}, {"HP", 1}, {"ATK", 2}, {"DEF", 3}};
+    const auto kind = kinds.find(c.left);
+    const std::vector<int>& party = game().party_nos;
+    if (kind == kinds.end() || party.empty()) return false;
+    return compare(CF::getStatusValue(party.front(), kind->second), c.op, c.number());
+}
+
+bool mapNameCondition(const Condition& c) {
+    if (c.left != "現在" || !isEquality(c.op)) return false;
+    return compare(CF::conversionString(game().map_name), c.op, c.right);
+}
+
+// The running game's counters: `counters` maps each left side to its value.
+bool counterCondition(const Condition& c, std::initializer_list<std::pair<const char*, int>> counters) {
+    for (const auto& [left, value] : counters) {
+        if (c.left == left) return compare(value, c.op, c.number());
+    }
+    return false;
+}
+
+bool moneyCondition(const Condition& c) {
+    return counterCondition(c, {{"お金", game().money}, {"レアお金", game().rare_money}});
+}
+
+bool spentMoneyCondition(const Condition& c) {
+    return counterCondition(c, {{"お金", game().consumed_money}, {"レアお金", game().consumed_rare_money}});
+}
+
+bool clearCondition(const Condition& c) { return counterCondition(c, {{"回数", game().ending_count}}); }
+bool extraCondition(const Condition& c) { return counterCondition(c, {{"レベル", game().extra_level}}); }
+
+bool securityCondition(const Condition& c) {
+    return counterCondition(c, {{"ポイント", truncated(game().security_point)}});
+}
+
+std::int64_t saturatingDifference(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? INT64_MAX : INT64_MIN;
+}
+
+// Seconds left on the timer, negative once it has run out.
+bool timerCondition(const Condition& c) {
+    const std::vector<STRUCT_TIMER>& timers = game().timers;
+    const auto timer =
+        std::find_if(timers.begin(), timers.end(), [&](const STRUCT_TIMER& t) { return t.tag == c.left; });
+    if (timer == timers.end()) return false;
+    return compare(saturatingDifference(timer->start_time, pf::WallClock::now()), c.op, readLong(c.right));
+}
+
+// A fresh draw between the bounds of "[a-b]", both included, in either order.
+bool randomCondition(const Condition& c) {
+    const std::int64_t a = readInt(CF::getTagValue(c.left, "[", "-"));
+    const std::int64_t b = readInt(CF::getTagValue(c.left, "-", "]"));
+    const std::uint64_t span = static_cast<std::uint64_t>(std::abs(b - a)) + 1;
+    const std::int64_t value = std::min(a, b) + static_cast<std::int64_t>(pf::Random::next() % span);
+    return compare(value, c.op, static_cast<std::int64_t>(c.number()));
+}
+
+// ---- kinds that read the field ----
+
+bool enemyCondition(const Condition& c) {
+    static const std::map<std::string, float CEvent::STRUCT_ENEMY_DATA::*> values = {
+        {"HP", &CEvent::STRUCT_ENEMY_DATA::hp},
+        {"現在HP", &CEvent::STRUCT_ENEMY_DATA::current_hp},
+        {"ATK", &CEvent::STRUCT_ENEMY_DATA::atk},
+        {"DEF", &CEvent::STRUCT_ENEMY_DATA::def},
+    };
+    const auto value = values.find(c.left);
+    const Dungeon* field = Dungeon::getRunning();
+    if (value == values.end() || !field || !field->currentEvent) return false;
+    return compare(truncated(field->currentEvent->enemyData.*(value->second)), c.op, c.number());
+}
+
+bool facingCondition(const Condition& c) {
+    static const std::map<std::string, int> facings = {{"下", 0}, {"上", 1}, {"左", 2}, {"右", 3}};
+    const auto* event = dynamic_cast<const CEvent*>(c.node);
+    const auto facing = facings.find(c.right);
+    if (!event || c.left != "現在" || !isEquality(c.op) || facing == facings.end()) return false;
+    return compare(event->direction, c.op, facing->second);
+}
+
+// Up to two tests "x op n" and "y op n" separated by a comma; a part that names neither tests
+// nothing.
+bool coordinateCondition(const Condition& c) {
+    const auto* event = dynamic_cast<const CEvent*>(c.node);
+    if (!event) return false;
+    bool xHolds = true;
+    bool yHolds = true;
+    for (const std::string& part : {CF::getTagValue(c.line, ":", ","), CF::getTagValue(c.line, ",", "\n")}) {
+        const OperatorSplit test = splitAtOperator(part);
+        if (test.op == Op::None) continue;
+        if (test.before == "x") xHolds = compare(event->tilePos.x, test.op, readInt(test.after));
+        if (test.before == "y") yHolds = compare(event->tilePos.y, test.op, readInt(test.after));
+    }
+    return xHolds && yHolds;
+}
+
+using KindEvaluator = bool (*)(const Condition&);
+
+// Every kind but "変数", which is parsed first and may have an empty right side.
+const std::map<std::string, KindEvaluator>& kindEvaluators() {
+    static const std::map<std::string, KindEvaluator> evaluators = {
+        {"フラグ", flagCondition},
+        {"グローバルフラグ", globalFlagCondition},
+        {"クエスト", questCondition},
+        {"実績", achievementCondition},
+        {"お金", moneyCondition},
+        {"消費お金", spentMoneyCondition},
+        {"アイテム", itemCondition},
+        {"装備", equipCondition},
+        {"装備中", wornCondition},
+        {"パーティ", partyCondition},
+        {"マップ表示用仲間", mapCompanionCondition},
+        {"ステータス", statusCondition},
+        {"敵", enemyCondition},
+        {"マップ名", mapNameCondition},
+        {"向き", facingCondition},
+        {"座標", coordinateCondition},
+        {"タイマー", timerCondition},
+        {"クリア", clearCondition},
+        {"エクストラ", extraCondition},
+        {"乱数", randomCondition},
+        {"治安", securityCondition},
+    };
+    return evaluators;
+}
+
+}  // namespace
+
+bool CF::isIf(const std::string& condition, pf::Node* node) {
+    if (condition.empty()) return true;
+
+    Condition c;
+    c.line = conversionString(condition);
+    c.node = node;
+    const std::string kind = getTagValue(c.line, "", ":");
+    const OperatorSplit sides = splitAtOperator(getTagValue(c.line, ":", "\n"));
+    c.op = sides.op;
+    c.left = sides.before;
+    c.right = sides.after;
+
+    if (kind == "変数") return variableCondition(c);
+    if (c.left.empty() || c.right.empty()) return false;
+    const auto evaluator = kindEvaluators().find(kind);
+    return evaluator != kindEvaluators().end() && evaluator->second(c);
+}

@@ -1,0 +1,73 @@
+// Reading game rows from tables that may not match the code: saves written by other versions,
+// content edited by hand. A column that a table lacks is selected as NULL, and a value of the
+// wrong type keeps the field's default; both are noted so that the caller can log them once.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/DataBase.h"
+
+// What a read had to replace by defaults; logged as one line.
+class ReadNotes {
+public:
+    void note(const std::string& what);
+    bool empty() const { return notes_.empty(); }
+    // One engine-log line "<operation>: defaults kept for <notes>", nothing when all was read.
+    void log(const std::string& operation) const;
+
+private:
+    std::vector<std::string> notes_;
+};
+
+// The columns a table has on this connection; empty when the table is missing.
+std::set<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table);
+
+// The select list "alias.column, ..." of the wanted columns, "NULL" in place of each column that
+// `available` lacks (noted as "<label>.<column> missing").
+std::string selectList(const std::set<std::string>& available, const std::string& alias,
+                       std::initializer_list<const char*> wanted, const std::string& label,
+                       ReadNotes& notes);
+
+// Runs a query and hands every row to `onRow`; false when the query cannot be prepared or a step
+// fails (the rows before the failure have been handed over).
+bool forEachRow(sqlite3* db, const std::string& sql, std::initializer_list<DataBase::SqlValue> values,
+                const std::function<void(sqlite3_stmt* row)>& onRow);
+
+// Typed reads of one row's columns. NULL numbers read 0 unless said otherwise; NULL texts keep
+// the field. A value of the wrong type (text in a number column, a blob anywhere) keeps the
+// field and is noted once per column as "<label>.<column>".
+class RowReader {
+public:
+    RowReader(sqlite3_stmt* row, std::string label, ReadNotes& notes)
+        : row_(row), label_(std::move(label)), notes_(notes) {}
+
+    void readInt(int column, int& field) const;
+    void readFloat(int column, float& field) const;
+    // NULL keeps the field instead of reading 0.
+    void readFloatOrKeep(int column, float& field) const;
+    // The number, or nothing for NULL and a wrong type.
+    std::optional<std::int64_t> integer(int column) const;
+    std::optional<double> real(int column) const;
+    // The text, or nothing for NULL and a blob.
+    std::optional<std::string> text(int column) const;
+    void readText(int column, std::string& field) const;
+
+private:
+    bool isNumber(int column) const;
+    void noteWrongType(int column) const;
+
+    sqlite3_stmt* row_;
+    std::string label_;
+    ReadNotes& notes_;
+};
+
+// A float truncated towards zero into the int range; NaN reads 0.
+int truncateToInt(double value);
