@@ -1,19 +1,100 @@
 #include "app/GameApp.h"
 
+#include "data/CF.h"
+#include "data/DataBase.h"
+#include "data/GC.h"
+#include "platform/AudioKit.h"
+#include "platform/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteFrame.h"
+#include "title/Splash.h"
+#include "toolkit/AudioManager.h"
+#include "toolkit/CAudioManager.h"
+
 GameApp::GameApp() = default;
 
 GameApp* GameApp::getInstance() { return dynamic_cast<GameApp*>(pf::Application::getInstance()); }
 
 // ---- start-up ----
 
-GameApp::~GameApp() = default;
+namespace {
 
-bool GameApp::launch() { return true; }
+constexpr const char* kWindowName = "quenda";
+constexpr const char* kMenuAtlas = "SYSTEM/image/textureatlas/menu1.plist";
+constexpr const char* kMenuFrame = "frame/1.png";
+const pf::Size kDesignResolution(320, 480);
+constexpr double kFrameInterval = 1.0 / 60;
 
-void GameApp::enterBackground() {}
+}  // namespace
 
-void GameApp::enterForeground() {}
+void GameApp::keepSoundManagers() {
+    if (!keptMusicManager_ && (keptMusicManager_ = CAudioManager::getInstance()))
+        keptMusicManager_->retain();
+    if (!keptEffectManager_ && (keptEffectManager_ = AudioManager::getInstance()))
+        keptEffectManager_->retain();
+}
 
-pf::DrawingSurfaceAttributes GameApp::drawingSurfaceAttributes() const { return {}; }
+void GameApp::giveBackSoundManagers() {
+    if (keptEffectManager_) std::exchange(keptEffectManager_, nullptr)->release();
+    if (keptMusicManager_) std::exchange(keptMusicManager_, nullptr)->release();
+}
 
-void GameApp::initGameConfig() { currentGameSet.reset(); }
+GameApp::~GameApp() {
+    giveBackSoundManagers();
+    // The music manager shuts the kit down when it goes; this covers a run without one.
+    if (pf::AudioKit::isRunning()) pf::AudioKit::shutdown();
+}
+
+bool GameApp::launch() {
+    if (!hasDrawingSurface()) createDrawingSurface(kWindowName);
+    pf::Director& director = pf::Director::instance();
+    director.setProjection2D(true);
+    director.setDepthTest(false);
+    pf::FileUtils::instance().setSearchPaths({"package", "package/image"});
+    initGameConfig();
+    skipInterstitialOnce = true;
+    CF::setBanner(false);
+    keepSoundManagers();
+    director.setAnimationInterval(kFrameInterval);
+    director.setDesignResolution(kDesignResolution, pf::ResolutionPolicy::ShowAll);
+    director.runWithScene(Splash::createScene());
+    return true;
+}
+
+// Nothing is saved and no game timer is touched: timers are wall-clock deadlines.
+void GameApp::enterBackground() {
+    pf::Director::instance().stopAnimation();
+    pf::AudioKit::suspend();
+    if (AudioManager* effects = AudioManager::getInstance()) effects->pauseAM();
+}
+
+void GameApp::enterForeground() {
+    pf::Director::instance().startAnimation();
+    if (AudioManager* effects = AudioManager::getInstance()) effects->resumeAM();
+    pf::AudioKit::resume();
+}
+
+pf::DrawingSurfaceAttributes GameApp::drawingSurfaceAttributes() const {
+    pf::DrawingSurfaceAttributes attributes;
+    attributes.redBits = 8;
+    attributes.greenBits = 8;
+    attributes.blueBits = 8;
+    attributes.alphaBits = 8;
+    attributes.depthBits = 24;
+    attributes.stencilBits = 8;
+    attributes.multisamplingCount = 0;
+    return attributes;
+}
+
+void GameApp::initGameConfig() {
+    titleSets.clear();
+    currentGameSet.reset();
+    DataBase::init();
+    GC::initConfig();
+    CF::setTitleSet();
+    // Menu frames are pixel art; the whole atlas texture is sampled nearest-neighbour.
+    pf::SpriteFrameCache::instance().addSpriteFramesWithFile(kMenuAtlas);
+    if (pf::Sprite* frame = pf::Sprite::createWithSpriteFrameName(kMenuFrame))
+        frame->getTexture()->setNearestNeighbour(true);
+}

@@ -12,6 +12,9 @@
 #include "data/TitleSet.h"
 #include "platform/Application.h"
 
+class AudioManager;
+class CAudioManager;
+
 class GameApp : public pf::Application {
 public:
     // The newest GameApp becomes the application object (see pf::Application).
@@ -40,4 +43,12 @@ public:
     std::string currentDataVersion;
     // (text, source) pairs shown by the developer window.
     std::vector<std::pair<std::string, std::string>> eventLog;
+
+private:
+    // The extra reference the launch takes on each sound manager that exists; only what was
+    // kept is given back.
+    void keepSoundManagers();
+    void giveBackSoundManagers();
+    CAudioManager* keptMusicManager_ = nullptr;
+    AudioManager* keptEffectManager_ = nullptr;
 };

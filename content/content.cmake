@@ -34,29 +34,22 @@ else()
 endif()
 
 # ---- the content database ----
-# The tool and the SQL arrive separately; until both exist the database is left out. The globs
-# make the build notice when they appear.
-file(GLOB content_db_tool CONFIGURE_DEPENDS ${content_dir}/tools/build_content_db.cpp)
-file(GLOB content_schema CONFIGURE_DEPENDS ${content_dir}/schema.sql)
+# Built under a temporary name so that a failed run never leaves a database that looks up to
+# date. The glob makes the build notice SQL files that are added or removed.
 file(GLOB content_rows CONFIGURE_DEPENDS ${content_dir}/sql/*.sql)
 list(SORT content_rows)
-if(content_db_tool)
-  add_executable(build_content_db ${content_db_tool})
-  target_compile_options(build_content_db PRIVATE ${project_warnings})
-  target_link_libraries(build_content_db PRIVATE SQLite::SQLite3)
-  if(content_schema)
-    # Built under a temporary name so that a failed run never leaves a database that looks
-    # up to date.
-    set(content_db ${package_dir}/main)
-    add_custom_command(OUTPUT ${content_db}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${package_dir}
-      COMMAND ${CMAKE_COMMAND} -E rm -f ${content_db}.partial
-      COMMAND build_content_db ${content_db}.partial ${content_schema} ${content_rows}
-      COMMAND ${CMAKE_COMMAND} -E rename ${content_db}.partial ${content_db}
-      DEPENDS build_content_db ${content_schema} ${content_rows}
-      VERBATIM)
-    list(APPEND package_outputs ${content_db})
-  endif()
-endif()
+set(content_schema ${content_dir}/schema.sql)
+add_executable(build_content_db ${content_dir}/tools/build_content_db.cpp)
+target_compile_options(build_content_db PRIVATE ${project_warnings})
+target_link_libraries(build_content_db PRIVATE SQLite::SQLite3)
+set(content_db ${package_dir}/main)
+add_custom_command(OUTPUT ${content_db}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_dir}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${content_db}.partial
+  COMMAND build_content_db ${content_db}.partial ${content_schema} ${content_rows}
+  COMMAND ${CMAKE_COMMAND} -E rename ${content_db}.partial ${content_db}
+  DEPENDS build_content_db ${content_schema} ${content_rows}
+  VERBATIM)
+list(APPEND package_outputs ${content_db})
 
 add_custom_target(sample_content DEPENDS ${package_outputs})

@@ -10,9 +10,11 @@
 
 #include "data/GC.h"
 #include "platform/Types.h"
+#include "toolkit/CAudioManager.h"
 
 namespace pf {
 class Node;
+class Scene;
 }
 
 class CF {
@@ -140,8 +142,9 @@ public:
     static void conversionStringForTimer(std::string& text);
     // "%%name%%" -> "%name%" wherever the name holds no "%".
     static void toLocalVariableFormat(std::string& text);
-    // Seconds (negative counts as 0) in the form of a time code: "_S" all seconds, "_s"
-    // seconds of the minute, "_M"/"_m", "_H"/"_h", "_D"/"_d" alike; any other code "h:mm:ss".
+    // Seconds (negative counts as 0) in the form of a time code: "_S", "_M", "_H", "_D" the
+    // whole seconds, minutes, hours, days; "_s" and "_m" two digits within the minute and hour;
+    // "_h" and "_d" the whole hours and days in two digits; any other code "h:mm:ss".
     static std::string getTimeFormat(std::int64_t seconds, const std::string& code);
 
     // ---- Script variables ----
@@ -158,7 +161,7 @@ public:
     // The value with its placeholders expanded; "" for an unknown variable.
     static std::string getVariable(const std::string& name);
     static void setVariableErase(const std::string& name);
-    // Stops sharing the variable and deletes its saved row; the running game keeps the value.
+    // Removes a variable listed as cross-game from the running game and deletes its saved row.
     static void setGlobalVariableErase(const std::string& name);
 
     // ---- Map menus and defeated enemies ----
@@ -172,4 +175,115 @@ public:
     static MapMenu::mapped_type getMapMenuInMenu(int slot);
     // Records the enemy of a map event as fought; its revival counter starts again at 5.
     static void setTmpEnemyData(int no, float currentHp, const std::string& status);
+
+    // ---- Sound playback ----
+    // Interface sounds and system music come from "SYSTEM/sound/", effects from "sound/effect/",
+    // music from "sound/bgm/". Effects return the sound-effect engine's play id (-1 when the file
+    // cannot be played); music returns the music manager's record, null with "missing file:%s"
+    // in the log when the file cannot be opened.
+
+    // Interface sounds are named by their ".ogg" names; the ".mp3" of the same name is played.
+    static int playSystemEffect(const std::string& name, bool loop = false);
+    static int playEffect(const std::string& name, bool loop = false);
+    // loopCount -1 loops for ever, 0 plays once.
+    static CAudioManager::STRUCT_SOUND_DATA* playSystemBackgroundMusic(const std::string& name, int loopCount);
+    static CAudioManager::STRUCT_SOUND_DATA* playBackgroundMusic(const std::string& name, int loopCount);
+    // A ","-separated list of stems of one piece, played in step with the first; the volumes
+    // and effect texts go to the tracks by position when there is one per track (otherwise every
+    // track takes the first volume and keeps its effects). Stops at the first missing track.
+    static void playBackgroundMusic(const std::string& names, int loopCount, const std::vector<float>& volumes,
+                                    const std::vector<std::string>& effects);
+
+    // ---- Platform bridge ----
+    // The title scene; every way back to the title goes through here.
+    static pf::Scene* createTitleScene();
+    static void openUrl(const std::string& url);
+    static void openReview();
+    // Shares the text with the game's hashtag and link, and the picture when there is one.
+    static void openTwitter(const std::string& text, const std::string& picturePath);
+    // The same share without hashtag and without picture.
+    static void openLINE(const std::string& text, const std::string& picturePath);
+    // The key names the notification, so cancelling with the same key reaches it.
+    static void pushLocalNotification(const std::string& key, const std::string& title, const std::string& subtitle,
+                                      const std::string& body, double seconds);
+    static void cancelLocalNotification(const std::string& key);
+    static void openAd();
+    static void setBanner(bool show);
+    // Called once when the field starts; there is nothing to record.
+    static void loggingGeneral();
+
+    // ---- Saving and loading the running game ----
+    // The running game is written to and read from the working slot 0 only; the automatic and
+    // numbered saves are copies of it (DataBase::copyData).
+
+    // Replaces slot 0's summary row and lists in one transaction; false (slot 0 unchanged) when
+    // any of it fails.
+    static bool saveTmpDb();
+    // Replaces the running game by slot 0, or by a new game when the slot is empty. A slot that
+    // cannot be read whole gives a new game as well, and false.
+    static bool loadTmpDb();
+    // Saves to slot 0, then copies it to the automatic slot and to the game's numbered slot;
+    // true only when all of it succeeded.
+    static bool overwriteSave();
+    // Appends every content skill with a number above 0 to the skill table; false (nothing
+    // appended) when the skills cannot be read.
+    static bool initSkillData();
+    // Loads the content's default variables into a game that has none.
+    static void initVariable();
+    // Makes the content character the player character: its name and sprite file.
+    static void setCharacter(int no);
+
+    // ---- Money, items, equipment and party ----
+    // Money and rare money stay within 0..MONEY_MAX and their spent totals stop at MONEY_MAX.
+    // An owned count changes within 0..ITEM_QTY_MAX; an entry at 0 stays listed. Nothing here
+    // writes the database.
+
+    static constexpr int MONEY_MAX = 999999999;
+    static constexpr int ITEM_QTY_MAX = 99;
+
+    // A spend larger than the money held spends only what was there.
+    static void setMoney(int amount);
+    static void setRareMoney(int amount);
+    // Changes an owned count, or adds the content's item with max(amount, 0). True only when an
+    // entry was added.
+    static bool setItemQty(int no, int amount);
+    static void setItemIsUnread(int no, bool unread);
+    static bool setEquipQty(int no, int amount);
+    static void setEquipIsUnread(int no, bool unread);
+    // Puts an owned piece (0: nothing) on the character and takes it off anyone else; the
+    // character's current HP is lowered to its new maximum. False for a piece not owned or an
+    // unknown character.
+    static bool setEquipOfCharacter(int characterNo, int equipNo);
+    // The same for the piece shown on the map, which changes no value.
+    static bool setVisualEquipOfCharacter(int characterNo, int equipNo);
+    // Index in the owned equipment of the piece the character wears; -1 when none.
+    static int getEquipIdx(int characterNo);
+    // The special text of the piece the character wears; "" when none.
+    static std::string getEquipSpecial(int characterNo);
+
+    // A character that joined before comes back with its state; the first member becomes the
+    // player character.
+    static void setEntryParty(int no);
+    // Never removes the last member. True when the leader changed.
+    static bool setDeleteParty(int no);
+    // Moves the member to the front; true when the leader changed.
+    static bool setHeadParty(int no);
+    // Sprite files of the companions shown on the map.
+    static bool setEntryMapPartys(const std::string& file, bool onlyIfAbsent);
+    static bool setDeleteMapPartys(const std::string& file);
+
+    // Kinds of status value.
+    enum StatusKind : int { STATUS_CURRENT_HP = 0, STATUS_MAX_HP = 1, STATUS_ATK = 2, STATUS_DEF = 3 };
+    static constexpr float MAX_HP_CAP = 800;
+    static constexpr float ATK_DEF_CAP = 999;
+    // The character's value with the worn piece, truncated; 0 for an unknown character. Any
+    // other kind reads the current HP.
+    static int getStatusValue(int characterNo, int kind);
+    static float getHp(int characterNo);
+    static float getCurrentHp(int characterNo);
+    static float getAtk(int characterNo);
+    static float getDef(int characterNo);
+    // What a piece of `level` adds to a base value: base x (1 + 0.5 x level) + level / 5
+    // (integer division). `n` is not used.
+    static float calcEquipValue(float base, int n, int level);
 };

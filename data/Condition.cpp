@@ -178,11 +178,13 @@ bool questCondition(const Condition& c) {
 }
 
 bool achievementCondition(const Condition& c) {
-    const std::string sql = "SELECT 1 FROM save.table_achievement WHERE is_get > 0 AND no " + sqlComparison(c.op) + " ?1";
+    const std::string sql =
+        "SELECT 1 FROM save.table_achievement WHERE is_get > 0 AND no " + sqlComparison(c.op) + " ?1";
     return answerOfRow(findRow(sql, {c.number()}), c.op);
 }
 
 // ---- kinds that read the running game ----
+// Integer comparisons put the game's value on the left of the operator and N on its right.
 
 bool variableCondition(const Condition& c) {
     if (c.left.empty()) return false;
@@ -222,14 +224,18 @@ bool wornCondition(const Condition& c) {
     const STRUCT_CURRENT_GAME_SET& set = game();
     if (!isEquality(c.op) || set.party_nos.empty()) return false;
     // A leader without a record, or wearing nothing owned, wears the empty piece: 0 and "".
-    STRUCT_EQUIP_DATA worn;
+    int wornNo = 0;
+    std::string wornName;
     if (const STRUCT_CHARACTER_DATA* leader = findCharacter(set.party_nos.front())) {
         const auto piece = std::find_if(set.equips.begin(), set.equips.end(),
                                         [&](const STRUCT_EQUIP_DATA& e) { return e.no == leader->equip_no; });
-        if (piece != set.equips.end()) worn = *piece;
+        if (piece != set.equips.end()) {
+            wornNo = piece->no;
+            wornName = piece->name;
+        }
     }
-    if (c.left == "番号") return compare(worn.no, c.op, c.number());
-    if (c.left == "名前") return compare(worn.name, c.op, c.right);
+    if (c.left == "番号") return compare(wornNo, c.op, c.number());
+    if (c.left == "名前") return compare(wornName, c.op, c.right);
     return false;
 }
 
@@ -257,7 +263,12 @@ bool mapCompanionCondition(const Condition& c) {
 }
 
 bool statusCondition(const Condition& c) {
-    static const std::map<std::string, int> kinds = {{"現在HP", 0}, {"HP", 1}, {"ATK", 2}, {"DEF", 3}};
+    static const std::map<std::string, CF::StatusKind> kinds = {
+        {"現在HP", CF::STATUS_CURRENT_HP},
+        {"HP", CF::STATUS_MAX_HP},
+        {"ATK", CF::STATUS_ATK},
+        {"DEF", CF::STATUS_DEF},
+    };
     const auto kind = kinds.find(c.left);
     const std::vector<int>& party = game().party_nos;
     if (kind == kinds.end() || party.empty()) return false;
@@ -266,7 +277,9 @@ bool statusCondition(const Condition& c) {
 
 bool mapNameCondition(const Condition& c) {
     if (c.left != "現在" || !isEquality(c.op)) return false;
-    return compare(CF::conversionString(game().map_name), c.op, c.right);
+    std::string mapName = game().map_name;
+    CF::conversionString(mapName);
+    return compare(mapName, c.op, c.right);
 }
 
 // The running game's counters: `counters` maps each left side to its value.
@@ -391,7 +404,8 @@ bool CF::isIf(const std::string& condition, pf::Node* node) {
     if (condition.empty()) return true;
 
     Condition c;
-    c.line = conversionString(condition);
+    c.line = condition;
+    conversionString(c.line);
     c.node = node;
     const std::string kind = getTagValue(c.line, "", ":");
     const OperatorSplit sides = splitAtOperator(getTagValue(c.line, ":", "\n"));

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/WallClock.h"
 
 bool DataBase::isOpen = false;
 bool DataBase::isInitRunning = false;
@@ -162,6 +162,13 @@ bool writeFileReplacing(const std::string& path, const std::string& bytes) {
     const int error = errno;
     unlink(partial.c_str());
     errno = error;
+    return false;
+}
+
+// Replaces `path` by `bytes`, or logs why it could not; the old file stays whole on failure.
+bool writeLogged(const std::string& path, const std::string& bytes) {
+    if (writeFileReplacing(path, bytes)) return true;
+    pf::Log::write("cannot write file:%s: %s", path.c_str(), std::strerror(errno));
     return false;
 }
 
@@ -321,8 +328,8 @@ bool DataBase::bindValues(sqlite3_stmt* statement, std::initializer_list<SqlValu
         } else if (const auto* real = std::get_if<double>(&value)) {
             result = sqlite3_bind_double(statement, index, *real);
         } else if (const auto* text = std::get_if<std::string>(&value)) {
-            result = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                                       SQLITE_TRANSIENT);
+            result = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
         } else {
             result = sqlite3_bind_null(statement, index);
         }
@@ -399,11 +406,7 @@ bool DataBase::copyResourcesFile(const std::string& source, const std::string& d
         pf::Log::write("missing file:%s", source.c_str());
         return false;
     }
-    if (!writeFileReplacing(destination, bytes)) {
-        pf::Log::write("cannot write file:%s: %s", destination.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
+    return writeLogged(destination, bytes);
 }
 
 bool DataBase::createDb() {
@@ -445,11 +448,7 @@ bool DataBase::copyFile(const std::string& source, const std::string& destinatio
         pf::Log::write("missing file:%s", source.c_str());
         return false;
     }
-    if (!writeFileReplacing(destination, bytes)) {
-        pf::Log::write("cannot write file:%s: %s", destination.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
+    return writeLogged(destination, bytes);
 }
 
 bool DataBase::copyDir(const std::string& source, const std::string& destination) {
@@ -467,11 +466,8 @@ bool DataBase::copyDir(const std::string& source, const std::string& destination
 
 bool DataBase::updateTimeStamp(const std::string& folder) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%ld", static_cast<long>(std::time(nullptr)));
-    const std::string path = joinPath(folder, "update.txt");
-    if (writeFileReplacing(path, stamp)) return true;
-    pf::Log::write("cannot write file:%s: %s", path.c_str(), std::strerror(errno));
-    return false;
+    std::snprintf(stamp, sizeof stamp, "%ld", static_cast<long>(pf::WallClock::now()));
+    return writeLogged(joinPath(folder, "update.txt"), stamp);
 }
 
 bool DataBase::checkSameDir(const std::string& a, const std::string& b) {

@@ -28,6 +28,8 @@ struct STRUCT_CHARACTER_DATA {
     // From the content table, not saved per slot.
     std::string name;
     std::string sex;
+
+    bool operator==(const STRUCT_CHARACTER_DATA&) const = default;
 };
 
 // A map enemy that was fought; it stays down until its revival counter runs out.
@@ -36,6 +38,8 @@ struct STRUCT_TMP_ENEMY_DATA {
     float current_hp = 0;
     std::string status;
     int restore_count = 0;
+
+    bool operator==(const STRUCT_TMP_ENEMY_DATA&) const = default;
 };
 
 struct STRUCT_ITEM_DATA {
@@ -53,6 +57,8 @@ struct STRUCT_ITEM_DATA {
     std::string description;
     std::string property;
     bool unread = false;  // new to the player
+
+    bool operator==(const STRUCT_ITEM_DATA&) const = default;
 };
 
 struct STRUCT_EQUIP_DATA {
@@ -72,6 +78,8 @@ struct STRUCT_EQUIP_DATA {
 
     // The icon file with its placeholders expanded.
     std::string getIconFilePath() const;
+
+    bool operator==(const STRUCT_EQUIP_DATA&) const = default;
 };
 
 struct STRUCT_SKILL_DATA {
@@ -96,12 +104,16 @@ struct STRUCT_SKILL_DATA {
     float gauge_recovery = 0;
     int value_bonus = 0;
     int hit_bonus = 0;
+
+    bool operator==(const STRUCT_SKILL_DATA&) const = default;
 };
 
 // A script variable; the name keeps its "%" delimiters.
 struct STRUCT_VARIABLE {
     std::string variable_name;
     std::string variable_value;
+
+    bool operator==(const STRUCT_VARIABLE&) const = default;
 };
 
 // A real-time script timer. Times are seconds since the epoch, -1 for none.
@@ -113,6 +125,8 @@ struct STRUCT_TIMER {
     // A new record counts as finished until a timer command arms it; finished records are
     // dropped after the field scene's timer pass.
     bool is_finished = true;
+
+    bool operator==(const STRUCT_TIMER&) const = default;
 };
 
 // One entry of the message history.
@@ -131,6 +145,8 @@ struct STRUCT_BACKLOG {
     pf::Color3B frameColor = pf::Color3B::white();
     int type = NONE;
     int alignment = LEFT;
+
+    bool operator==(const STRUCT_BACKLOG&) const = default;
 };
 
 // The whole running game. A default-constructed set holds the new-game defaults.
@@ -224,4 +240,6 @@ struct STRUCT_CURRENT_GAME_SET {
 
     // Slots 1 to `slots`, each an enabled empty slot.
     static MapMenu emptyMapMenu(int slots);
+
+    bool operator==(const STRUCT_CURRENT_GAME_SET&) const = default;
 };

@@ -6,14 +6,32 @@
 
 #include "platform/Log.h"
 
-void ReadNotes::note(const std::string& what) {
-    if (std::find(notes_.begin(), notes_.end(), what) == notes_.end()) notes_.push_back(what);
+void ReadNotes::note(const std::string& subject, const std::string& problem) {
+    if (std::find(subjects_.begin(), subjects_.end(), subject) != subjects_.end()) return;
+    subjects_.push_back(subject);
+    const size_t dot = subject.rfind('.');
+    const std::string owner = dot == std::string::npos ? "" : subject.substr(0, dot);
+    const std::string name = dot == std::string::npos ? subject : subject.substr(dot + 1);
+    for (Group& group : groups_) {
+        if (group.owner == owner && group.problem == problem) {
+            group.names.push_back(name);
+            return;
+        }
+    }
+    groups_.push_back({owner, problem, {name}});
 }
 
 void ReadNotes::log(const std::string& operation) const {
-    if (notes_.empty()) return;
+    if (groups_.empty()) return;
     std::string line = operation + ": defaults kept for ";
-    for (size_t i = 0; i < notes_.size(); ++i) line += (i ? ", " : "") + notes_[i];
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const Group& group = groups_[g];
+        if (g > 0) line += "; ";
+        std::string names;
+        for (size_t n = 0; n < group.names.size(); ++n) names += (n ? ", " : "") + group.names[n];
+        // "table problem: columns", or "subject problem" for a subject of its own
+        line += group.owner.empty() ? names + " " + group.problem : group.owner + " " + group.problem + ": " + names;
+    }
     pf::Log::line(line);
 }
 
@@ -28,16 +46,16 @@ std::set<std::string> columnsOf(sqlite3* db, const std::string& schema, const st
 }
 
 std::string selectList(const std::set<std::string>& available, const std::string& alias,
-                       std::initializer_list<const char*> wanted, const std::string& label,
+                       const std::vector<std::string>& wanted, const std::string& label,
                        ReadNotes& notes) {
     std::string list;
-    for (const char* column : wanted) {
+    for (const std::string& column : wanted) {
         if (!list.empty()) list += ", ";
         if (available.count(column)) {
             list += alias + "." + column;
         } else {
-            list += "NULL";
-            notes.note(label + "." + column + " missing");
+            list += "NULL AS " + column;
+            notes.note(label + "." + column, "missing");
         }
     }
     return list;
@@ -56,46 +74,55 @@ bool forEachRow(sqlite3* db, const std::string& sql, std::initializer_list<DataB
     return step == SQLITE_DONE;
 }
 
+bool RowReader::isNull(int column) const {
+    if (sqlite3_column_type(row_, column) != SQLITE_NULL) return false;
+    if (column < savedColumns_) noteColumn(column, "NULL");
+    return true;
+}
+
 bool RowReader::isNumber(int column) const {
     const int type = sqlite3_column_type(row_, column);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
-void RowReader::noteWrongType(int column) const {
+void RowReader::noteColumn(int column, const char* problem) const {
     const char* name = sqlite3_column_name(row_, column);
-    notes_.note(label_ + "." + (name ? name : "?") + " wrong type");
+    notes_.note(label_ + "." + (name ? name : "?"), problem);
 }
 
 std::optional<std::int64_t> RowReader::integer(int column) const {
-    if (sqlite3_column_type(row_, column) == SQLITE_NULL) return std::nullopt;
+    if (isNull(column)) return std::nullopt;
     if (!isNumber(column)) {
-        noteWrongType(column);
+        noteColumn(column, "wrong type");
         return std::nullopt;
     }
     return sqlite3_column_int64(row_, column);
 }
 
 std::optional<double> RowReader::real(int column) const {
-    if (sqlite3_column_type(row_, column) == SQLITE_NULL) return std::nullopt;
+    if (isNull(column)) return std::nullopt;
     if (!isNumber(column)) {
-        noteWrongType(column);
+        noteColumn(column, "wrong type");
         return std::nullopt;
     }
     return sqlite3_column_double(row_, column);
 }
 
-void RowReader::readInt(int column, int& field) const {
-    if (sqlite3_column_type(row_, column) == SQLITE_NULL) {
+bool RowReader::readInt(int column, int& field) const {
+    if (isNull(column)) {
         field = 0;
-    } else if (const auto value = integer(column)) {
-        constexpr std::int64_t low = std::numeric_limits<int>::min();
-        constexpr std::int64_t high = std::numeric_limits<int>::max();
-        field = static_cast<int>(std::clamp(*value, low, high));
+        return true;
     }
+    const auto value = integer(column);
+    if (!value) return false;
+    constexpr std::int64_t low = std::numeric_limits<int>::min();
+    constexpr std::int64_t high = std::numeric_limits<int>::max();
+    field = static_cast<int>(std::clamp(*value, low, high));
+    return true;
 }
 
 void RowReader::readFloat(int column, float& field) const {
-    if (sqlite3_column_type(row_, column) == SQLITE_NULL) {
+    if (isNull(column)) {
         field = 0.0f;
     } else {
         readFloatOrKeep(column, field);
@@ -107,10 +134,9 @@ void RowReader::readFloatOrKeep(int column, float& field) const {
 }
 
 std::optional<std::string> RowReader::text(int column) const {
-    const int type = sqlite3_column_type(row_, column);
-    if (type == SQLITE_NULL) return std::nullopt;
-    if (type == SQLITE_BLOB) {
-        noteWrongType(column);
+    if (isNull(column)) return std::nullopt;
+    if (sqlite3_column_type(row_, column) == SQLITE_BLOB) {
+        noteColumn(column, "wrong type");
         return std::nullopt;
     }
     const unsigned char* bytes = sqlite3_column_text(row_, column);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/DataBase.h"
@@ -18,22 +19,30 @@
 // What a read had to replace by defaults; logged as one line.
 class ReadNotes {
 public:
-    void note(const std::string& what);
-    bool empty() const { return notes_.empty(); }
-    // One engine-log line "<operation>: defaults kept for <notes>", nothing when all was read.
+    // Keeps the first problem of each subject (a table or "table.column").
+    void note(const std::string& subject, const std::string& problem);
+    // One engine-log line "<operation>: defaults kept for <table> <problem>: <columns>; ...",
+    // nothing when all was read.
     void log(const std::string& operation) const;
 
 private:
-    std::vector<std::string> notes_;
+    struct Group {
+        std::string owner;  // the subject up to its last "."
+        std::string problem;
+        std::vector<std::string> names;
+    };
+
+    std::vector<std::string> subjects_;
+    std::vector<Group> groups_;
 };
 
 // The columns a table has on this connection; empty when the table is missing.
 std::set<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table);
 
-// The select list "alias.column, ..." of the wanted columns, "NULL" in place of each column that
+// The select list "alias.column, ..." of the wanted columns, NULL in place of each column that
 // `available` lacks (noted as "<label>.<column> missing").
 std::string selectList(const std::set<std::string>& available, const std::string& alias,
-                       std::initializer_list<const char*> wanted, const std::string& label,
+                       const std::vector<std::string>& wanted, const std::string& label,
                        ReadNotes& notes);
 
 // Runs a query and hands every row to `onRow`; false when the query cannot be prepared or a step
@@ -43,30 +52,35 @@ bool forEachRow(sqlite3* db, const std::string& sql, std::initializer_list<DataB
 
 // Typed reads of one row's columns. NULL numbers read 0 unless said otherwise; NULL texts keep
 // the field. A value of the wrong type (text in a number column, a blob anywhere) keeps the
-// field and is noted once per column as "<label>.<column>".
+// field and is noted once per column as "<label>.<column>". The first `savedColumns` columns
+// come from a row this game wrote, which never holds NULL, so a NULL there is noted as well.
 class RowReader {
 public:
-    RowReader(sqlite3_stmt* row, std::string label, ReadNotes& notes)
-        : row_(row), label_(std::move(label)), notes_(notes) {}
+    RowReader(sqlite3_stmt* row, std::string label, ReadNotes& notes, int savedColumns = 0)
+        : row_(row), label_(std::move(label)), notes_(notes), savedColumns_(savedColumns) {}
 
-    void readInt(int column, int& field) const;
+    // True when the field was set (NULL or a number).
+    bool readInt(int column, int& field) const;
     void readFloat(int column, float& field) const;
     // NULL keeps the field instead of reading 0.
     void readFloatOrKeep(int column, float& field) const;
-    // The number, or nothing for NULL and a wrong type.
-    std::optional<std::int64_t> integer(int column) const;
-    std::optional<double> real(int column) const;
     // The text, or nothing for NULL and a blob.
     std::optional<std::string> text(int column) const;
     void readText(int column, std::string& field) const;
 
 private:
+    // The number, or nothing for NULL and a wrong type.
+    std::optional<std::int64_t> integer(int column) const;
+    std::optional<double> real(int column) const;
+    // True for NULL, which is noted in the saved columns.
+    bool isNull(int column) const;
     bool isNumber(int column) const;
-    void noteWrongType(int column) const;
+    void noteColumn(int column, const char* problem) const;
 
     sqlite3_stmt* row_;
     std::string label_;
     ReadNotes& notes_;
+    int savedColumns_;
 };
 
 // A float truncated towards zero into the int range; NaN reads 0.

@@ -22,4 +22,6 @@ struct STRUCT_TITLE_SET_DATA {
     std::vector<pf::Vec2> particle_positions_over_menu;
 
     void reset() { *this = STRUCT_TITLE_SET_DATA(); }
+
+    bool operator==(const STRUCT_TITLE_SET_DATA&) const = default;
 };

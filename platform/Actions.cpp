@@ -40,6 +40,20 @@ float longestDuration(const Parts& parts) {
     return longest;
 }
 
+// Starts `part` on the target of `whole` when it is not running yet and advances it by `dt`.
+// True when the part finished: it is then stopped, and `dt` holds the time it did not use. False
+// while the part goes on, or when a callback inside it stopped `whole`.
+bool runPart(const Action& whole, FiniteAction& part, double& dt) {
+    if (!part.isRunning()) {
+        part.start(whole.getTarget());
+        if (!whole.isRunning()) return false;
+    }
+    dt = part.advance(dt);
+    if (!whole.isRunning() || !part.isDone()) return false;
+    part.stop();
+    return true;
+}
+
 class Sequence final : public FiniteAction {
 public:
     explicit Sequence(Parts steps) : FiniteAction(totalDuration(steps)), steps_(std::move(steps)) {}
@@ -47,16 +61,8 @@ public:
     Sequence* clone() const override { return copied(new Sequence(cloneParts(steps_))); }
 
     double advance(double dt) override {
-        while (current_ < steps_.size()) {
-            FiniteAction& step = *steps_[current_];
-            if (!step.isRunning()) {
-                step.start(getTarget());
-                if (!isRunning()) return 0;
-            }
-            dt = step.advance(dt);
-            if (!isRunning() || !step.isDone()) return 0;
-            step.stop();
-            ++current_;
+        for (; current_ < steps_.size(); ++current_) {
+            if (!runPart(*this, *steps_[current_], dt)) return 0;
         }
         markDone();
         return dt;
@@ -121,15 +127,8 @@ public:
     Repeat* clone() const override { return copied(new Repeat(action_->clone(), times_)); }
 
     double advance(double dt) override {
-        while (runs_ < times_) {
-            if (!action_->isRunning()) {
-                action_->start(getTarget());
-                if (!isRunning()) return 0;
-            }
-            dt = action_->advance(dt);
-            if (!isRunning() || !action_->isDone()) return 0;
-            action_->stop();
-            ++runs_;
+        for (; runs_ < times_; ++runs_) {
+            if (!runPart(*this, *action_, dt)) return 0;
         }
         markDone();
         return dt;
@@ -153,13 +152,7 @@ public:
 
     double advance(double dt) override {
         for (;;) {
-            if (!action_->isRunning()) {
-                action_->start(getTarget());
-                if (!isRunning()) return 0;
-            }
-            dt = action_->advance(dt);
-            if (!isRunning() || !action_->isDone()) return 0;
-            action_->stop();
+            if (!runPart(*this, *action_, dt)) return 0;
             // Without time left, or with runs that take none, another run now would never end.
             if (dt <= 0 || action_->getDuration() <= kTimeEpsilon) return 0;
         }
@@ -228,47 +221,40 @@ protected:
     void perform() override { getTarget()->removeFromParent(true); }
 };
 
-template <class T, class... Args>
-T* autoreleased(Args&&... args) {
-    T* action = new T(std::forward<Args>(args)...);
-    action->autorelease();
-    return action;
-}
-
 }  // namespace
 
 namespace act {
 
 FiniteAction* sequence(const std::vector<FiniteAction*>& actions) {
-    return autoreleased<Sequence>(collectParts(actions));
+    return autoreleasedNew<Sequence>(collectParts(actions));
 }
 
 FiniteAction* spawn(const std::vector<FiniteAction*>& actions) {
-    return autoreleased<Spawn>(collectParts(actions));
+    return autoreleasedNew<Spawn>(collectParts(actions));
 }
 
 FiniteAction* repeat(FiniteAction* action, unsigned times) {
-    return action ? autoreleased<Repeat>(action, times) : nullptr;
+    return action ? autoreleasedNew<Repeat>(action, times) : nullptr;
 }
 
 Action* repeatForever(FiniteAction* action) {
-    return action ? autoreleased<RepeatForever>(action) : nullptr;
+    return action ? autoreleasedNew<RepeatForever>(action) : nullptr;
 }
 
 FiniteAction* callback(std::function<void()> fn) {
-    if (!fn) return autoreleased<Callback>(nullptr);
-    return autoreleased<Callback>([fn = std::move(fn)](Node*) { fn(); });
+    if (!fn) return autoreleasedNew<Callback>(nullptr);
+    return autoreleasedNew<Callback>([fn = std::move(fn)](Node*) { fn(); });
 }
 
 FiniteAction* callbackWithTarget(std::function<void(Node*)> fn) {
-    return autoreleased<Callback>(std::move(fn));
+    return autoreleasedNew<Callback>(std::move(fn));
 }
 
-FiniteAction* show() { return autoreleased<SetVisibility>(VisibilityChange::Show); }
-FiniteAction* hide() { return autoreleased<SetVisibility>(VisibilityChange::Hide); }
-FiniteAction* toggleVisibility() { return autoreleased<SetVisibility>(VisibilityChange::Toggle); }
-FiniteAction* place(const Vec2& position) { return autoreleased<Place>(position); }
-FiniteAction* removeSelf() { return autoreleased<RemoveSelf>(); }
+FiniteAction* show() { return autoreleasedNew<SetVisibility>(VisibilityChange::Show); }
+FiniteAction* hide() { return autoreleasedNew<SetVisibility>(VisibilityChange::Hide); }
+FiniteAction* toggleVisibility() { return autoreleasedNew<SetVisibility>(VisibilityChange::Toggle); }
+FiniteAction* place(const Vec2& position) { return autoreleasedNew<Place>(position); }
+FiniteAction* removeSelf() { return autoreleasedNew<RemoveSelf>(); }
 
 }  // namespace act
 }  // namespace pf

@@ -167,9 +167,7 @@ namespace act {
 Tween* eased(Tween* action, std::function<float(float)> curve) {
     if (!action) return nullptr;
     if (!curve) return action;
-    Tween* wrapper = new Ease(action, std::move(curve));
-    wrapper->autorelease();
-    return wrapper;
+    return autoreleasedNew<Ease>(action, std::move(curve));
 }
 
 Tween* easeIn(Tween* action, float rate) {

@@ -1,6 +1,8 @@
 #include "platform/EventDispatcher.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -73,8 +75,11 @@ void EventDispatcher::removeTouchListener(TouchListener* listener) {
     if (!listener || !listener->registered_) return;
     listener->registered_ = false;
     listener->target_ = nullptr;
-    dropClaimsOf(listener);
-    // The last reference may go here; a callback running on the listener holds its own.
+    // The last references may go here, and what a listener's callbacks hold may be freed with it
+    // and call back in (a node's destructor removes its listeners): they are let go only once
+    // the lists are consistent again. A callback running on the listener holds its own.
+    std::vector<Claim> droppedClaims = takeClaimsOf(listener);
+    RefPtr<TouchListener> dropped(listener);
     std::erase_if(touchListeners_, [listener](const RefPtr<TouchListener>& l) { return l.get() == listener; });
 }
 
@@ -120,14 +125,15 @@ void EventDispatcher::setEnabled(bool enabled) {
 bool EventDispatcher::isEnabled() const { return enabled_; }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (const auto& listener : touchListeners_) {
+    // Emptied before anything is let go: freeing a listener may free a node, which calls back in.
+    std::vector<RefPtr<TouchListener>> droppedListeners = std::exchange(touchListeners_, {});
+    std::map<int, ActiveTouch> droppedTouches = std::exchange(activeTouches_, {});
+    std::vector<std::shared_ptr<CustomListener>> droppedCustom = std::exchange(customListeners_, {});
+    for (const auto& listener : droppedListeners) {
         listener->registered_ = false;
         listener->target_ = nullptr;
     }
-    touchListeners_.clear();
-    activeTouches_.clear();
-    for (const auto& listener : customListeners_) listener->removed = true;
-    customListeners_.clear();
+    for (const auto& listener : droppedCustom) listener->removed = true;
 }
 
 // ---- touch delivery ----
@@ -180,15 +186,23 @@ bool EventDispatcher::isTouchStillActive(int id, uint64_t serial) const {
     return it != activeTouches_.end() && it->second.serial == serial;
 }
 
-void EventDispatcher::dropClaimsOf(const TouchListener* listener) {
-    for (auto& [id, active] : activeTouches_)
-        std::erase_if(active.claimants, [listener](const Claim& c) { return c.listener.get() == listener; });
+std::vector<EventDispatcher::Claim> EventDispatcher::takeClaimsOf(const TouchListener* listener) {
+    std::vector<Claim> taken;
+    for (auto& [id, active] : activeTouches_) {
+        auto& claimants = active.claimants;
+        const auto first = std::stable_partition(claimants.begin(), claimants.end(),
+                                                 [listener](const Claim& c) { return c.listener.get() != listener; });
+        std::move(first, claimants.end(), std::back_inserter(taken));
+        claimants.erase(first, claimants.end());
+    }
+    return taken;
 }
 
 void EventDispatcher::deliver(const Claim& claim, const std::function<void(const Touch&)> TouchListener::*phase,
                               const Touch& touch) {
     if (!canReceive(*claim.listener)) return;
-    const auto& callback = (*claim.listener).*phase;
+    // A copy, so a callback may replace itself while it runs.
+    const std::function<void(const Touch&)> callback = (*claim.listener).*phase;
     if (callback) callback(touch);
 }
 
@@ -212,7 +226,9 @@ void EventDispatcher::dispatchTouchBegan(int id, const Vec2& location) {
     for (const Claim& candidate : touchListenersInOfferOrder()) {
         if (!isTouchStillActive(id, serial)) return;  // cancelled from inside a callback
         TouchListener& listener = *candidate.listener;
-        if (!canReceive(listener) || !listener.onBegan || !listener.onBegan(touch)) continue;
+        if (!canReceive(listener)) continue;
+        const std::function<bool(const Touch&)> began = listener.onBegan;  // may replace itself
+        if (!began || !began(touch)) continue;
         if (!isTouchStillActive(id, serial)) {
             // Its began was accepted, so it hears about the cancellation like the earlier claimants.
             deliver(candidate, &TouchListener::onCancelled, touch);
@@ -275,17 +291,20 @@ EventDispatcher::CustomListenerId EventDispatcher::addCustomEventListener(const 
 }
 
 void EventDispatcher::removeCustomEventListener(CustomListenerId id) {
-    std::erase_if(customListeners_, [id](const std::shared_ptr<CustomListener>& l) {
-        if (l->id != id) return false;
-        l->removed = true;
-        return true;
-    });
+    removeCustomListenersWhere([id](const CustomListener& l) { return l.id == id; });
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
-    std::erase_if(customListeners_, [&eventName](const std::shared_ptr<CustomListener>& l) {
-        if (l->eventName != eventName) return false;
+    removeCustomListenersWhere([&eventName](const CustomListener& l) { return l.eventName == eventName; });
+}
+
+void EventDispatcher::removeCustomListenersWhere(const std::function<bool(const CustomListener&)>& match) {
+    // Kept until the list is consistent again: what a callback holds may call back in when freed.
+    std::vector<std::shared_ptr<CustomListener>> removed;
+    std::erase_if(customListeners_, [&](const std::shared_ptr<CustomListener>& l) {
+        if (!match(*l)) return false;
         l->removed = true;
+        removed.push_back(l);
         return true;
     });
 }

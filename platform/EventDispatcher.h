@@ -102,8 +102,10 @@ private:
     void registerTouchListener(TouchListener* listener, Node* target, int fixedPriority);
     std::vector<Claim> touchListenersInOfferOrder() const;
     bool isTouchStillActive(int id, uint64_t serial) const;
-    void dropClaimsOf(const TouchListener* listener);
+    // Takes the listener's claims out of every touch in flight; the caller lets them go.
+    std::vector<Claim> takeClaimsOf(const TouchListener* listener);
     void cancelAllTouches();
+    void removeCustomListenersWhere(const std::function<bool(const CustomListener&)>& match);
     static bool canReceive(const TouchListener& listener);
     static void deliver(const Claim& claim, const std::function<void(const Touch&)> TouchListener::*phase,
                         const Touch& touch);

@@ -1,9 +1,9 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace pf {
@@ -88,14 +88,16 @@ bool FileUtils::readFile(const std::string& name, std::string& out) const {
     out.clear();
     const std::string path = resolve(name, regularFileExists);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        out.clear();
-        return false;
-    }
-    return true;
+    // Stdio rather than a stream: a stream iterator takes a failed read for the end of the file.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[64 * 1024];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, count);
+    const bool complete = !std::ferror(file);
+    std::fclose(file);
+    if (!complete) out.clear();
+    return complete;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

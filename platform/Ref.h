@@ -81,16 +81,29 @@ private:
     T* p_ = nullptr;
 };
 
-// Allocates T, runs its init(args...) and autoreleases it; null when init fails.
+// Allocates T from the constructor arguments and autoreleases it.
 template <class T, class... Args>
-T* makeAutoreleased(Args&&... args) {
-    T* object = new T();
-    if (!object->init(std::forward<Args>(args)...)) {
+T* autoreleasedNew(Args&&... args) {
+    T* object = new T(std::forward<Args>(args)...);
+    object->autorelease();
+    return object;
+}
+
+// Autoreleases `object` once `init(*object)` succeeds; deletes it and gives null when it fails.
+template <class T, class Init>
+T* autoreleasedIfInitialised(T* object, Init init) {
+    if (!init(*object)) {
         delete object;
         return nullptr;
     }
     object->autorelease();
     return object;
+}
+
+// Allocates T, runs its init(args...) and autoreleases it; null when init fails.
+template <class T, class... Args>
+T* makeAutoreleased(Args&&... args) {
+    return autoreleasedIfInitialised(new T(), [&](T& object) { return object.init(std::forward<Args>(args)...); });
 }
 
 }  // namespace pf

@@ -13,17 +13,6 @@ void coverDesignArea(Node& node) {
     node.setContentSize(Director::instance().getDesignResolution());
 }
 
-// Hands an initialised object to the autorelease pool; destroys it when `init` fails.
-template <class T, class Init>
-T* autoreleasedIfInitialised(T* object, Init init) {
-    if (!init(*object)) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
 }  // namespace
 
 Scene::Scene() { coverDesignArea(*this); }

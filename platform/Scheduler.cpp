@@ -143,12 +143,21 @@ struct Scheduler::Impl {
         }
     }
 
+    // Holds removed entries in place until the outermost scope closes: while callbacks run, and
+    // while several entries go at once (freeing one entry's captures may remove others).
+    struct PassScope {
+        Impl& impl;
+        explicit PassScope(Impl& i) : impl(i) { ++impl.passDepth; }
+        ~PassScope() {
+            --impl.passDepth;
+            impl.compactIfIdle();
+        }
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+    };
+
     void update(int64_t frameMicros) {
-        struct PassScope {
-            Impl& impl;
-            explicit PassScope(Impl& i) : impl(i) { ++impl.passDepth; }
-            ~PassScope() { --impl.passDepth; impl.compactIfIdle(); }
-        } scope(*this);
+        PassScope scope(*this);
 
         float frameDt = toSeconds(frameMicros);
         // Entries added during the pass sit past these counts and wait for the next frame.
@@ -194,6 +203,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     if (it == impl_->targets.end()) return;
     // remove() erases the target's record together with its last entry.
     std::vector<Impl::Entry*> entries = it->second.entries;
+    Impl::PassScope scope(*impl_);
     for (Impl::Entry* entry : entries) impl_->remove(*entry);
 }
 

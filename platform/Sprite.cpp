@@ -6,16 +6,6 @@ namespace pf {
 
 namespace {
 
-template <class Init>
-Sprite* autoreleasedIf(Sprite* sprite, Init init) {
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 Rect wholeTexture(const Texture& texture) { return {Vec2(), texture.getContentSize()}; }
 
 }  // namespace
@@ -27,7 +17,7 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create(const std::string& fileName) {
-    return autoreleasedIf(new Sprite(), [&](Sprite* s) { return s->initWithFile(fileName); });
+    return autoreleasedIfInitialised(new Sprite(), [&](Sprite& s) { return s.initWithFile(fileName); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
@@ -40,11 +30,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return autoreleasedIf(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return autoreleasedIfInitialised(new Sprite(), [&](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
-    return autoreleasedIf(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect); });
+    return autoreleasedIfInitialised(new Sprite(), [&](Sprite& s) { return s.initWithTexture(texture, rect); });
 }
 
 bool Sprite::initWithFile(const std::string& fileName) {

@@ -17,12 +17,20 @@ struct DecodedImage {
     std::vector<uint8_t> rgba;
 };
 
+// The header's size is believed only up to this side: no drawable texture is larger, and a few
+// bytes of a damaged or hostile file must not ask for gigabytes.
+constexpr png_uint_32 kMaxSide = 8192;
+
 // Any PNG colour type and depth comes out as 8-bit RGBA.
 bool decodePng(const std::string& bytes, DecodedImage& out) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {

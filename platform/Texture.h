@@ -17,7 +17,8 @@ namespace pf {
 
 class Texture : public Ref {
 public:
-    // Decodes a PNG file given by its full path; null (and a log line) when it cannot be read.
+    // Decodes a PNG file given by its full path; null (and a log line) when it cannot be read or
+    // is wider or higher than 8192 pixels.
     static Texture* createFromFile(const std::string& fullPath);
     // Takes width × height × 4 RGBA bytes; null when the byte count does not match.
     static Texture* createWithPixels(int width, int height, std::vector<uint8_t> rgba);

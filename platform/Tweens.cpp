@@ -249,53 +249,46 @@ private:
     RefPtr<Ref> original_;
 };
 
-template <class T, class... Args>
-Tween* autoreleased(Args&&... args) {
-    T* action = new T(std::forward<Args>(args)...);
-    action->autorelease();
-    return action;
-}
-
 }  // namespace
 
 namespace act {
 
-Tween* delay(float seconds) { return autoreleased<Delay>(seconds); }
-Tween* moveTo(float seconds, const Vec2& position) { return autoreleased<PositionTo>(seconds, position, 0.0f, 0u); }
-Tween* moveBy(float seconds, const Vec2& offset) { return autoreleased<PositionBy>(seconds, offset, 0.0f, 0u); }
+Tween* delay(float seconds) { return autoreleasedNew<Delay>(seconds); }
+Tween* moveTo(float seconds, const Vec2& position) { return autoreleasedNew<PositionTo>(seconds, position, 0.0f, 0u); }
+Tween* moveBy(float seconds, const Vec2& offset) { return autoreleasedNew<PositionBy>(seconds, offset, 0.0f, 0u); }
 
 Tween* jumpTo(float seconds, const Vec2& position, float height, unsigned jumps) {
-    return autoreleased<PositionTo>(seconds, position, height, jumps);
+    return autoreleasedNew<PositionTo>(seconds, position, height, jumps);
 }
 
 Tween* jumpBy(float seconds, const Vec2& offset, float height, unsigned jumps) {
-    return autoreleased<PositionBy>(seconds, offset, height, jumps);
+    return autoreleasedNew<PositionBy>(seconds, offset, height, jumps);
 }
 
-Tween* fadeTo(float seconds, uint8_t opacity) { return autoreleased<FadeTo>(seconds, opacity); }
+Tween* fadeTo(float seconds, uint8_t opacity) { return autoreleasedNew<FadeTo>(seconds, opacity); }
 Tween* fadeIn(float seconds) { return fadeTo(seconds, 255); }
 Tween* fadeOut(float seconds) { return fadeTo(seconds, 0); }
 
 Tween* tintTo(float seconds, const Color3B& color) {
-    return autoreleased<Tint>(seconds, color.r, color.g, color.b, false);
+    return autoreleasedNew<Tint>(seconds, color.r, color.g, color.b, false);
 }
 
 Tween* tintBy(float seconds, int16_t red, int16_t green, int16_t blue) {
-    return autoreleased<Tint>(seconds, red, green, blue, true);
+    return autoreleasedNew<Tint>(seconds, red, green, blue, true);
 }
 
 Tween* scaleTo(float seconds, float scale) { return scaleTo(seconds, scale, scale); }
-Tween* scaleTo(float seconds, float scaleX, float scaleY) { return autoreleased<Scale>(seconds, scaleX, scaleY, false); }
+Tween* scaleTo(float seconds, float scaleX, float scaleY) { return autoreleasedNew<Scale>(seconds, scaleX, scaleY, false); }
 Tween* scaleBy(float seconds, float factor) { return scaleBy(seconds, factor, factor); }
-Tween* scaleBy(float seconds, float factorX, float factorY) { return autoreleased<Scale>(seconds, factorX, factorY, true); }
-Tween* rotateTo(float seconds, float degrees) { return autoreleased<Rotate>(seconds, degrees, false); }
-Tween* rotateBy(float seconds, float degrees) { return autoreleased<Rotate>(seconds, degrees, true); }
-Tween* skewBy(float seconds, float degreesX, float degreesY) { return autoreleased<SkewBy>(seconds, Vec2(degreesX, degreesY)); }
-Tween* blink(float seconds, unsigned times) { return autoreleased<Blink>(seconds, times); }
+Tween* scaleBy(float seconds, float factorX, float factorY) { return autoreleasedNew<Scale>(seconds, factorX, factorY, true); }
+Tween* rotateTo(float seconds, float degrees) { return autoreleasedNew<Rotate>(seconds, degrees, false); }
+Tween* rotateBy(float seconds, float degrees) { return autoreleasedNew<Rotate>(seconds, degrees, true); }
+Tween* skewBy(float seconds, float degreesX, float degreesY) { return autoreleasedNew<SkewBy>(seconds, Vec2(degreesX, degreesY)); }
+Tween* blink(float seconds, unsigned times) { return autoreleasedNew<Blink>(seconds, times); }
 
 Tween* animate(const Animation& animation) {
     if (animation.frames.empty() || animation.loops == 0 || !animation.access.set) return nullptr;
-    return autoreleased<Animate>(animation);
+    return autoreleasedNew<Animate>(animation);
 }
 
 }  // namespace act

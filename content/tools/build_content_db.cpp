@@ -4,19 +4,20 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
+// Stdio, so that a read that fails half-way is told from the end of the file.
 bool readFile(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return static_cast<bool>(in) || in.eof();
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    char buffer[64 * 1024];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    const bool complete = !std::ferror(file);
+    std::fclose(file);
+    return complete;
 }
 
 bool applyFile(sqlite3* db, const char* path) {

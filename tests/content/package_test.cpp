@@ -2,15 +2,15 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/Font.h"
+#include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,16 +123,34 @@ TEST(PackageTest, CommittedFilesAreCopiedUnchanged) {
     }
 }
 
-TEST(PackageTest, BothGameFontsAreTrueTypeFiles) {
+TEST(PackageTest, BothGameFontsAreTrueTypeFilesWithChineseAndJapaneseLetters) {
     for (const char* name : {"SYSTEM/fonts/PixelMplus12Regular.ttf", "SYSTEM/fonts/PixelMplus12Bold.ttf"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readPrefix(packageDir() + name, 4), std::string("\0\1\0\0", 4));
+        const pf::Font& font = pf::Font::get(packageDir() + name, 24);
+        ASSERT_FALSE(font.isFallback());
+        // Kana, a kanji shared with Chinese, a simplified-only hanzi and a full-width digit.
+        for (const char32_t letter : {U'あ', U'ア', U'漢', U'们', U'１'}) {
+            EXPECT_TRUE(font.glyph(letter).inked()) << static_cast<unsigned>(letter);
+            EXPECT_GT(font.glyph(letter).advance, 0);
+        }
     }
 }
 
-TEST(PackageTest, ContentDatabaseIsBuiltWhenItsSchemaExists) {
-    if (!fs::exists(testenv::sourceDir() + "/content/schema.sql")) GTEST_SKIP() << "no content schema yet";
-    EXPECT_EQ(readPrefix(packageDir() + "main", 16), std::string("SQLite format 3\0", 16));
+TEST(PackageTest, ContentDatabaseHoldsTheTwelveTablesAndTheSampleRows) {
+    const std::string main = packageDir() + "main";
+    EXPECT_EQ(readPrefix(main, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  main, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
+                        "ORDER BY name)"),
+              std::vector<std::string>{"table_achievement,table_character,table_enemy,table_equip,table_event,"
+                                       "table_gacha,table_item,table_map,table_quest,table_set,table_skill,"
+                                       "table_variable"});
+    for (const char* table : {"table_set", "table_map", "table_event", "table_character"}) {
+        SCOPED_TRACE(table);
+        const auto count = testenv::ContentFixture::queryRows(main, std::string("SELECT count(*) FROM ") + table);
+        EXPECT_NE(count, std::vector<std::string>{"0"});
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/WallClock.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 
@@ -34,6 +35,15 @@ std::string readBytes(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Opens a connection and closes it again, as every operation does; whether the open succeeded.
+bool opensAConnection() {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    const bool opened = DataBase::openDb(&db);
+    DataBase::closeDb(db, &statement);
+    return opened;
 }
 
 // Reads the first column of every row of a content query through the reading pattern.
@@ -170,10 +180,7 @@ TEST(DataBaseBadInputTest, BadPackageIsReportedOnceAndLeavesThePlayersFilesAlone
         EXPECT_EQ(pf::Log::lines().size(), 1u);
 
         pf::Log::clear();
-        sqlite3* db = nullptr;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(DataBase::openDb(&db), c.oldCopyStillServes);
-        DataBase::closeDb(db, &statement);
+        EXPECT_EQ(opensAConnection(), c.oldCopyStillServes);
         EXPECT_EQ(pf::Log::lines().size(), c.oldCopyStillServes ? 0u : 1u);
         EXPECT_TRUE(readBytes(fresh.saveDbPath()) == saveBefore);
 
@@ -187,10 +194,7 @@ TEST(DataBaseBadInputTest, BadPackageIsReportedOnceAndLeavesThePlayersFilesAlone
 TEST_F(DataBaseTest, MissingPackageWithoutWorkingCopyFailsOnceAndRecoversWhenThePackageReturns) {
     const std::string package = readBytes(content.packagedDbPath());
     fs::remove(content.packagedDbPath());
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_FALSE(DataBase::openDb(&db));
-    DataBase::closeDb(db, &statement);
+    EXPECT_FALSE(opensAConnection());
     EXPECT_EQ(pf::Log::lines(), std::vector<std::string>{"missing file:main"});
     EXPECT_FALSE(fs::exists(content.workingDbPath()));  // no empty stand-in was created
 
@@ -212,13 +216,7 @@ TEST_F(DataBaseTest, DamagedPlayerDatabaseFailsEveryOperationAndIsNotTouched) {
     };
     const Step steps[] = {
         {"createDb", [] { return DataBase::createDb(); }},
-        {"openDb", [] {
-             sqlite3* db = nullptr;
-             sqlite3_stmt* statement = nullptr;
-             const bool opened = DataBase::openDb(&db);
-             DataBase::closeDb(db, &statement);
-             return opened;
-         }},
+        {"openDb", opensAConnection},
         {"copyData", [] { return DataBase::copyData(2, 0); }},
         {"removeData", [] { return DataBase::removeData(2); }},
     };
@@ -239,14 +237,7 @@ TEST(DataBaseBadInputTest, FolderThatCannotBeCreatedIsReportedOnce) {
         std::function<bool()> run;
     };
     const Case cases[] = {
-        {"data folder", ".data",
-         [] {
-             sqlite3* db = nullptr;
-             sqlite3_stmt* statement = nullptr;
-             const bool opened = DataBase::openDb(&db);
-             DataBase::closeDb(db, &statement);
-             return opened;
-         }},
+        {"data folder", ".data", opensAConnection},
         {"picture root", ".img", [] { return DataBase::createImgDataDir(4); }},
     };
     for (const Case& c : cases) {
@@ -451,6 +442,28 @@ TEST_F(DataBaseTest, UpdateTimeStampWritesSecondsWithoutLineEnd) {
     EXPECT_LE(std::stol(stamp), static_cast<long>(std::time(nullptr)));
     EXPECT_EQ(DataBase::readTextFile(folder + "update.txt"), stamp);
     EXPECT_EQ(DataBase::readTextFile(folder + "none.txt"), "");
+}
+
+TEST_F(DataBaseTest, TimeStampsFollowTheGamesWallClock) {
+    const std::string folder = content.rootDir() + "stamped/";
+    fs::create_directories(folder);
+    struct Case {
+        std::int64_t second;
+        const char* stamp;
+    };
+    const Case cases[] = {{1700000000, "1700000000"}, {0, "0"}, {4102444800, "4102444800"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        pf::WallClock::freezeAt(c.second);
+        EXPECT_TRUE(DataBase::updateTimeStamp(folder));
+        EXPECT_EQ(readBytes(folder + "update.txt"), c.stamp);
+    }
+    pf::WallClock::useRealTime();
+
+    fs::remove_all(folder);
+    pf::Log::clear();
+    EXPECT_FALSE(DataBase::updateTimeStamp(folder));  // the folder is gone: nothing to stamp
+    EXPECT_EQ(pf::Log::lines().size(), 1u);
 }
 
 TEST_F(DataBaseTest, RemoveDirRDeletesLinksButNeverWhatTheyPointAt) {

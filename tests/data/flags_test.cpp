@@ -6,6 +6,7 @@
 
 #include "data/CF.h"
 #include "data/DataBase.h"
+#include "platform/Log.h"
 #include "tests/support/ContentFixture.h"
 
 using testenv::ContentFixture;
@@ -18,14 +19,23 @@ const char* const kAchievements =
 
 class FlagsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(DataBase::init()); }
+    void SetUp() override {
+        pf::Log::setEcho(false);  // the lost-content cases log every failed open
+        ASSERT_TRUE(DataBase::init());
+    }
 
     void exec(const std::string& sql) const { ContentFixture::execOn(content.saveDbPath(), sql); }
     Rows query(const std::string& sql) const { return ContentFixture::queryRows(content.saveDbPath(), sql); }
 
-    Rows flags() const { return query("SELECT flag_name, flag_value, game_no FROM table_flag ORDER BY game_no, flag_name"); }
-    Rows globalFlags() const { return query("SELECT flag_name, flag_value FROM table_global_flag ORDER BY flag_name"); }
-    Rows warps() const { return query("SELECT map_name, is_nearest, game_no FROM table_warp ORDER BY game_no, map_name"); }
+    Rows flags() const {
+        return query("SELECT flag_name, flag_value, game_no FROM table_flag ORDER BY game_no, flag_name");
+    }
+    Rows globalFlags() const {
+        return query("SELECT flag_name, flag_value FROM table_global_flag ORDER BY flag_name");
+    }
+    Rows warps() const {
+        return query("SELECT map_name, is_nearest, game_no FROM table_warp ORDER BY game_no, map_name");
+    }
     Rows achievements() const { return query("SELECT no, is_get, is_hint FROM table_achievement ORDER BY no"); }
 
     // Neither a packaged nor a working content database: every connection fails to open.

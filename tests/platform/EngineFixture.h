@@ -12,80 +12,45 @@
 #include "platform/Ref.h"
 #include "platform/Scene.h"
 
-// A node that writes its life-cycle calls into a shared log as "<name>.<call>".
-class RecordingNode : public pf::Node {
+// A node (or scene) that writes its life-cycle calls into a shared log as "<name>.<call>".
+template <class Base>
+class Recording : public Base {
 public:
-    static RecordingNode* create(const std::string& name, std::vector<std::string>* log) {
-        auto* node = new RecordingNode(name, log);
+    static Recording* create(const std::string& name, std::vector<std::string>* log) {
+        auto* node = new Recording(name, log);
         node->autorelease();
         return node;
     }
-    ~RecordingNode() override { record("destroyed"); }
+    ~Recording() override { record("destroyed"); }
 
     void onEnter() override {
-        pf::Node::onEnter();
+        Base::onEnter();
         record("enter");
     }
     void onExit() override {
-        pf::Node::onExit();
+        Base::onExit();
         record("exit");
     }
     void onEnterTransitionDidFinish() override {
-        pf::Node::onEnterTransitionDidFinish();
+        Base::onEnterTransitionDidFinish();
         record("enterDone");
     }
     void onExitTransitionDidStart() override {
-        pf::Node::onExitTransitionDidStart();
+        Base::onExitTransitionDidStart();
         record("exitStart");
     }
     void update(float) override { record("update"); }
 
-    void record(const std::string& call) { log_->push_back(getName() + "." + call); }
-
-protected:
-    RecordingNode(const std::string& name, std::vector<std::string>* log) : log_(log) {
-        setName(name);
-    }
+    void record(const std::string& call) { log_->push_back(this->getName() + "." + call); }
 
 private:
+    Recording(const std::string& name, std::vector<std::string>* log) : log_(log) { this->setName(name); }
+
     std::vector<std::string>* log_;
 };
 
-// The same for scenes.
-class RecordingScene : public pf::Scene {
-public:
-    static RecordingScene* create(const std::string& name, std::vector<std::string>* log) {
-        auto* scene = new RecordingScene(name, log);
-        scene->autorelease();
-        return scene;
-    }
-    ~RecordingScene() override { record("destroyed"); }
-
-    void onEnter() override {
-        pf::Scene::onEnter();
-        record("enter");
-    }
-    void onExit() override {
-        pf::Scene::onExit();
-        record("exit");
-    }
-    void onEnterTransitionDidFinish() override {
-        pf::Scene::onEnterTransitionDidFinish();
-        record("enterDone");
-    }
-    void onExitTransitionDidStart() override {
-        pf::Scene::onExitTransitionDidStart();
-        record("exitStart");
-    }
-
-    void record(const std::string& call) { log_->push_back(getName() + "." + call); }
-
-private:
-    RecordingScene(const std::string& name, std::vector<std::string>* log) : log_(log) {
-        setName(name);
-    }
-    std::vector<std::string>* log_;
-};
+using RecordingNode = Recording<pf::Node>;
+using RecordingScene = Recording<pf::Scene>;
 
 class EngineTest : public ::testing::Test {
 protected:

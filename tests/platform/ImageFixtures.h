@@ -17,6 +17,7 @@
 #include "platform/SpriteFrame.h"
 #include "platform/Texture.h"
 #include "platform/Types.h"
+#include "tests/platform/PackageFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace fixtures {
@@ -81,16 +82,12 @@ protected:
     void SetUp() override {
         root = testenv::makeTempDir("engine-files");
         std::filesystem::create_directories(root + "package");
-        pf::FileUtils::instance().reset();
-        pf::FileUtils::instance().setResourceRoot(root);
-        pf::FileUtils::instance().setSearchPaths({"package"});
-        pf::Log::setEcho(false);
-        pf::Log::clear();
+        usePackageUnder(root);
     }
     void TearDown() override {
         pf::SpriteFrameCache::instance().removeAll();
         pf::TextureCache::instance().removeAllTextures();
-        pf::FileUtils::instance().reset();
+        releasePackage();
         std::filesystem::remove_all(root);
     }
     // Full path of a file in the package folder.

@@ -1,51 +1,36 @@
 // A running node tree for touch tests, and a check that every object made in a test is freed.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Node.h"
-#include "platform/Ref.h"
+#include "tests/platform/EngineFixture.h"
 
-// A node that reports its destruction.
-class DestructionProbe : public pf::Node {
+// A node of class Base that reports its destruction.
+template <class Base>
+class DestructionProbeOf : public Base {
 public:
-    static DestructionProbe* create(bool* destroyed) {
-        auto* node = new DestructionProbe(destroyed);
+    static DestructionProbeOf* create(bool* destroyed) {
+        auto* node = new DestructionProbeOf(destroyed);
         node->autorelease();
         return node;
     }
-    ~DestructionProbe() override { *destroyed_ = true; }
+    ~DestructionProbeOf() override { *destroyed_ = true; }
 
 private:
-    explicit DestructionProbe(bool* destroyed) : destroyed_(destroyed) {}
+    explicit DestructionProbeOf(bool* destroyed) : destroyed_(destroyed) {}
     bool* destroyed_;
 };
 
-class RunningTreeFixture : public ::testing::Test {
+using DestructionProbe = DestructionProbeOf<pf::Node>;
+
+class RunningTreeFixture : public EngineTest {
 protected:
     void SetUp() override {
-        dispatcher().removeAllEventListeners();
-        dispatcher().setEnabled(true);
-        pf::AutoreleasePool::current().drain();
-        liveBefore_ = pf::Ref::liveCount();
-        root = pf::Node::create();
-        root->retain();
-        root->onEnter();
+        EngineTest::SetUp();
+        root = runScene();
     }
 
-    void TearDown() override {
-        root->onExit();
-        root->cleanup();
-        root->release();
-        dispatcher().removeAllEventListeners();
-        dispatcher().setEnabled(true);
-        pf::AutoreleasePool::current().drain();
-        EXPECT_EQ(pf::Ref::liveCount(), liveBefore_) << "objects leaked or freed twice";
-    }
-
-    static pf::EventDispatcher& dispatcher() { return pf::Director::instance().getEventDispatcher(); }
+    static pf::EventDispatcher& dispatcher() { return director().getEventDispatcher(); }
 
     // A child of `parent` covering `box` (in the parent's space), anchored bottom-left.
     static pf::Node* addNode(pf::Node* parent, int z = 0, const pf::Rect& box = {0, 0, 100, 100}) {
@@ -57,7 +42,4 @@ protected:
     }
 
     pf::Node* root = nullptr;
-
-private:
-    int64_t liveBefore_ = 0;
 };

@@ -10,7 +10,7 @@
 #include "platform/AudioKit.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
-#include "tests/support/TestEnv.h"
+#include "tests/platform/PackageFiles.h"
 
 using namespace pf;
 
@@ -26,7 +26,7 @@ const char* const kDecisionMp3 = "SYSTEM/sound/decision.mp3";
 const char* const kSaveCompleteOgg = "SYSTEM/sound/save_complete.ogg";
 const char* const kFieldOgg = "sound/bgm/field.ogg";
 
-std::string packagedPath(const std::string& name) { return testenv::sourceDir() + "/content/package/" + name; }
+std::string packagedPath(const std::string& name) { return fixtures::committedContentRoot() + "package/" + name; }
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,19 +40,13 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 class AudioKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        FileUtils& files = FileUtils::instance();
-        files.reset();
-        files.setResourceRoot(testenv::sourceDir() + "/content/");
-        files.setSearchPaths({"package"});
+        fixtures::usePackageUnder(fixtures::committedContentRoot());
         ASSERT_TRUE(AudioKit::start(&activity_));
     }
 
     void TearDown() override {
         AudioKit::shutdown();
-        FileUtils::instance().reset();
-        Log::setEcho(true);
+        fixtures::releasePackage();
     }
 
     static AudioStream open(const std::string& asset) {

@@ -184,25 +184,19 @@ TEST_F(MenuTest, CallbackReceivesTheItemAsSender) {
     EXPECT_EQ(sender, button);
 }
 
-class ProbeItem : public MenuItem {
-public:
-    static ProbeItem* create(bool* destroyed) {
-        auto* item = new ProbeItem(destroyed);
-        item->setContentSize(Size(100, 40));
-        item->setAnchorPoint(Vec2(0, 0));
-        item->autorelease();
-        return item;
-    }
-    ~ProbeItem() override { *destroyed_ = true; }
+using ProbeItem = DestructionProbeOf<MenuItem>;
 
-private:
-    explicit ProbeItem(bool* destroyed) : destroyed_(destroyed) {}
-    bool* destroyed_;
-};
+// A 100 x 40 item with its box from (0, 0) that reports its destruction.
+ProbeItem* probeItem(bool* destroyed) {
+    ProbeItem* item = ProbeItem::create(destroyed);
+    item->setContentSize(Size(100, 40));
+    item->setAnchorPoint(Vec2(0, 0));
+    return item;
+}
 
 TEST_F(MenuTest, ItemRemovedInItsOwnCallbackLivesUntilItReturns) {
     bool destroyed = false;
-    ProbeItem* item = ProbeItem::create(&destroyed);
+    ProbeItem* item = probeItem(&destroyed);
     menu->addChild(item);
     pf::AutoreleasePool::current().drain();  // only the menu holds it now
     item->setCallback([&](MenuItem* sender) {
@@ -224,7 +218,7 @@ TEST_F(MenuTest, WindowClosedFromAnItemCallbackIsFreedAfterTheTouch) {
     Menu* windowMenu = Menu::create();
     windowMenu->setPosition(0, 0);
     window->addChild(windowMenu);
-    ProbeItem* closeButton = ProbeItem::create(&itemDestroyed);
+    ProbeItem* closeButton = probeItem(&itemDestroyed);
     windowMenu->addChild(closeButton);
     pf::AutoreleasePool::current().drain();
 

@@ -1,6 +1,12 @@
 // Reference counting, the autorelease pools, and objects kept alive through their own callbacks.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+
+#include "platform/Actions.h"
+#include "platform/Menu.h"
 #include "platform/Ref.h"
 #include "tests/platform/EngineFixture.h"
 
@@ -225,5 +231,132 @@ TEST_F(RefCountTest, NodeDestroyedWhileScheduledTakesItsSchedulesWithIt) {
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(director().getScheduler().isScheduled("tick", node));
 }
+
+// ---- nodes let go of inside their own callbacks ----
+
+// A menu item (and so a node) that reports its destruction and runs `onUpdate` in its update.
+class CallbackProbe : public pf::MenuItem {
+public:
+    explicit CallbackProbe(bool* destroyed) : destroyed_(destroyed) {
+        setContentSize({100, 40});
+        setAnchorPoint({0, 0});
+    }
+    ~CallbackProbe() override { *destroyed_ = true; }
+
+    std::function<void()> onUpdate;
+    void update(float) override {
+        if (auto run = onUpdate) run();
+    }
+
+private:
+    bool* destroyed_;
+};
+
+// How the engine comes to run `callback` on `probe`, and running it.
+struct CallbackKind {
+    const char* name;
+    void (*arrangeAndRun)(CallbackProbe* probe, std::function<void()> callback);
+};
+
+enum class Remover { Itself, ItsWindow };
+
+void stepOnce() { pf::Director::instance().stepFrame(); }
+
+void tapOnTheProbe() { pf::Director::instance().getEventDispatcher().tap({10, 10}); }
+
+pf::TouchListener* swallowingListenerOn(pf::Node* node) {
+    pf::TouchListener* listener = pf::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onBegan = [](const pf::Touch&) { return true; };
+    pf::Director::instance().getEventDispatcher().addTouchListener(listener, node);
+    return listener;
+}
+
+const CallbackKind kCallbackKinds[] = {
+    {"scheduleOnce",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->scheduleOnce("run", [callback](float) { callback(); }, 0);
+         stepOnce();
+     }},
+    {"intervalCatchingUp",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->schedule("run", [callback](float) { callback(); }, 0.001f);
+         stepOnce();
+     }},
+    {"update",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->onUpdate = callback;
+         probe->scheduleUpdate();
+         stepOnce();
+     }},
+    {"actionCallback",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->runAction(pf::act::sequence({pf::act::callback(callback), pf::act::moveBy(1, {10, 0})}));
+         stepOnce();
+     }},
+    {"actionAfterADelay",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->runAction(pf::act::sequence({pf::act::delay(0.05f), pf::act::callback(callback)}));
+         pf::Director::instance().advance(0.1);
+     }},
+    {"touchBegan",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         swallowingListenerOn(probe)->onBegan = [callback](const pf::Touch&) {
+             callback();
+             return true;
+         };
+         tapOnTheProbe();
+     }},
+    {"touchEnded",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         swallowingListenerOn(probe)->onEnded = [callback](const pf::Touch&) { callback(); };
+         tapOnTheProbe();
+     }},
+    {"menuItemActivated",
+     [](CallbackProbe* probe, std::function<void()> callback) {
+         probe->setCallback([callback](pf::MenuItem*) { callback(); });
+         tapOnTheProbe();
+     }},
+};
+
+class RemovedInsideItsOwnCallback : public EngineTest,
+                                    public ::testing::WithParamInterface<std::tuple<CallbackKind, Remover>> {};
+
+// The window holds a menu holding the probe; after set-up the tree holds the only references.
+TEST_P(RemovedInsideItsOwnCallback, LivesUntilTheCallbackReturnsAndIsFreedAfterwards) {
+    const auto& [kind, remover] = GetParam();
+    pf::Scene* scene = runScene();
+    pf::Node* window = pf::Node::create();
+    scene->addChild(window);
+    pf::Menu* menu = pf::Menu::create();
+    menu->setPosition(0, 0);
+    window->addChild(menu);
+    bool destroyed = false;
+    auto* probe = pf::autoreleasedNew<CallbackProbe>(&destroyed);
+    menu->addChild(probe);
+    pf::AutoreleasePool::bottom().drain();
+
+    int runs = 0;
+    bool aliveAfterRemoval = false;
+    kind.arrangeAndRun(probe, [&] {
+        ++runs;
+        (remover == Remover::Itself ? static_cast<pf::Node*>(probe) : window)->removeFromParent();
+        aliveAfterRemoval = !destroyed;
+        probe->setTag(7);  // still usable
+        EXPECT_FALSE(probe->isRunning());
+    });
+    EXPECT_EQ(runs, 1);  // a node removed with cleanup runs nothing more
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(scene->getChildrenCount(), remover == Remover::Itself ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RemovedInsideItsOwnCallback,
+                         ::testing::Combine(::testing::ValuesIn(kCallbackKinds),
+                                            ::testing::Values(Remover::Itself, Remover::ItsWindow)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Remover::Itself ? "_itself" : "_byItsWindow");
+                         });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,37 @@ TEST(PlainSchedulerTest, ACallbackMayDestroyTheSchedulerEntriesOfOthersAndItself
     scheduler.update(50000);
     scheduler.update(50000);
     EXPECT_EQ(order, std::vector<std::string>{"a"});
+}
+
+// Runs an action when it is destroyed, as the captures of a callback may.
+class OnDestruction {
+public:
+    explicit OnDestruction(std::function<void()> action) : action_(std::move(action)) {}
+    OnDestruction(const OnDestruction& other) : action_(other.action_) {}
+    ~OnDestruction() {
+        if (action_) action_();
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+TEST(PlainSchedulerTest, CapturesThatUnscheduleWhenFreedDoNotBreakARemovalOfSeveral) {
+    pf::Scheduler scheduler;
+    int owner = 0;
+    int other = 0;
+    auto unscheduleSibling = std::make_shared<OnDestruction>([&] { scheduler.unschedule("b", &owner); });
+    auto unscheduleOther = std::make_shared<OnDestruction>([&] { scheduler.unscheduleAllForTarget(&other); });
+    scheduler.schedule([unscheduleSibling](float) {}, &owner, "a", 0, pf::Scheduler::kRepeatForever, 0, false);
+    scheduler.schedule([unscheduleOther](float) {}, &owner, "b", 0, pf::Scheduler::kRepeatForever, 0, false);
+    scheduler.schedule([](float) {}, &other, "c", 0, pf::Scheduler::kRepeatForever, 0, false);
+    unscheduleSibling.reset();
+    unscheduleOther.reset();
+
+    scheduler.unscheduleAllForTarget(&owner);
+    EXPECT_FALSE(scheduler.isScheduled("a", &owner));
+    EXPECT_FALSE(scheduler.isScheduled("b", &owner));
+    EXPECT_FALSE(scheduler.isScheduled("c", &other));
 }
 
 }  // namespace

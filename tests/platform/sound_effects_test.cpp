@@ -11,7 +11,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/SoundEffects.h"
-#include "tests/support/TestEnv.h"
+#include "tests/platform/PackageFiles.h"
 
 using namespace pf;
 
@@ -27,12 +27,7 @@ const char* const kField = "sound/bgm/field.ogg";           // 4.0 s
 class SoundEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        FileUtils& files = FileUtils::instance();
-        files.reset();
-        files.setResourceRoot(testenv::sourceDir() + "/content/");
-        files.setSearchPaths({"package"});
+        fixtures::usePackageUnder(fixtures::committedContentRoot());
         Director::instance().reset();
         sfx().reset();
     }
@@ -40,8 +35,7 @@ protected:
     void TearDown() override {
         sfx().reset();
         Director::instance().reset();
-        FileUtils::instance().reset();
-        Log::setEcho(true);
+        fixtures::releasePackage();
     }
 
     static SoundEffects& sfx() { return SoundEffects::instance(); }
@@ -78,7 +72,7 @@ TEST_F(SoundEffectsTest, PlayGivesIdsFromZeroAndLogsWhatPlayed) {
 
 TEST_F(SoundEffectsTest, BadFilesGiveTheInvalidIdAndLeaveOtherSoundsAlone) {
     const std::string dir = testenv::makeTempDir("sound-effects");
-    std::ifstream in(testenv::sourceDir() + "/content/package/" + kDecision, std::ios::binary);
+    std::ifstream in(fixtures::committedContentRoot() + "package/" + kDecision, std::ios::binary);
     const std::string mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(dir + "empty.mp3") << "";
     std::ofstream(dir + "text.mp3") << "no sound in here\n";
@@ -271,7 +265,7 @@ TEST_F(SoundEffectsTest, NoTimePassesWhileTheFrameLoopIsStopped) {
 
 TEST_F(SoundEffectsTest, PreloadReadsGoodFiles) {
     EXPECT_TRUE(sfx().preload(kDecision));
-    EXPECT_TRUE(sfx().preload(testenv::sourceDir() + "/content/package/" + kCancel));
+    EXPECT_TRUE(sfx().preload(fixtures::committedContentRoot() + "package/" + kCancel));
     EXPECT_TRUE(sfx().log().empty());
 }
 

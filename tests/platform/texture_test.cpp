@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/Sprite.h"
 #include "platform/Texture.h"
@@ -65,6 +71,21 @@ TEST_F(TextureTest, EveryColourTypeComesOutAsRgba) {
     }
 }
 
+// A valid 1 x 1 PNG whose header then claims the given size (its checksum made right again).
+std::string pngClaimingSize(const std::string& path, uint32_t width, uint32_t height) {
+    EXPECT_TRUE(fixtures::writePng(path, Image::filled(1, 1, Color4B(1, 2, 3, 4))));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto putBigEndian = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+    };
+    // After the 8-byte signature: length (4), "IHDR" (4), width, height, 5 more bytes, CRC.
+    putBigEndian(16, width);
+    putBigEndian(20, height);
+    putBigEndian(29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    return bytes;
+}
+
 TEST_F(TextureTest, MissingOrBrokenFilesGiveNoTexture) {
     fixtures::writeText(packaged("not-a-png.png"), "GIF89a and so on");
     EXPECT_EQ(cache().addImage("absent.png"), nullptr);
@@ -72,6 +93,25 @@ TEST_F(TextureTest, MissingOrBrokenFilesGiveNoTexture) {
     EXPECT_EQ(cache().addImage("not-a-png.png"), nullptr);
     EXPECT_TRUE(pf::Log::contains("cannot decode image:" + packaged("not-a-png.png")));
     EXPECT_EQ(cache().count(), 0u);
+}
+
+TEST_F(TextureTest, HeaderSizesBeyondAnyTextureAreRefusedBeforeDecoding) {
+    const struct {
+        uint32_t width, height;
+    } claims[] = {{100000, 100000}, {8193, 1}, {1, 8193}, {20000, 20000}};
+    for (const auto& c : claims) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::string path = packaged("claims.png");
+        fixtures::writeText(path, pngClaimingSize(path, c.width, c.height));
+        pf::Log::clear();
+        EXPECT_EQ(Texture::createFromFile(path), nullptr);
+        EXPECT_EQ(pf::Log::lines(), std::vector<std::string>{"cannot decode image:" + path});
+    }
+
+    writePackagedPng("widest.png", Image::filled(8192, 1, Color4B(9, 8, 7, 6)));
+    Texture* widest = Texture::createFromFile(packaged("widest.png"));
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(widest->pixelAt(8191, 0), Color4B(9, 8, 7, 6));
 }
 
 TEST_F(TextureTest, CacheSharesOneTexturePerFile) {

@@ -378,6 +378,90 @@ TEST_F(TouchTest, NodeDroppedByItsWindowDuringAnEndIsFreedAfterwards) {
     EXPECT_TRUE(destroyed);
 }
 
+// A listener whose callbacks hold the last reference to a node: letting the listener go frees
+// the node, whose destructor reaches back into the dispatcher while it is removing the listener.
+struct HeldNodeRemoval {
+    const char* name;
+    void (*remove)(EventDispatcher&, TouchListener* holder, Node* holderTarget);
+};
+
+void PrintTo(const HeldNodeRemoval& c, std::ostream* os) { *os << c.name; }
+
+class HeldNodeRemovalTest : public TouchTest, public ::testing::WithParamInterface<HeldNodeRemoval> {};
+
+TEST_P(HeldNodeRemovalTest, FreeingWhatACallbackHeldIsSafeAndTheOthersStay) {
+    bool heldDestroyed = false;
+    Node* held = DestructionProbe::create(&heldDestroyed);
+    Node* holderTarget = addNode(root, 1);
+    TouchListener* holder = TouchListener::create();
+    holder->onBegan = [keep = pf::RefPtr<Node>(held)](const Touch&) { return false; };
+    dispatcher().addTouchListener(holder, holderTarget);
+    dispatcher().addTouchListener(TouchListener::create(), held);  // the freed node's own listener
+    listenOn(addNode(root, 0), "after");
+    listenAt(2, "fixed");
+    press();  // a touch in flight, claimed by the listeners that stay
+    pf::AutoreleasePool::current().drain();
+    ASSERT_FALSE(heldDestroyed);
+
+    GetParam().remove(dispatcher(), holder, holderTarget);
+    EXPECT_TRUE(heldDestroyed);
+    dragAndRelease();
+    EXPECT_EQ(journal, (Journal{"after began", "fixed began", "after moved", "fixed moved", "after ended",
+                                "fixed ended"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldNodeRemovalTest,
+    ::testing::Values(
+        HeldNodeRemoval{"removeTouchListener",
+                        [](EventDispatcher& d, TouchListener* holder, Node*) { d.removeTouchListener(holder); }},
+        HeldNodeRemoval{"removeForTarget",
+                        [](EventDispatcher& d, TouchListener*, Node* target) {
+                            d.removeEventListenersForTarget(target);
+                        }},
+        HeldNodeRemoval{"cleanupOfTheTarget", [](EventDispatcher&, TouchListener*, Node* target) {
+                            target->removeFromParent(true);
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TouchTest, RemovingEveryListenerFreesWhatTheirCallbacksHeld) {
+    bool heldDestroyed = false;
+    Node* held = DestructionProbe::create(&heldDestroyed);
+    TouchListener* holder = listenOn(addNode(root, 1), "holder", {false, false});
+    holder->onEnded = [keep = pf::RefPtr<Node>(held)](const Touch&) {};
+    dispatcher().addTouchListener(TouchListener::create(), held);
+    listenOn(addNode(root, 0), "after");
+    press();
+    pf::AutoreleasePool::current().drain();
+
+    dispatcher().removeAllEventListeners();
+    EXPECT_TRUE(heldDestroyed);
+    EXPECT_EQ(dispatcher().touchListenerCount(), 0u);
+    dragAndRelease();
+    EXPECT_EQ(journal, (Journal{"holder began", "after began"}));
+}
+
+TEST_F(TouchTest, CallbacksMayReplaceThemselvesWhileTheyRun) {
+    TouchListener* listener = TouchListener::create();
+    const std::string name = "a name too long for the small buffer of a std::function";
+    listener->onBegan = [this, listener, name](const Touch&) {
+        listener->onBegan = [this](const Touch&) {
+            journal.push_back("new began");
+            return true;
+        };
+        journal.push_back(name + " began");  // its captures are still alive
+        return true;
+    };
+    listener->onEnded = [this, listener, name](const Touch&) {
+        listener->onEnded = nullptr;
+        journal.push_back(name + " ended");
+    };
+    dispatcher().addTouchListener(listener, addNode(root));
+    dispatcher().tap({10, 10});
+    dispatcher().tap({10, 10});
+    EXPECT_EQ(journal, (Journal{name + " began", name + " ended", "new began"}));
+}
+
 class FingerTest : public TouchTest {
 protected:
     // Claims touches that land inside the node's box.

@@ -1,0 +1,15 @@
+// The title screen. For now it only shows the title picture.
+#pragma once
+
+#include "platform/Scene.h"
+
+class SmartTitle : public pf::Layer {
+public:
+    // A new scene holding a new, initialised title layer, not yet shown.
+    static pf::Scene* createScene();
+    static SmartTitle* create();
+    bool init();
+
+protected:
+    SmartTitle() = default;
+};
