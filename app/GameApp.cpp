@@ -76,15 +76,13 @@ void GameApp::enterForeground() {
 }
 
 pf::DrawingSurfaceAttributes GameApp::drawingSurfaceAttributes() const {
-    pf::DrawingSurfaceAttributes attributes;
-    attributes.redBits = 8;
-    attributes.greenBits = 8;
-    attributes.blueBits = 8;
-    attributes.alphaBits = 8;
-    attributes.depthBits = 24;
-    attributes.stencilBits = 8;
-    attributes.multisamplingCount = 0;
-    return attributes;
+    return {.redBits = 8,
+            .greenBits = 8,
+            .blueBits = 8,
+            .alphaBits = 8,
+            .depthBits = 24,
+            .stencilBits = 8,
+            .multisamplingCount = 0};
 }
 
 void GameApp::initGameConfig() {

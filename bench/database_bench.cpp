@@ -1,11 +1,13 @@
-// Slot copy of a full game and one save-database round trip.
+// Slot copy of a full game (rows, then rows and pictures) and one save-database round trip.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "data/DataBase.h"
-#include "platform/Log.h"
+#include "platform/WallClock.h"
 #include "tests/support/ContentFixture.h"
 
 namespace {
@@ -36,6 +38,15 @@ void fillFullSlot(const ContentFixture& content) {
             rowsFor(20, "INSERT INTO table_quest SELECT i, 1, 0, 1, 0 FROM n"));
 }
 
+// Twelve pictures of 40 KB, as scripts take them, in the picture folder of slot 0.
+void fillPictures() {
+    if (!DataBase::createImgDataDir(0)) throw std::runtime_error("no picture folder");
+    const std::string folder = DataBase::getImgDataDirFullPath(0);
+    for (int i = 0; i < 12; ++i) {
+        std::ofstream(folder + "shot" + std::to_string(i) + ".png", std::ios::binary) << std::string(40 * 1024, 'p');
+    }
+}
+
 void BM_CopyFullSlot(benchmark::State& state) {
     ContentFixture content;
     if (!DataBase::init()) throw std::runtime_error("init failed");
@@ -46,21 +57,47 @@ void BM_CopyFullSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFullSlot)->Unit(benchmark::kMillisecond);
 
+// The same with a picture folder whose stamp differs every time, so the pictures go along.
+void BM_CopyFullSlotWithPictures(benchmark::State& state) {
+    ContentFixture content;
+    if (!DataBase::init()) throw std::runtime_error("init failed");
+    fillFullSlot(content);
+    fillPictures();
+    std::int64_t second = 1700000000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pf::WallClock::freezeAt(++second);
+        DataBase::updateTimeStamp(DataBase::getImgDataDirFullPath(0));
+        state.ResumeTiming();
+        if (!DataBase::copyData(0, 1)) state.SkipWithError("copy failed");
+    }
+    pf::WallClock::useRealTime();
+}
+BENCHMARK(BM_CopyFullSlotWithPictures)->Unit(benchmark::kMillisecond);
+
+// One write to the save database and reading it back, each through its own connection.
 void BM_SaveDatabaseRoundTrip(benchmark::State& state) {
     ContentFixture content;
     if (!DataBase::init()) throw std::runtime_error("init failed");
     fillFullSlot(content);
+    std::int64_t written = 0;
     for (auto _ : state) {
+        ++written;
+        const bool saved = DataBase::writeBatch([written](sqlite3* db) {
+            return DataBase::execSql(db, "UPDATE save.table_save SET money = ?1 WHERE game_no = ?2", {written, 0}) &&
+                   DataBase::execSql(db, "INSERT OR REPLACE INTO save.table_variable VALUES (?1, ?2, ?3)",
+                                     {std::string("%round%"), std::to_string(written), 0});
+        });
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
-        int money = 0;
+        std::int64_t money = 0;
         if (DataBase::openDb(&db) &&
             DataBase::runSql(db, &statement, "SELECT money FROM save.table_save WHERE game_no = ?1") &&
             DataBase::bindValues(statement, {0}) && sqlite3_step(statement) == SQLITE_ROW) {
-            money = sqlite3_column_int(statement, 0);
+            money = sqlite3_column_int64(statement, 0);
         }
         DataBase::closeDb(db, &statement);
-        if (money != 12345) state.SkipWithError("read failed");
+        if (!saved || money != written) state.SkipWithError("round trip failed");
         benchmark::DoNotOptimize(money);
     }
 }

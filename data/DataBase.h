@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 class DataBase {
@@ -48,6 +49,24 @@ public:
     // Opens a connection and runs `statements` in one transaction: commits when it returns true,
     // rolls everything back otherwise, then closes. True only when the whole batch was committed.
     static bool writeBatch(const std::function<bool(sqlite3* db)>& statements);
+
+    // Opens a connection, runs `work` on it when the open succeeded, and closes it again.
+    // True when the open succeeded and `work` (when it answers a bool) did too.
+    template <class Work>
+    static bool withConnection(Work&& work) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        bool done = openDb(&db);
+        if (done) {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work, sqlite3*>>) {
+                work(db);
+            } else {
+                done = work(db);
+            }
+        }
+        closeDb(db, &statement);
+        return done;
+    }
 
     // ---- database files ----
 

@@ -11,18 +11,10 @@
 
 namespace {
 
-// Runs `work` on one connection; nothing runs when the databases cannot be opened.
-void withDatabase(const std::function<void(sqlite3* db)>& work) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (DataBase::openDb(&db)) work(db);
-    DataBase::closeDb(db, &statement);
-}
-
 // Runs `statements` between BEGIN and COMMIT. They stop at their first failure, and what they
 // did before it is committed all the same.
 void inTransaction(const std::function<void(sqlite3* db)>& statements) {
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         DataBase::execSql(db, "BEGIN TRANSACTION;");
         statements(db);
         DataBase::execSql(db, "COMMIT;");
@@ -121,7 +113,7 @@ void CF::setFlags(const std::vector<std::string>& names, const std::vector<std::
 
 std::string CF::getFlag(const std::string& name) {
     std::string value;
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         value = readText(db, "SELECT flag_value FROM save.table_flag WHERE game_no = 0 AND flag_name = ?1",
                          {name});
     });
@@ -139,7 +131,7 @@ void CF::setGlobalFlags(const std::vector<std::string>& names, const std::vector
 // ---- warp destinations ----
 
 void CF::setEntryWarp(const std::string& mapName) {
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         DataBase::execSql(db,
                           "INSERT OR IGNORE INTO save.table_warp (map_name, is_nearest, game_no) "
                           "VALUES (?1, 0, 0)",
@@ -148,7 +140,7 @@ void CF::setEntryWarp(const std::string& mapName) {
 }
 
 void CF::setDeleteWarp(const std::string& mapName) {
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         DataBase::execSql(db, "DELETE FROM save.table_warp WHERE game_no = 0 AND map_name = ?1", {mapName});
     });
 }
@@ -167,7 +159,7 @@ void CF::setNearestFacility(const std::string& mapName) {
 
 bool CF::isAlreadyAchievement(int no) {
     bool obtained = false;
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         const AchievementState state = readAchievementState(db, no);
         if (state == AchievementState::Unknown) addMissingAchievementRows(db);
         obtained = state == AchievementState::Obtained;
@@ -178,7 +170,7 @@ bool CF::isAlreadyAchievement(int no) {
 bool CF::setAchievement(int no) {
     if (isAlreadyAchievement(no)) return false;
     bool recorded = false;
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         // Only an achievement of the content that was not obtained yet counts as newly obtained.
         recorded = DataBase::execSql(db,
                                      "UPDATE save.table_achievement SET is_get = 1, is_hint = 1 "
@@ -192,21 +184,21 @@ bool CF::setAchievement(int no) {
 
 bool CF::setAchievementHint(int no) {
     isAlreadyAchievement(no);
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         DataBase::execSql(db, "UPDATE save.table_achievement SET is_hint = 1 WHERE no = ?1", {no});
     });
     return true;
 }
 
 void CF::setDeleteAchievement(int no) {
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         DataBase::execSql(db, "UPDATE save.table_achievement SET is_get = 0, is_hint = 0 WHERE no = ?1", {no});
     });
 }
 
 std::string CF::getAchievement(int no) {
     std::string name;
-    withDatabase([&](sqlite3* db) {
+    DataBase::withConnection([&](sqlite3* db) {
         name = readText(db, "SELECT name FROM main.table_achievement WHERE no = ?1", {no});
     });
     return name;

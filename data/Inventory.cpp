@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/ContentRows.h"
 #include "data/RowReader.h"
+#include "data/RunningGame.h"
 
 namespace {
 
 using Game = STRUCT_CURRENT_GAME_SET;
-
-Game* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
 
 // Adds in 64 bits so that no amount can overflow before the limits apply.
 void changeMoney(int& money, int& consumed, int amount) {

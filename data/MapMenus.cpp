@@ -1,18 +1,13 @@
 // Menu slots of the running game and the map enemies that were fought.
 #include <algorithm>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
+#include "data/RunningGame.h"
 
 namespace {
 
 // A fought enemy stays down for this many revival steps of the field scene.
 constexpr int kEnemyRestoreCount = 5;
-
-STRUCT_CURRENT_GAME_SET* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
 
 template <typename T>
 bool assignIfDifferent(T& field, const T& value) {

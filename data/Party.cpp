@@ -4,19 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/ContentRows.h"
 #include "data/RowReader.h"
+#include "data/RunningGame.h"
 
 namespace {
 
 using Game = STRUCT_CURRENT_GAME_SET;
-
-Game* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
 
 bool isInParty(const Game& game, int no) {
     return std::find(game.party_nos.begin(), game.party_nos.end(), no) != game.party_nos.end();

@@ -16,26 +16,20 @@
 #include <variant>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/ContentRows.h"
 #include "data/DataBase.h"
 #include "data/RowReader.h"
+#include "data/RunningGame.h"
+#include "platform/WallClock.h"
 
 namespace {
 
 using Game = STRUCT_CURRENT_GAME_SET;
 using Value = DataBase::SqlValue;
 
-Game* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
-
 std::string localDateTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = pf::WallClock::localTime();
     char text[64];  // room for any int the fields could hold
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -263,7 +257,8 @@ bool writeSummaryRow(sqlite3* db, const Game& game) {
         }
         columns += column.name;
         values.push_back(column.write(game));
-        parameters += "?" + std::to_string(values.size());
+        parameters += '?';
+        parameters += std::to_string(values.size());
     }
     RowWriter row(db, "INSERT OR REPLACE INTO save.table_save (" + columns + ") VALUES (" + parameters + ");");
     return row.write(values);
@@ -532,15 +527,6 @@ void startNewGame(Game& game) {
     CF::initVariable();
 }
 
-// Runs `read` on one connection; false when the databases cannot be opened or `read` fails.
-bool withDatabase(const std::function<bool(sqlite3* db)>& read) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    const bool done = DataBase::openDb(&db) && read(db);
-    DataBase::closeDb(db, &statement);
-    return done;
-}
-
 }  // namespace
 
 bool CF::saveTmpDb() {
@@ -558,7 +544,7 @@ bool CF::loadTmpDb() {
     Game loaded = *game;
     SlotVariables variables;
     ReadNotes notes;
-    const bool whole = withDatabase([&](sqlite3* db) {
+    const bool whole = DataBase::withConnection([&](sqlite3* db) {
         if (readSlotZero(db, loaded, variables, notes)) return true;
         notes.note("slot 0", std::string("unreadable (") + sqlite3_errmsg(db) + "), a new game instead");
         return false;
@@ -590,7 +576,7 @@ bool CF::initSkillData() {
     };
     std::vector<STRUCT_SKILL_DATA> skills;
     ReadNotes notes;
-    const bool read = withDatabase([&](sqlite3* db) {
+    const bool read = DataBase::withConnection([&](sqlite3* db) {
         const std::set<std::string> available = columnsOf(db, "main", "table_skill");
         if (available.empty()) {
             notes.note("main.table_skill", "missing");
@@ -629,7 +615,7 @@ void CF::initVariable() {
     if (!game || !game->variables.empty()) return;
     NameValues defaults;
     ReadNotes notes;
-    const bool read = withDatabase([&](sqlite3* db) {
+    const bool read = DataBase::withConnection([&](sqlite3* db) {
         if (columnsOf(db, "main", "table_variable").empty()) {
             notes.note("main.table_variable", "missing");
             return false;

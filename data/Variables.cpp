@@ -7,16 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/RunningGame.h"
 
 namespace {
-
-STRUCT_CURRENT_GAME_SET* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
 
 bool isDelimited(const std::string& name) {
     return !name.empty() && name.front() == '%' && name.back() == '%';

@@ -1,12 +1,10 @@
 #include "field/CEvent.h"
 
+#include "platform/Ref.h"
+
 CEvent* CEvent::create(const std::string& fileName, int eventNo) {
-    auto* event = new CEvent();
-    if (!event->initWithFile(fileName)) {
-        delete event;
-        return nullptr;
-    }
-    event->autorelease();
-    event->eventNo = eventNo;
+    CEvent* event =
+        pf::autoreleasedIfInitialised(new CEvent(), [&](CEvent& e) { return e.initWithFile(fileName); });
+    if (event) event->eventNo = eventNo;
     return event;
 }

@@ -1,16 +1,12 @@
 #include "field/Dungeon.h"
 
 #include "platform/Director.h"
+#include "platform/Ref.h"
 
 pf::Scene* Dungeon::createScene() {
     pf::Scene* scene = pf::Scene::create();
-    auto* layer = new Dungeon();
-    if (!layer->init()) {
-        delete layer;
-        return scene;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
+    if (Dungeon* layer = pf::autoreleasedIfInitialised(new Dungeon(), [](Dungeon& d) { return d.init(); }))
+        scene->addChild(layer);
     return scene;
 }
 

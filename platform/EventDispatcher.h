@@ -15,7 +15,7 @@
 //
 // Listeners may be added or removed from inside any callback: a listener added during a delivery
 // is offered the next touch, a removed one gets nothing more. A listener and its node are kept
-// alive until the callback running on them returns.
+// alive until the callback running on them returns, and a callback may replace or clear itself.
 #pragma once
 
 #include <cstdint>

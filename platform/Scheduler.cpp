@@ -47,7 +47,7 @@ struct Scheduler::Impl {
     std::vector<std::unique_ptr<Entry>> updates;  // run first, in order of scheduling
     std::vector<std::unique_ptr<Entry>> timers;   // keyed callbacks, in order of scheduling
     std::unordered_map<const void*, TargetState> targets;
-    int passDepth = 0;
+    int holds = 0;  // open CompactionHolds
     bool hasRemoved = false;
 
     Entry* find(const void* target, bool isUpdate, const std::string& key) const {
@@ -99,9 +99,9 @@ struct Scheduler::Impl {
         compactIfIdle();
     }
 
-    // Removed entries stay in the lists while a pass runs, so the pass can keep indexing them.
+    // Removed entries stay in the lists while a hold is open, so a pass can keep indexing them.
     void compactIfIdle() {
-        if (passDepth > 0 || !hasRemoved) return;
+        if (holds > 0 || !hasRemoved) return;
         hasRemoved = false;
         std::vector<std::unique_ptr<Entry>> dead;
         auto moveRemoved = [&dead](std::vector<std::unique_ptr<Entry>>& list) {
@@ -145,19 +145,19 @@ struct Scheduler::Impl {
 
     // Holds removed entries in place until the outermost scope closes: while callbacks run, and
     // while several entries go at once (freeing one entry's captures may remove others).
-    struct PassScope {
+    struct CompactionHold {
         Impl& impl;
-        explicit PassScope(Impl& i) : impl(i) { ++impl.passDepth; }
-        ~PassScope() {
-            --impl.passDepth;
+        explicit CompactionHold(Impl& i) : impl(i) { ++impl.holds; }
+        ~CompactionHold() {
+            --impl.holds;
             impl.compactIfIdle();
         }
-        PassScope(const PassScope&) = delete;
-        PassScope& operator=(const PassScope&) = delete;
+        CompactionHold(const CompactionHold&) = delete;
+        CompactionHold& operator=(const CompactionHold&) = delete;
     };
 
     void update(int64_t frameMicros) {
-        PassScope scope(*this);
+        CompactionHold scope(*this);
 
         float frameDt = toSeconds(frameMicros);
         // Entries added during the pass sit past these counts and wait for the next frame.
@@ -203,7 +203,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     if (it == impl_->targets.end()) return;
     // remove() erases the target's record together with its last entry.
     std::vector<Impl::Entry*> entries = it->second.entries;
-    Impl::PassScope scope(*impl_);
+    Impl::CompactionHold scope(*impl_);
     for (Impl::Entry* entry : entries) impl_->remove(*entry);
 }
 

@@ -1,30 +1,20 @@
 #include "title/SmartTitle.h"
 
-#include "platform/Sprite.h"
+#include "platform/Ref.h"
+#include "title/StartupScreen.h"
 
 namespace {
 constexpr const char* kTitlePicture = "SYSTEM/image/title.png";
 }
 
-pf::Scene* SmartTitle::createScene() {
-    pf::Scene* scene = pf::Scene::create();
-    scene->addChild(SmartTitle::create());
-    return scene;
-}
+pf::Scene* SmartTitle::createScene() { return startup::sceneHolding(SmartTitle::create()); }
 
 SmartTitle* SmartTitle::create() {
-    auto* layer = new SmartTitle();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return pf::autoreleasedIfInitialised(new SmartTitle(), [](SmartTitle& title) { return title.init(); });
 }
 
 bool SmartTitle::init() {
     if (!pf::Layer::init()) return false;
-    if (pf::Sprite* picture = pf::Sprite::create(kTitlePicture)) {
-        const pf::Size size = getContentSize();
-        picture->setPosition(size.width / 2, size.height / 2);
-        addChild(picture);
-    }
+    startup::addCentredPicture(*this, kTitlePicture);
     return true;
 }

@@ -7,6 +7,7 @@ class SmartTitle : public pf::Layer {
 public:
     // A new scene holding a new, initialised title layer, not yet shown.
     static pf::Scene* createScene();
+    // Null when the layer cannot be initialised.
     static SmartTitle* create();
     bool init();
 

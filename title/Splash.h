@@ -7,6 +7,7 @@ class Splash : public pf::Layer {
 public:
     // A new scene holding a new splash layer, not yet running.
     static pf::Scene* createScene();
+    // Null when the layer cannot be initialised.
     static Splash* create();
     bool init();
 

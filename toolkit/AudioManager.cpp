@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Director.h"
+#include "platform/Ref.h"
 #include "platform/SoundEffects.h"
 #include "toolkit/FadeStep.h"
 
@@ -28,13 +29,7 @@ AudioManager* AudioManager::getInstance() {
 AudioManager* AudioManager::create() { return make(); }
 
 AudioManager* AudioManager::make() {
-    auto* manager = new AudioManager();
-    if (!manager->init()) {
-        delete manager;
-        return nullptr;
-    }
-    manager->autorelease();
-    return manager;
+    return pf::autoreleasedIfInitialised(new AudioManager(), [](AudioManager& manager) { return manager.init(); });
 }
 
 bool AudioManager::init() {

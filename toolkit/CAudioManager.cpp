@@ -2,6 +2,7 @@
 
 #include "platform/Director.h"
 #include "platform/FileUtils.h"
+#include "platform/Ref.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ CAudioManager* CAudioManager::getInstance() {
 CAudioManager* CAudioManager::create() { return make(); }
 
 CAudioManager* CAudioManager::make() {
-    auto* manager = new CAudioManager();
-    if (!manager->init()) {
-        delete manager;
-        return nullptr;
-    }
-    manager->autorelease();
-    return manager;
+    return pf::autoreleasedIfInitialised(new CAudioManager(), [](CAudioManager& manager) { return manager.init(); });
 }
 
 bool CAudioManager::init() {

@@ -63,13 +63,20 @@ std::int64_t remainingSeconds(const STRUCT_TIMER& timer, std::int64_t now) {
     return saturatingDifference(timer.start_time, reference);
 }
 
-// The timer whose tag the inner text of a placeholder names: the longest tag the inner text
-// starts with, so that "ab_m" belongs to "ab" even when "a" comes first. Timers without a tag
-// take no placeholder.
+// Whether the inner text of a placeholder is the tag followed by a time code: nothing, or a code
+// that opens with "_" as every meaningful code does.
+bool namesTag(std::string_view inner, const std::string& tag) {
+    if (tag.empty() || !inner.starts_with(tag)) return false;
+    return inner.size() == tag.size() || inner[tag.size()] == '_';
+}
+
+// The timer whose tag the inner text of a placeholder names exactly, so that "ab_m" belongs to
+// "ab" even when "a" comes first, and "abc_m" to neither. Where tags themselves hold "_" ("a"
+// and "a_b"), the longer tag wins. Timers without a tag take no placeholder.
 const STRUCT_TIMER* timerNamedBy(std::string_view inner, const std::vector<STRUCT_TIMER>& timers) {
     const STRUCT_TIMER* named = nullptr;
     for (const STRUCT_TIMER& timer : timers) {
-        if (timer.tag.empty() || !inner.starts_with(timer.tag)) continue;
+        if (!namesTag(inner, timer.tag)) continue;
         if (!named || timer.tag.size() > named->tag.size()) named = &timer;
     }
     return named;
@@ -82,7 +89,9 @@ std::string timerText(const std::string& inner, const std::vector<STRUCT_TIMER>&
         return CF::getTimeFormat(remainingSeconds(*timer, now), inner.substr(timer->tag.size()));
     }
     // An unknown timer shows zero in the form its code asks for, read after the tag's "_".
-    return CF::getTimeFormat(0, "_" + CF::getTagValue(inner, "_", "%"));
+    std::string code = "_";
+    code += CF::getTagValue(inner, "_", "%");
+    return CF::getTimeFormat(0, code);
 }
 
 // Where the "%" signs of a text stand, and which bytes follow them: variable names open with "%",

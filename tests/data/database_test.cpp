@@ -137,7 +137,7 @@ TEST_F(DataBaseTest, OpenAfterTheWorkingCopyWasDeletedCopiesItAgain) {
 }
 
 TEST_F(DataBaseTest, SaveDatabaseIsFoundAtAPathThatNeedsEscaping) {
-    const std::string odd = content.rootDir() + "odd dir %20?#x/";
+    const std::string odd = content.rootDir() + "odd dir %20?#x' AS main; --/";  // spliced SQL would break
     fs::create_directories(odd);
     pf::FileUtils::instance().setWritablePath(odd);
     ASSERT_TRUE(DataBase::init());

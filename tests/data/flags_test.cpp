@@ -126,6 +126,17 @@ TEST_F(FlagsTest, GlobalFlagsAreOneRowPerNameForEveryGame) {
     EXPECT_TRUE(flags().empty());
 }
 
+TEST_F(FlagsTest, AFailingFlagKeepsTheFlagsWrittenBeforeItAndStopsTheRest) {
+    exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON table_flag WHEN NEW.flag_name = 'bad' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    CF::setFlag("first\nbad\nlast", "1\n2\n3");
+    EXPECT_EQ(flags(), (Rows{"first|1|0"}));
+
+    // The batch was committed: the next write finds no transaction left open.
+    CF::setFlag("last", "3");
+    EXPECT_EQ(flags(), (Rows{"first|1|0", "last|3|0"}));
+}
+
 TEST_F(FlagsTest, WithoutDatabasesFlagsChangeNothing) {
     exec("INSERT INTO table_flag VALUES ('f', '1', 0); INSERT INTO table_global_flag VALUES ('g', '1')");
     loseContent();
@@ -182,6 +193,16 @@ TEST_F(FlagsTest, LookingUpAnAchievementAddsARowForEveryContentAchievement) {
     EXPECT_TRUE(CF::isAlreadyAchievement(2));
     EXPECT_FALSE(CF::isAlreadyAchievement(99));
     EXPECT_EQ(achievements().size(), 3u);
+}
+
+TEST_F(FlagsTest, AchievementsThatNewContentAddsGetTheirRowsAtTheNextLookUp) {
+    EXPECT_FALSE(CF::isAlreadyAchievement(1));
+    content.buildPackage(std::string(kAchievements) + "INSERT INTO table_achievement (no, name) VALUES (4, '新');");
+    ASSERT_TRUE(DataBase::init());
+    EXPECT_FALSE(CF::isAlreadyAchievement(1));  // a known row: nothing to complete
+    EXPECT_EQ(achievements().size(), 3u);
+    EXPECT_TRUE(CF::setAchievement(4));
+    EXPECT_EQ(achievements(), (Rows{"1|NULL|NULL", "2|NULL|NULL", "3|NULL|NULL", "4|1|1"}));
 }
 
 TEST_F(FlagsTest, AchievementNumberZeroIsNeverObtained) {

@@ -98,34 +98,34 @@ const MoneyCase kMoneyCases[] = {
     {-50, 3, 20, 0, 3},                         // a negative balance spends nothing
 };
 
-TEST_F(InventoryTest, MoneyStaysWithinItsLimits) {
+// Runs the money table on one purse; the other purse must stay as it was.
+struct Purse {
+    int STRUCT_CURRENT_GAME_SET::*balance;
+    int STRUCT_CURRENT_GAME_SET::*consumed;
+};
+
+void expectMoneyLimits(STRUCT_CURRENT_GAME_SET& game, void (*change)(int), Purse purse, Purse other) {
     for (const MoneyCase& c : kMoneyCases) {
         SCOPED_TRACE(std::to_string(c.money) + " + " + std::to_string(c.amount));
-        game.money = c.money;
-        game.consumed_money = c.consumed;
-        game.rare_money = 42;
-        game.consumed_rare_money = 43;
-        CF::setMoney(c.amount);
-        EXPECT_EQ(game.money, c.wantMoney);
-        EXPECT_EQ(game.consumed_money, c.wantConsumed);
-        EXPECT_EQ(game.rare_money, 42);
-        EXPECT_EQ(game.consumed_rare_money, 43);
+        game.*purse.balance = c.money;
+        game.*purse.consumed = c.consumed;
+        game.*other.balance = 42;
+        game.*other.consumed = 43;
+        change(c.amount);
+        EXPECT_EQ(game.*purse.balance, c.wantMoney);
+        EXPECT_EQ(game.*purse.consumed, c.wantConsumed);
+        EXPECT_EQ(game.*other.balance, 42);
+        EXPECT_EQ(game.*other.consumed, 43);
     }
 }
 
+constexpr Purse kMoney{&STRUCT_CURRENT_GAME_SET::money, &STRUCT_CURRENT_GAME_SET::consumed_money};
+constexpr Purse kRareMoney{&STRUCT_CURRENT_GAME_SET::rare_money, &STRUCT_CURRENT_GAME_SET::consumed_rare_money};
+
+TEST_F(InventoryTest, MoneyStaysWithinItsLimits) { expectMoneyLimits(game, CF::setMoney, kMoney, kRareMoney); }
+
 TEST_F(InventoryTest, RareMoneyStaysWithinItsLimits) {
-    for (const MoneyCase& c : kMoneyCases) {
-        SCOPED_TRACE(std::to_string(c.money) + " + " + std::to_string(c.amount));
-        game.rare_money = c.money;
-        game.consumed_rare_money = c.consumed;
-        game.money = 42;
-        game.consumed_money = 43;
-        CF::setRareMoney(c.amount);
-        EXPECT_EQ(game.rare_money, c.wantMoney);
-        EXPECT_EQ(game.consumed_rare_money, c.wantConsumed);
-        EXPECT_EQ(game.money, 42);
-        EXPECT_EQ(game.consumed_money, 43);
-    }
+    expectMoneyLimits(game, CF::setRareMoney, kRareMoney, kMoney);
 }
 
 // ---- items and equipment ----

@@ -6,6 +6,7 @@
 #include "app/GameApp.h"
 #include "data/GameRecords.h"
 #include "data/TitleSet.h"
+#include "tests/support/PlayedGame.h"
 
 namespace {
 
@@ -82,56 +83,10 @@ void expectNewGameDefaults(const STRUCT_CURRENT_GAME_SET& game) {
 // A game in which every field differs from its new-game default.
 STRUCT_CURRENT_GAME_SET playedGame() {
     STRUCT_CURRENT_GAME_SET game;
-    game.is_load = true;
-    game.scene_fade_time = 0.5f;
-    game.tmp_game_no = 3;
-    game.ending_count = 2;
-    game.player_name_org = "%name%";
-    game.player_name = "ユウ";
-    game.money = 1200;
-    game.rare_money = 30;
-    game.party_nos = {1, 4};
-    game.map_menus[1] = {GC::MenuType::ITEM, {false, "袋"}};
+    testenv::fillPlainFields(game);
+    // Menus whose slots differ in number from the new game's, too.
     game.map_menus[6] = {GC::MenuType::SAVE, {true, ""}};
-    game.map_type = "town";
-    game.map_name = "村";
-    game.map_display_name = "始まりの村";
-    game.map_pos_x = 4;
-    game.map_pos_y = 7;
-    game.map_direction = 2;
-    game.tmp_map_type = "cave";
-    game.tmp_map_name = "洞窟";
-    game.tmp_map_pos_x = 1;
-    game.tmp_map_pos_y = 2;
-    game.is_no_warp = true;
-    game.is_no_map_name = true;
-    game.is_no_map_menu = true;
-    game.map_menu_color = {1, 2, 3};
-    game.map_frame_color = {4, 5, 6};
-    game.map_name_color = {7, 8, 9};
-    game.current_bgm_mixer_volume = 0.3f;
-    game.current_bgms = "field.ogg";
-    game.current_bgms_volume = {0.8f};
-    game.current_bgm_play_position = 4410;
-    game.current_bgm_loop_count = 2;
-    game.current_bgm_loop_start_frame = 10;
-    game.current_bgm_loop_end_frame = 20;
-    game.current_bgms_effect = {"echo,"};
-    game.map_party_file_paths = {"a.png"};
-    game.event_button_nos = {5, 6};
     game.map_menu_in_menus.erase(9);
-    game.extra_level = 1;
-    game.skills = {3};
-    game.security_point = 12;
-    game.security_point_max = 50;
-    game.is_visible_security_gauge = true;
-    game.money_up_rate = 1.5f;
-    game.consumed_money = 100;
-    game.consumed_rare_money = 5;
-    game.visited_maps = "#1,";
-    game.menu_window_invisible_list = "2,";
-    game.player_path = "hero.png";
-    game.player_file = "hero_%suit%.png";
     game.characters.push_back({});
     game.tmp_enemies.push_back({});
     game.skill_table.push_back({});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,7 +10,9 @@
 #include "data/CF.h"
 #include "data/DataBase.h"
 #include "platform/Log.h"
+#include "platform/WallClock.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/PlayedGame.h"
 
 using testenv::ContentFixture;
 using Game = STRUCT_CURRENT_GAME_SET;
@@ -92,16 +94,6 @@ Rows describeAll(const std::vector<Entry>& entries) {
     return rows;
 }
 
-// "YYYY/MM/DD hh:mm:ss"
-bool isDateTime(const std::string& text) {
-    const std::string form = "0000/00/00 00:00:00";
-    if (text.size() != form.size()) return false;
-    for (size_t i = 0; i < form.size(); ++i) {
-        if (form[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i]) return false;
-    }
-    return true;
-}
-
 std::string colorOf(const pf::Color3B& c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
@@ -168,14 +160,6 @@ void expectSameGame(const Game& expected, const Game& actual) {
     EXPECT_EQ(describeAll(actual.timers), describeAll(expected.timers));
 }
 
-CF::MapMenu menusOf(int slots, int seed) {
-    CF::MapMenu menus;
-    for (int slot = 1; slot <= slots; ++slot) {
-        menus[slot] = {static_cast<GC::MenuType>(slot + seed), {slot % 2 == 0, "m" + std::to_string(slot + seed)}};
-    }
-    return menus;
-}
-
 class SaveLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,55 +180,8 @@ protected:
     // A game with a distinct, non-default value in every field and every list.
     void fillEveryField() {
         startNewGame();
-        game.is_load = true;
-        game.scene_fade_time = 2.5f;
-        game.tmp_game_no = 4;
-        game.ending_count = 2;
-        game.player_name_org = "旅人";
-        game.player_name = "小红";
-        game.money = 123456;
-        game.rare_money = 789;
-        game.party_nos = {9, 2, 1};  // a leader without content row keeps the saved names
-        game.map_menus = menusOf(5, 0);
-        game.map_type = "town";
-        game.map_name = "village";
-        game.map_display_name = "村庄";
-        game.map_pos_x = 5;
-        game.map_pos_y = 7;
-        game.map_direction = 3;
-        game.tmp_map_type = "cave";
-        game.tmp_map_name = "cave1";
-        game.tmp_map_pos_x = 2;
-        game.tmp_map_pos_y = 9;
-        game.is_no_warp = true;
-        game.is_no_map_name = true;
-        game.is_no_map_menu = true;
-        game.map_menu_color = {1, 2, 3};
-        game.map_frame_color = {4, 5, 6};
-        game.map_name_color = {7, 8, 9};
-        game.current_bgm_mixer_volume = 0.75f;
-        game.current_bgms = "field.ogg";
-        game.current_bgms_volume = {0.5f, 0.25f};
-        game.current_bgm_play_position = 44100;
-        game.current_bgm_loop_count = 3;
-        game.current_bgm_loop_start_frame = 100;
-        game.current_bgm_loop_end_frame = 90000;
-        game.current_bgms_effect = {"type:0", "type:3"};
-        game.map_party_file_paths = {"mage.png", "warrior.png"};
-        for (int i = 0; i < GC::EVENT_BUTTON_COUNT; ++i) game.event_button_nos[i] = i % 3 == 0 ? -1 : 100 + i;
-        game.map_menu_in_menus = menusOf(9, 100);
-        game.extra_level = 7;
-        game.skills = {3, 1, 2};
-        game.security_point = 12.5f;
-        game.security_point_max = 150.25f;
-        game.is_visible_security_gauge = true;
-        game.money_up_rate = 1.5f;
-        game.consumed_money = 300;
-        game.consumed_rare_money = 40;
-        game.visited_maps = "#1,#3,";
-        game.menu_window_invisible_list = "0,3,";
-        game.player_path = "hero_armor.png";
-        game.player_file = "unsaved.png";
+        // Its party leader 9 has no content row, so the saved names stay.
+        testenv::fillPlainFields(game);
         game.characters = {
             {9, 120.5f, 80.25f, 14.5f, 9.75f, "毒", 7, 1, "", ""},
             {2, 70, 70, 16, 5, "", 0, 0, "魔法师", "女"},
@@ -304,7 +241,14 @@ TEST_F(SaveLoadTest, SummaryRowHoldsTheWrittenForms) {
     game.map_pos_x = 5.75f;
     game.map_pos_y = -0.5f;
     game.tmp_map_pos_x = 2.99f;
-    ASSERT_TRUE(CF::saveTmpDb());
+    constexpr std::int64_t kSavedAt = 1700000000;
+    pf::WallClock::freezeAt(kSavedAt);
+    const bool saved = CF::saveTmpDb();
+    pf::WallClock::useRealTime();
+    ASSERT_TRUE(saved);
+    const std::tm local = pf::WallClock::localTime(kSavedAt);
+    char expectedDate[32];
+    std::strftime(expectedDate, sizeof expectedDate, "%Y/%m/%d %H:%M:%S", &local);
 
     const Rows row = query(
         "SELECT game_no, date, map_pos_x, map_pos_y, tmp_map_pos_x, typeof(map_pos_x), map_menu_color, "
@@ -316,7 +260,7 @@ TEST_F(SaveLoadTest, SummaryRowHoldsTheWrittenForms) {
     for (std::string column; std::getline(split, column, '|');) columns.push_back(column);
     ASSERT_EQ(columns.size(), 14u);
     EXPECT_EQ(columns[0], "0");
-    EXPECT_TRUE(isDateTime(columns[1])) << columns[1];
+    EXPECT_EQ(columns[1], expectedDate);
     EXPECT_EQ(columns[2], "5");
     EXPECT_EQ(columns[3], "0");
     EXPECT_EQ(columns[4], "2");

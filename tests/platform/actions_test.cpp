@@ -341,11 +341,6 @@ TEST_F(ActionsTest, RepeatForeverKeepsGoing) {
 // A node with its own notion of a frame, as a sprite has.
 class FramedNode : public Node {
 public:
-    static FramedNode* create() {
-        auto* node = new FramedNode();
-        node->autorelease();
-        return node;
-    }
     Ref* getFrame() const { return frame_.get(); }
     void setFrame(Ref* frame) {
         frame_ = frame;
@@ -361,7 +356,7 @@ class AnimationTest : public ActionFixture {
 protected:
     void SetUp() override {
         ActionFixture::SetUp();
-        framed = FramedNode::create();
+        framed = pf::autoreleasedNew<FramedNode>();
         scene->addChild(framed);
         original = Node::create();
         framed->setFrame(original);

@@ -312,13 +312,6 @@ TEST_F(MenuTest, LeavingTheSceneDuringAPressResetsTheMenu) {
 
 // A menu that gives up a press once the finger has travelled too far, as scrolling lists need.
 class DragCancellingMenu : public Menu {
-public:
-    static DragCancellingMenu* create() {
-        auto* menu = new DragCancellingMenu();
-        menu->autorelease();
-        return menu;
-    }
-
 protected:
     void onTouchMoved(const Touch& touch) override {
         if (!isTracking()) return;
@@ -328,7 +321,7 @@ protected:
 };
 
 TEST_F(MenuTest, SubclassesCanRefineTheTouchHandlers) {
-    DragCancellingMenu* list = DragCancellingMenu::create();
+    DragCancellingMenu* list = pf::autoreleasedNew<DragCancellingMenu>();
     list->setPosition(0, 0);
     root->addChild(list, 1);
     ImageMenuItem* cell = ImageMenuItem::create(image("normal", {300, 100}));

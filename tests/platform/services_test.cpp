@@ -136,6 +136,11 @@ TEST_F(FileUtilsTest, ReadFileReturnsEveryByteOrFails) {
     writeText(root + "empty", "");
     EXPECT_TRUE(files().readFile("empty", out));
     EXPECT_EQ(out, "");
+
+    // A file that opens but whose first read fails (its offset 0 is no mapped address).
+    out = "stale";
+    EXPECT_FALSE(files().readFile("/proc/self/mem", out));
+    EXPECT_EQ(out, "");
 }
 
 TEST_F(FileUtilsTest, WriteFileReplacesTheWholeContent) {

@@ -188,6 +188,29 @@ TEST_F(AudioManagerTest, BadFilesAndUnknownKeysDisturbNothing) {
     EXPECT_EQ(effects_->getAudioId("\xff\x01 key"), odd);
 }
 
+TEST_F(AudioManagerTest, VolumesOutsideZeroToOneAreHeldInsideAndFadesStillEndOnTime) {
+    struct Case {
+        float asked;
+        float held;
+    };
+    for (const Case& c : {Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{0.25f, 0.25f}}) {
+        const int id = effects_->play(kLongSound, "loud", true, c.asked);
+        EXPECT_FLOAT_EQ(engine().getVolume(id), c.held) << c.asked;
+        effects_->setVolume("loud", c.asked * 4);
+        EXPECT_FLOAT_EQ(engine().getVolume(id), std::clamp(c.asked * 4, 0.0f, 1.0f)) << c.asked;
+    }
+
+    int ended = 0;
+    effects_->setVolume("loud", 0.5f);
+    effects_->setFade("loud", 0.5f, 3.0f, [&] { ++ended; });
+    frames(30);  // the fade's 0.5 s
+    EXPECT_FLOAT_EQ(engine().getVolume(effects_->getAudioId("loud")), 1.0f);
+    EXPECT_EQ(ended, 0);
+    frames(1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(effects_->isUpdateScheduled);
+}
+
 // ---- fades ----
 
 TEST_F(AudioManagerTest, TwoSecondFadeReachesItsTargetThenCallsBackAndUnschedules) {

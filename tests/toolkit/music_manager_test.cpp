@@ -434,6 +434,28 @@ TEST_F(MusicManagerTest, FadeOfOneSecondReachesItsTargetAfterSixtyFrames) {
     }
 }
 
+TEST_F(MusicManagerTest, FadeTargetsOutsideZeroToOneEndOnTimeAtTheNearestVolume) {
+    struct Case {
+        float target;
+        float held;
+    };
+    for (const Case& c : {Case{-2.0f, 0.0f}, Case{5.0f, 1.0f}}) {
+        Record* record = manager_->play(kField, kMusic);
+        ASSERT_NE(record, nullptr);
+        const pf::AudioStream sound = record->sound;
+        CAudioManager::setVolume(sound, 0.5f);
+        manager_->setFadeMs(record, c.target, 500);
+        manager_->setFadeAfterStop(record, true);
+        frames(29);
+        ASSERT_TRUE(sound) << c.target;
+        EXPECT_FLOAT_EQ(sound.volume(), c.held) << c.target;
+        frames(2);  // the fade's 0.5 s are over (the last step may land one frame late in floats)
+        EXPECT_FALSE(sound) << c.target;
+        EXPECT_EQ(manager_->getSoundData(kField), nullptr) << c.target;
+        manager_->stopAllMusic();
+    }
+}
+
 TEST_F(MusicManagerTest, AStoppingFadeEndsThePassAndTheRestIsSteppedNextFrame) {
     Record* leaving = manager_->play(kField, kMusic);
     Record* staying = manager_->play(kSaveComplete, kMusic);

@@ -129,6 +129,19 @@ TEST_F(PlaceholdersTest, PlaceholderBelongsToTheTimerItNamesExactly) {
         {"%TIMER_ab_m%", "02"},
         {"%TIMER_a_m%", "01"},
         {"%TIMER_ab%", "1:02:05"},
+        // Neither tag is named by "abc": an unknown timer shows zero in the form of its code.
+        {"%TIMER_abc_m%", "00"},
+        {"%TIMER_abc%", "0:00:00"},
+    });
+}
+
+TEST_F(PlaceholdersTest, TagsHoldingUnderscoresPreferTheLongerTag) {
+    addTimer("a", 60);
+    addTimer("a_b", 3725);
+    expectAll({
+        {"%TIMER_a_b_m%", "02"},
+        {"%TIMER_a_m%", "01"},
+        {"%TIMER_a_x_S%", "0:01:00"},
     });
 }
 
