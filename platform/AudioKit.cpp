@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/AudioFile.h"
+#include "platform/AudioLog.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
@@ -141,6 +142,7 @@ void record(AudioEvent event, const StreamState* stream) {
     AudioLogEntry entry;
     entry.time = kit().clock;
     entry.event = event;
+    entry.order = nextAudioLogOrder();
     if (stream) {
         entry.name = stream->name;
         entry.volume = stream->volume;

@@ -191,6 +191,7 @@ struct AudioLogEntry {
     std::string name;  // the stream's name; empty for the kit's own events
     float volume = 0;  // the stream's own volume then
     int loopCount = 0;
+    std::uint64_t order = 0;  // place among the events of both audio logs
 };
 
 class AudioKit {

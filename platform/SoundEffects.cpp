@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/AudioFile.h"
+#include "platform/AudioLog.h"
 #include "platform/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -144,7 +145,7 @@ const SoundEffects::Sound* SoundEffects::find(int id) const {
 
 void SoundEffects::record(Event event, int id, const Sound& sound) {
     const double seconds = static_cast<double>(clockNow()) / 1e6;
-    log_.push_back(LogEntry{seconds, event, id, sound.path, sound.volume, sound.loop});
+    log_.push_back(LogEntry{seconds, event, id, sound.path, sound.volume, sound.loop, nextAudioLogOrder()});
 }
 
 void SoundEffects::countTime(Sound& sound, int64_t now) {

@@ -38,6 +38,7 @@ public:
         std::string path;  // as it was passed to play
         float volume = 0;
         bool loop = false;
+        std::uint64_t order = 0;  // place among the events of both audio logs
     };
 
     static SoundEffects& instance();

@@ -223,6 +223,15 @@ TEST_F(LaunchTest, ConfigurationDiscardsTheRunningGame) {
 
 // ---- background and foreground ----
 
+// Order of the last entry of `event` in a stand-in's log; 0 when there is none.
+template <class Entries, class Event>
+uint64_t lastOrderOf(const Entries& log, Event event) {
+    uint64_t order = 0;
+    for (const auto& entry : log)
+        if (entry.event == event) order = entry.order;
+    return order;
+}
+
 TEST_F(LaunchTest, BackgroundStopsFramesAndSoundsAndForegroundBringsThemBack) {
     EXPECT_TRUE(app_->launch());
     CAudioManager::STRUCT_SOUND_DATA* music = CAudioManager::getInstance()->play("sound/bgm/field.ogg", false);
@@ -235,6 +244,11 @@ TEST_F(LaunchTest, BackgroundStopsFramesAndSoundsAndForegroundBringsThemBack) {
     const uint64_t frameCount = pf::Director::instance().frameCount();
 
     app_->enterBackground();
+    // The kit is suspended first, then the sound effects pause.
+    const uint64_t kitSuspended = lastOrderOf(pf::AudioKit::log(), pf::AudioEvent::KitSuspended);
+    const uint64_t effectsPaused = lastOrderOf(pf::SoundEffects::instance().log(), pf::SoundEffects::Event::Paused);
+    EXPECT_NE(kitSuspended, 0u);
+    EXPECT_LT(kitSuspended, effectsPaused);
     EXPECT_FALSE(pf::Director::instance().isAnimating());
     EXPECT_TRUE(pf::AudioKit::isSuspended());
     EXPECT_TRUE(effects->isPaused);
@@ -245,6 +259,11 @@ TEST_F(LaunchTest, BackgroundStopsFramesAndSoundsAndForegroundBringsThemBack) {
     EXPECT_EQ(music->sound.playPosition(), musicPosition);
 
     app_->enterForeground();
+    // The sound effects resume first, then the kit.
+    const uint64_t effectsResumed = lastOrderOf(pf::SoundEffects::instance().log(), pf::SoundEffects::Event::Resumed);
+    const uint64_t kitResumed = lastOrderOf(pf::AudioKit::log(), pf::AudioEvent::KitResumed);
+    EXPECT_NE(effectsResumed, 0u);
+    EXPECT_LT(effectsResumed, kitResumed);
     EXPECT_TRUE(pf::Director::instance().isAnimating());
     EXPECT_FALSE(pf::AudioKit::isSuspended());
     EXPECT_FALSE(effects->isPaused);
