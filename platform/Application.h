@@ -18,6 +18,8 @@ struct DrawingSurfaceAttributes {
     int depthBits = 24;
     int stencilBits = 8;
     int multisamplingCount = 0;
+
+    bool operator==(const DrawingSurfaceAttributes&) const = default;
 };
 
 class Application {

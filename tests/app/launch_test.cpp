@@ -81,13 +81,9 @@ protected:
 
 TEST_F(LaunchTest, TheSurfaceHasEightBitColoursDepth24Stencil8AndNoMultisampling) {
     const pf::DrawingSurfaceAttributes attributes = app_->drawingSurfaceAttributes();
-    EXPECT_EQ(attributes.redBits, 8);
-    EXPECT_EQ(attributes.greenBits, 8);
-    EXPECT_EQ(attributes.blueBits, 8);
-    EXPECT_EQ(attributes.alphaBits, 8);
-    EXPECT_EQ(attributes.depthBits, 24);
-    EXPECT_EQ(attributes.stencilBits, 8);
-    EXPECT_EQ(attributes.multisamplingCount, 0);
+    const pf::DrawingSurfaceAttributes expected{.redBits = 8, .greenBits = 8, .blueBits = 8, .alphaBits = 8,
+                                                .depthBits = 24, .stencilBits = 8, .multisamplingCount = 0};
+    EXPECT_EQ(attributes, expected);
 }
 
 TEST_F(LaunchTest, TheEntryPointMakesTheApplicationAndReplacesAnEarlierOne) {

@@ -52,13 +52,9 @@ TEST(ApplicationTest, HandlersAreCalledThroughTheBase) {
 TEST(ApplicationTest, DefaultSurfaceAttributesAreEightBitColourWithDepthAndStencil) {
     RecordingApp app;
     pf::DrawingSurfaceAttributes attributes = app.drawingSurfaceAttributes();
-    EXPECT_EQ(attributes.redBits, 8);
-    EXPECT_EQ(attributes.greenBits, 8);
-    EXPECT_EQ(attributes.blueBits, 8);
-    EXPECT_EQ(attributes.alphaBits, 8);
-    EXPECT_EQ(attributes.depthBits, 24);
-    EXPECT_EQ(attributes.stencilBits, 8);
-    EXPECT_EQ(attributes.multisamplingCount, 0);
+    const pf::DrawingSurfaceAttributes expected{.redBits = 8, .greenBits = 8, .blueBits = 8, .alphaBits = 8,
+                                                .depthBits = 24, .stencilBits = 8, .multisamplingCount = 0};
+    EXPECT_EQ(attributes, expected);
 }
 
 TEST(ApplicationTest, ASurfaceIsCreatedOnceAndKeepsItsFirstName) {
