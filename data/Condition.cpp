@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/DataBase.h"
 #include "data/GameRecords.h"
+#include "data/RunningGame.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/Random.h"
@@ -108,8 +108,6 @@ struct Condition {
 
     int number() const { return readInt(right); }
 };
-
-const STRUCT_CURRENT_GAME_SET& game() { return GameApp::getInstance()->currentGameSet; }
 
 template <class T>
 bool contains(const std::vector<T>& list, const T& value) {
@@ -204,24 +202,24 @@ const Entry* findOwned(const std::vector<Entry>& owned, const std::string& key) 
 }
 
 bool itemCondition(const Condition& c) {
-    const STRUCT_ITEM_DATA* item = findOwned(game().items, c.left);
+    const STRUCT_ITEM_DATA* item = findOwned(runningGameOrNewGame().items, c.left);
     return item && compare(item->qty, c.op, c.number());
 }
 
 bool equipCondition(const Condition& c) {
-    const STRUCT_EQUIP_DATA* piece = findOwned(game().equips, c.left);
+    const STRUCT_EQUIP_DATA* piece = findOwned(runningGameOrNewGame().equips, c.left);
     return piece && compare(piece->qty, c.op, c.number());
 }
 
 const STRUCT_CHARACTER_DATA* findCharacter(int no) {
-    const std::vector<STRUCT_CHARACTER_DATA>& characters = game().characters;
+    const std::vector<STRUCT_CHARACTER_DATA>& characters = runningGameOrNewGame().characters;
     const auto found = std::find_if(characters.begin(), characters.end(),
                                     [no](const STRUCT_CHARACTER_DATA& character) { return character.no == no; });
     return found == characters.end() ? nullptr : &*found;
 }
 
 bool wornCondition(const Condition& c) {
-    const STRUCT_CURRENT_GAME_SET& set = game();
+    const STRUCT_CURRENT_GAME_SET& set = runningGameOrNewGame();
     if (!isEquality(c.op) || set.party_nos.empty()) return false;
     // A leader without a record, or wearing nothing owned, wears the empty piece: 0 and "".
     int wornNo = 0;
@@ -240,7 +238,7 @@ bool wornCondition(const Condition& c) {
 }
 
 bool partyCondition(const Condition& c) {
-    const std::vector<int>& party = game().party_nos;
+    const std::vector<int>& party = runningGameOrNewGame().party_nos;
     if (c.left == "キャラクター") return membership(contains(party, c.number()), c.op);
     if (c.left == "人数") return compare(static_cast<int>(party.size()), c.op, c.number());
     if (c.left == "先頭") {
@@ -251,7 +249,7 @@ bool partyCondition(const Condition& c) {
 }
 
 bool mapCompanionCondition(const Condition& c) {
-    const std::vector<std::string>& paths = game().map_party_file_paths;
+    const std::vector<std::string>& paths = runningGameOrNewGame().map_party_file_paths;
     if (c.left == "パス") return membership(contains(paths, c.right), c.op);
     if (c.left != "キャラクター" || !isEquality(c.op)) return false;
     std::string file;  // "" for a missing row or a NULL value
@@ -270,14 +268,14 @@ bool statusCondition(const Condition& c) {
         {"DEF", CF::STATUS_DEF},
     };
     const auto kind = kinds.find(c.left);
-    const std::vector<int>& party = game().party_nos;
+    const std::vector<int>& party = runningGameOrNewGame().party_nos;
     if (kind == kinds.end() || party.empty()) return false;
     return compare(CF::getStatusValue(party.front(), kind->second), c.op, c.number());
 }
 
 bool mapNameCondition(const Condition& c) {
     if (c.left != "現在" || !isEquality(c.op)) return false;
-    std::string mapName = game().map_name;
+    std::string mapName = runningGameOrNewGame().map_name;
     CF::conversionString(mapName);
     return compare(mapName, c.op, c.right);
 }
@@ -291,18 +289,18 @@ bool counterCondition(const Condition& c, std::initializer_list<std::pair<const 
 }
 
 bool moneyCondition(const Condition& c) {
-    return counterCondition(c, {{"お金", game().money}, {"レアお金", game().rare_money}});
+    return counterCondition(c, {{"お金", runningGameOrNewGame().money}, {"レアお金", runningGameOrNewGame().rare_money}});
 }
 
 bool spentMoneyCondition(const Condition& c) {
-    return counterCondition(c, {{"お金", game().consumed_money}, {"レアお金", game().consumed_rare_money}});
+    return counterCondition(c, {{"お金", runningGameOrNewGame().consumed_money}, {"レアお金", runningGameOrNewGame().consumed_rare_money}});
 }
 
-bool clearCondition(const Condition& c) { return counterCondition(c, {{"回数", game().ending_count}}); }
-bool extraCondition(const Condition& c) { return counterCondition(c, {{"レベル", game().extra_level}}); }
+bool clearCondition(const Condition& c) { return counterCondition(c, {{"回数", runningGameOrNewGame().ending_count}}); }
+bool extraCondition(const Condition& c) { return counterCondition(c, {{"レベル", runningGameOrNewGame().extra_level}}); }
 
 bool securityCondition(const Condition& c) {
-    return counterCondition(c, {{"ポイント", truncated(game().security_point)}});
+    return counterCondition(c, {{"ポイント", truncated(runningGameOrNewGame().security_point)}});
 }
 
 std::int64_t saturatingDifference(std::int64_t a, std::int64_t b) {
@@ -313,7 +311,7 @@ std::int64_t saturatingDifference(std::int64_t a, std::int64_t b) {
 
 // Seconds left on the timer, negative once it has run out.
 bool timerCondition(const Condition& c) {
-    const std::vector<STRUCT_TIMER>& timers = game().timers;
+    const std::vector<STRUCT_TIMER>& timers = runningGameOrNewGame().timers;
     const auto timer =
         std::find_if(timers.begin(), timers.end(), [&](const STRUCT_TIMER& t) { return t.tag == c.left; });
     if (timer == timers.end()) return false;

@@ -10,3 +10,11 @@ inline STRUCT_CURRENT_GAME_SET* runningGame() {
     GameApp* app = GameApp::getInstance();
     return app ? &app->currentGameSet : nullptr;
 }
+
+// The running game for readers; an empty new game while no application object exists, so a
+// text or condition read then sees no variables, items or money instead of failing.
+inline const STRUCT_CURRENT_GAME_SET& runningGameOrNewGame() {
+    static const STRUCT_CURRENT_GAME_SET newGame;
+    const STRUCT_CURRENT_GAME_SET* game = runningGame();
+    return game ? *game : newGame;
+}

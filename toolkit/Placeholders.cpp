@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/CF.h"
+#include "data/RunningGame.h"
 #include "platform/WallClock.h"
 
 namespace {
@@ -18,12 +18,6 @@ constexpr std::string_view kUnresolvedMark = "＊＊＊";
 // Values may name variables, and a value that names itself (or a cycle of variables) would
 // expand forever; past this many replacements the rest is left to the leftover rule.
 constexpr int kMaxVariableReplacements = 256;
-
-const STRUCT_CURRENT_GAME_SET& runningGame() {
-    static const STRUCT_CURRENT_GAME_SET noGame;
-    const GameApp* app = GameApp::getInstance();
-    return app ? app->currentGameSet : noGame;
-}
 
 bool holdsPercent(std::string_view text) { return text.find('%') != std::string_view::npos; }
 
@@ -183,13 +177,13 @@ void CF::conversionString(std::string& text) {
     conversionStringForTimer(text);
     if (!holdsPercent(text)) return;
     toLocalVariableFormat(text);
-    expandVariables(text, runningGame().variables);
+    expandVariables(text, runningGameOrNewGame().variables);
     markLeftovers(text);
 }
 
 void CF::conversionStringForReadOnly(std::string& text) {
     if (text.find("%SYSTEM_RO_") == std::string::npos) return;
-    const STRUCT_CURRENT_GAME_SET& game = runningGame();
+    const STRUCT_CURRENT_GAME_SET& game = runningGameOrNewGame();
     const auto replaceCounter = [&text](const std::string& placeholder, std::int64_t value) {
         if (text.find(placeholder) != std::string::npos) {
             replaceStr(text, placeholder, decimal(value));
@@ -207,7 +201,7 @@ void CF::conversionStringForReadOnly(std::string& text) {
 // none. The replacements hold no "%", so one scan from left to right finds every placeholder.
 void CF::conversionStringForTimer(std::string& text) {
     if (!holdsPercent(text)) return;
-    const std::vector<STRUCT_TIMER>& timers = runningGame().timers;
+    const std::vector<STRUCT_TIMER>& timers = runningGameOrNewGame().timers;
     const std::int64_t now = pf::WallClock::now();
     for (size_t at = text.find(kTimerKey); at != std::string::npos; at = text.find(kTimerKey, at)) {
         const size_t innerStart = at + kTimerKey.size();
