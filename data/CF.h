@@ -34,6 +34,10 @@ public:
     // `endTag` or the end, trimmed of spaces (0x20 only). Absent start tag or empty end tag: "".
     static std::string getTagValue(const std::string& text, const std::string& startTag,
                                    const std::string& endTag);
+    // The number at the start of a text, read as list pieces are read (saturating at the int
+    // range, resp. the float range); whatever follows it is ignored.
+    static int toInt(const std::string& text);
+    static float toFloat(const std::string& text);
     // The part after the first `tag`; the whole text when the tag is empty or absent.
     static std::string eraseTagLeft(const std::string& text, const std::string& tag);
     // The part before the first `tag`; the whole text when absent, "" when the tag is empty.

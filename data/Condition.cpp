@@ -67,13 +67,9 @@ bool compare(const T& value, Op op, const T& other) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Leading white space, an optional sign, decimal digits; the rest is ignored, no digits read 0
-// and values beyond 64 bits saturate.
+// As CF::toInt, in 64 bits: leading white space, an optional sign, decimal digits; the rest is
+// ignored, no digits read 0 and values beyond 64 bits saturate.
 std::int64_t readLong(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
-
-int readInt(const std::string& text) {
-    return static_cast<int>(std::clamp<std::int64_t>(readLong(text), INT_MIN, INT_MAX));
-}
 
 // The longest decimal floating-point prefix (exponent allowed), 0 when there is none.
 float readDecimal(const std::string& text) {
@@ -106,7 +102,7 @@ struct Condition {
     std::string right;
     pf::Node* node = nullptr;
 
-    int number() const { return readInt(right); }
+    int number() const { return CF::toInt(right); }
 };
 
 template <class T>
@@ -194,7 +190,7 @@ bool variableCondition(const Condition& c) {
 template <class Entry>
 const Entry* findOwned(const std::vector<Entry>& owned, const std::string& key) {
     const bool byNumber = isAllDigits(key);
-    const int no = byNumber ? readInt(key) : 0;
+    const int no = byNumber ? CF::toInt(key) : 0;
     const auto found = std::find_if(owned.begin(), owned.end(), [&](const Entry& entry) {
         return byNumber ? entry.no == no : entry.name == key;
     });
@@ -320,8 +316,8 @@ bool timerCondition(const Condition& c) {
 
 // A fresh draw between the bounds of "[a-b]", both included, in either order.
 bool randomCondition(const Condition& c) {
-    const std::int64_t a = readInt(CF::getTagValue(c.left, "[", "-"));
-    const std::int64_t b = readInt(CF::getTagValue(c.left, "-", "]"));
+    const std::int64_t a = CF::toInt(CF::getTagValue(c.left, "[", "-"));
+    const std::int64_t b = CF::toInt(CF::getTagValue(c.left, "-", "]"));
     const std::uint64_t span = static_cast<std::uint64_t>(std::abs(b - a)) + 1;
     const std::int64_t value = std::min(a, b) + static_cast<std::int64_t>(pf::Random::next() % span);
     return compare(value, c.op, static_cast<std::int64_t>(c.number()));
@@ -360,8 +356,8 @@ bool coordinateCondition(const Condition& c) {
     for (const std::string& part : {CF::getTagValue(c.line, ":", ","), CF::getTagValue(c.line, ",", "\n")}) {
         const OperatorSplit test = splitAtOperator(part);
         if (test.op == Op::None) continue;
-        if (test.before == "x") xHolds = compare(event->tilePos.x, test.op, readInt(test.after));
-        if (test.before == "y") yHolds = compare(event->tilePos.y, test.op, readInt(test.after));
+        if (test.before == "x") xHolds = compare(event->tilePos.x, test.op, CF::toInt(test.after));
+        if (test.before == "y") yHolds = compare(event->tilePos.y, test.op, CF::toInt(test.after));
     }
     return xHolds && yHolds;
 }

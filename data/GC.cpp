@@ -10,7 +10,6 @@
 
 #include "data/CF.h"
 #include "data/DataBase.h"
-#include "data/LeadingNumber.h"
 #include "platform/Log.h"
 
 // Before the first configuration step every text is empty, every number and flag zero and
@@ -230,12 +229,12 @@ bool readText(std::string& setting, const std::string& value) {
 }
 
 bool readInteger(int& setting, const std::string& value) {
-    setting = readLeadingInt(value);
+    setting = CF::toInt(value);
     return startsWithNumber(value);
 }
 
 bool readDecimal(float& setting, const std::string& value) {
-    setting = readLeadingFloat(value);
+    setting = CF::toFloat(value);
     return startsWithNumber(value);
 }
 
@@ -243,7 +242,7 @@ bool readDecimal(float& setting, const std::string& value) {
 bool readStartPoint(pf::Vec2& setting, const std::string& value) {
     const std::string y = CF::eraseTagRight(value, ",");
     const std::string x = CF::eraseTagLeft(value, ",");
-    setting = {readLeadingFloat(x), readLeadingFloat(y)};
+    setting = {CF::toFloat(x), CF::toFloat(y)};
     return startsWithNumber(y) && startsWithNumber(x);
 }
 

@@ -10,7 +10,6 @@
 #include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/GC.h"
-#include "data/LeadingNumber.h"
 #include "data/TitleSet.h"
 
 namespace {
@@ -25,15 +24,15 @@ std::string valueOf(const std::string& text, const std::string& key) {
 void toVectorVec2(std::vector<pf::Vec2>& points, const std::string& text) {
     for (std::string piece : CF::toVectorString(text, "],[")) {
         CF::replaceStr(piece, "[", "");
-        points.emplace_back(readLeadingFloat(CF::eraseTagRight(piece, ",")),
-                            readLeadingFloat(CF::getTagValue(piece, ",", "]")));
+        points.emplace_back(CF::toFloat(CF::eraseTagRight(piece, ",")),
+                            CF::toFloat(CF::getTagValue(piece, ",", "]")));
     }
 }
 
 // The look of the block whose achievement number is `number`; `rest` runs from that block on.
 STRUCT_TITLE_SET_DATA readLook(const std::string& number, const std::string& rest) {
     STRUCT_TITLE_SET_DATA look;
-    look.achievement_no = readLeadingInt(number);
+    look.achievement_no = CF::toInt(number);
     look.bgm = valueOf(rest, "BGM:");
     look.image_file = valueOf(rest, "画像ファイル:");
     look.background_color = CF::toColor(valueOf(rest, "背景色:"));

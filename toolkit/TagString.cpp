@@ -191,6 +191,10 @@ std::vector<std::string> CF::toVectorString(const std::string& text, const std::
     return pieces;
 }
 
+int CF::toInt(const std::string& text) { return readInt(text); }
+
+float CF::toFloat(const std::string& text) { return readFloat(text); }
+
 std::vector<int> CF::toVectorInt(const std::string& text) {
     std::vector<int> numbers;
     forEachPiece(text, ",", [&](std::string_view piece) { numbers.push_back(readInt(piece)); });

@@ -128,6 +128,26 @@ TEST(TagStringTest, ToVectorFloatReadsDecimalNumbers) {
     }
 }
 
+TEST(TagStringTest, ToIntAndToFloatReadTheLeadingNumberLikeAListPiece) {
+    struct Case {
+        const char* text;
+        int integer;
+        float decimal;
+    };
+    const Case cases[] = {
+        {"12px", 12, 12.0f},        {"", 0, 0.0f},         {" -7,3", -7, -7.0f},
+        {"0.5e1x", 0, 5.0f},        {"abc", 0, 0.0f},      {"99999999999", 2147483647, 1e11f},
+        {"+3.25", 3, 3.25f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CF::toInt(c.text), c.integer) << c.text;
+        EXPECT_FLOAT_EQ(CF::toFloat(c.text), c.decimal) << c.text;
+        if (*c.text) {
+            EXPECT_EQ(CF::toVectorInt(c.text).front(), c.integer) << c.text;
+        }
+    }
+}
+
 TEST(TagStringTest, ToVec2ReadsXBeforeTheFirstCommaAndYUpToALineBreak) {
     struct Case {
         std::string text;
