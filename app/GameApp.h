@@ -10,7 +10,7 @@
 
 #include "data/GameRecords.h"
 #include "data/TitleSet.h"
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 class AudioManager;
 class CAudioManager;

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "platform/AudioKit.h"
-#include "platform/Director.h"
-#include "platform/Log.h"
-#include "platform/SoundEffects.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/core/Director.h"
+#include "platform/services/Log.h"
+#include "platform/audio/SoundEffects.h"
 
 namespace {
 

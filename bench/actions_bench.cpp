@@ -1,11 +1,11 @@
 // Cost of one action update for a busy screen: many nodes, each with an endless composite effect.
 #include <benchmark/benchmark.h>
 
-#include "platform/ActionManager.h"
-#include "platform/Actions.h"
-#include "platform/Director.h"
-#include "platform/Node.h"
-#include "platform/Scene.h"
+#include "platform/actions/ActionManager.h"
+#include "platform/actions/Actions.h"
+#include "platform/core/Director.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
 
 namespace {
 

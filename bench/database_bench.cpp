@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/DataBase.h"
-#include "platform/WallClock.h"
+#include "platform/services/WallClock.h"
 #include "tests/support/ContentFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Label.h"
-#include "platform/Log.h"
-#include "platform/Ref.h"
+#include "platform/graphics/Label.h"
+#include "platform/services/Log.h"
+#include "platform/core/Ref.h"
 
 namespace {
 

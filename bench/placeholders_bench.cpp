@@ -6,7 +6,7 @@
 
 #include "app/GameApp.h"
 #include "data/CF.h"
-#include "platform/WallClock.h"
+#include "platform/services/WallClock.h"
 
 namespace {
 

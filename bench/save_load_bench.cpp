@@ -10,7 +10,7 @@
 #include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/DataBase.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 
 namespace {

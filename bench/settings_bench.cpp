@@ -8,7 +8,7 @@
 
 #include "data/DataBase.h"
 #include "data/GC.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 

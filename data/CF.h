@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/GC.h"
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 #include "toolkit/CAudioManager.h"
 
 namespace pf {

@@ -18,8 +18,8 @@
 #include "data/RunningGame.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "platform/Random.h"
-#include "platform/WallClock.h"
+#include "platform/services/Random.h"
+#include "platform/services/WallClock.h"
 
 const std::string CF::opStr[6] = {"==", "!=", ">=", "<=", ">", "<"};
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/WallClock.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "platform/services/WallClock.h"
 
 bool DataBase::isOpen = false;
 bool DataBase::isInitRunning = false;

@@ -10,7 +10,7 @@
 
 #include "data/CF.h"
 #include "data/DataBase.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 // Before the first configuration step every text is empty, every number and flag zero and
 // every colour black; initConfig gives them their real defaults.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class GC {
 public:

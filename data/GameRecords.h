@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/GC.h"
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 // One character that joined the party, with its state.
 struct STRUCT_CHARACTER_DATA {

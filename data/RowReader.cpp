@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 void ReadNotes::note(const std::string& subject, const std::string& problem) {
     if (std::find(subjects_.begin(), subjects_.end(), subject) != subjects_.end()) return;

@@ -21,7 +21,7 @@
 #include "data/DataBase.h"
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
-#include "platform/WallClock.h"
+#include "platform/services/WallClock.h"
 
 namespace {
 

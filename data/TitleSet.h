@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 struct STRUCT_TITLE_SET_DATA {
     int achievement_no = 0;

@@ -1,6 +1,6 @@
 #include "field/CEvent.h"
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 CEvent* CEvent::create(const std::string& fileName, int eventNo) {
     CEvent* event =

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Sprite.h"
+#include "platform/graphics/Sprite.h"
 
 class CEvent : public pf::Sprite {
 public:

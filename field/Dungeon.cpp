@@ -1,7 +1,7 @@
 #include "field/Dungeon.h"
 
-#include "platform/Director.h"
-#include "platform/Ref.h"
+#include "platform/core/Director.h"
+#include "platform/core/Ref.h"
 
 pf::Scene* Dungeon::createScene() {
     pf::Scene* scene = pf::Scene::create();

@@ -3,7 +3,7 @@
 // with `getRunning`.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 class CEvent;
 

@@ -1,6 +1,6 @@
 #include "title/SmartTitle.h"
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 #include "title/StartupScreen.h"
 
 namespace {

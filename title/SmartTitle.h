@@ -1,7 +1,7 @@
 // The title screen. For now it only shows the title picture.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 class SmartTitle : public pf::Layer {
 public:

@@ -1,6 +1,6 @@
 #include "title/Splash.h"
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 #include "title/StartupScreen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The splash screen, the first scene of every launch. For now it only shows the splash picture.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 class Splash : public pf::Layer {
 public:

@@ -1,9 +1,9 @@
 // What the start-up screens (splash and title) have in common while they only show a picture.
 #pragma once
 
-#include "platform/Node.h"
-#include "platform/Scene.h"
-#include "platform/Sprite.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
+#include "platform/graphics/Sprite.h"
 
 namespace startup {
 

@@ -8,11 +8,11 @@
 
 #include "data/CF.h"
 #include "data/GC.h"
-#include "platform/AudioKit.h"
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/JavaBridge.h"
-#include "platform/Log.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/JavaBridge.h"
+#include "platform/services/Log.h"
 #include "title/SmartTitle.h"
 #include "toolkit/CityHash.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Director.h"
-#include "platform/Ref.h"
-#include "platform/SoundEffects.h"
+#include "platform/core/Director.h"
+#include "platform/core/Ref.h"
+#include "platform/audio/SoundEffects.h"
 #include "toolkit/FadeStep.h"
 
 namespace {

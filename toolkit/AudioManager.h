@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Node.h"
+#include "platform/core/Node.h"
 
 class AudioManager : public pf::Node {
 public:

@@ -1,8 +1,8 @@
 #include "toolkit/CAudioManager.h"
 
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/Ref.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/core/Ref.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioKit.h"
-#include "platform/Node.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/core/Node.h"
 #include "toolkit/FadeStep.h"
 
 class CAudioManager : public pf::Node {

@@ -8,7 +8,7 @@
 
 #include "data/CF.h"
 #include "data/RunningGame.h"
-#include "platform/WallClock.h"
+#include "platform/services/WallClock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one way every screen plays sounds by file name.
 #include "data/CF.h"
-#include "platform/Log.h"
-#include "platform/SoundEffects.h"
+#include "platform/services/Log.h"
+#include "platform/audio/SoundEffects.h"
 #include "toolkit/AudioManager.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "app/LibraryEntry.h"
 #include "data/DataBase.h"
 #include "data/GC.h"
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/Scene.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/core/Scene.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font.h"
+#include "platform/graphics/Font.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/WallClock.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "platform/services/WallClock.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/CF.h"
 #include "data/DataBase.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 
 using testenv::ContentFixture;

@@ -9,8 +9,8 @@
 #include "app/GameApp.h"
 #include "data/CF.h"
 #include "data/DataBase.h"
-#include "platform/Log.h"
-#include "platform/WallClock.h"
+#include "platform/services/Log.h"
+#include "platform/services/WallClock.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/PlayedGame.h"
 

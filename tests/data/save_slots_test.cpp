@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "data/DataBase.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/GC.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/data/SettingsContent.h"
 #include "tests/support/TestEnv.h"
 

@@ -1,8 +1,8 @@
 // A running scene with one node for action tests, stepped frame by frame through the director.
 #pragma once
 
-#include "platform/Node.h"
-#include "platform/Scene.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
 #include "tests/platform/EngineFixture.h"
 
 class ActionFixture : public EngineTest {

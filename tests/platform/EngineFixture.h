@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Director.h"
-#include "platform/Node.h"
-#include "platform/Ref.h"
-#include "platform/Scene.h"
+#include "platform/core/Director.h"
+#include "platform/core/Node.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 
 // A node (or scene) that writes its life-cycle calls into a shared log as "<name>.<call>".
 template <class Base>

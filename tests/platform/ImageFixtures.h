@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/Ref.h"
-#include "platform/SpriteFrame.h"
-#include "platform/Texture.h"
-#include "platform/Types.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/graphics/SpriteFrame.h"
+#include "platform/graphics/Texture.h"
+#include "platform/core/Types.h"
 #include "tests/platform/PackageFiles.h"
 #include "tests/support/TestEnv.h"
 

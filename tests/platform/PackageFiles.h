@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
 #include "tests/support/TestEnv.h"
 
 namespace fixtures {

@@ -1,8 +1,8 @@
 // A running node tree for touch tests, and a check that every object made in a test is freed.
 #pragma once
 
-#include "platform/EventDispatcher.h"
-#include "platform/Node.h"
+#include "platform/input/EventDispatcher.h"
+#include "platform/core/Node.h"
 #include "tests/platform/EngineFixture.h"
 
 // A node of class Base that reports its destruction.

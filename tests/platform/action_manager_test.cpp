@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ActionManager.h"
-#include "platform/Actions.h"
-#include "platform/Log.h"
+#include "platform/actions/ActionManager.h"
+#include "platform/actions/Actions.h"
+#include "platform/services/Log.h"
 #include "tests/platform/ActionFixture.h"
 #include "tests/platform/RunningTreeFixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Actions.h"
-#include "platform/Easing.h"
+#include "platform/actions/Actions.h"
+#include "platform/actions/Easing.h"
 #include "tests/platform/ActionFixture.h"
 
 using namespace pf;

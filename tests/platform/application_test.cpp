@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioKit.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
 #include "tests/platform/PackageFiles.h"
 
 using namespace pf;

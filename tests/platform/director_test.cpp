@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Actions.h"
+#include "platform/actions/Actions.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/Font.h"
-#include "platform/Label.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Label.h"
 #include "tests/platform/ImageFixtures.h"
 
 using pf::Label;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Menu.h"
+#include "platform/input/Menu.h"
 #include "tests/platform/RunningTreeFixture.h"
 
 using pf::ImageMenuItem;

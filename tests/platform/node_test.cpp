@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Actions.h"
-#include "platform/EventDispatcher.h"
-#include "platform/Touch.h"
+#include "platform/actions/Actions.h"
+#include "platform/input/EventDispatcher.h"
+#include "platform/input/Touch.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace {

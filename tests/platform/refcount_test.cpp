@@ -5,9 +5,9 @@
 #include <string>
 #include <tuple>
 
-#include "platform/Actions.h"
-#include "platform/Menu.h"
-#include "platform/Ref.h"
+#include "platform/actions/Actions.h"
+#include "platform/input/Menu.h"
+#include "platform/core/Ref.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Scenes and the full-screen layers.
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scheduler.h"
+#include "platform/core/Scheduler.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace {

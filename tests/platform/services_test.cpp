@@ -7,11 +7,11 @@
 #include <random>
 #include <set>
 
-#include "platform/FileUtils.h"
-#include "platform/JavaBridge.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/WallClock.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/JavaBridge.h"
+#include "platform/services/Log.h"
+#include "platform/services/Random.h"
+#include "platform/services/WallClock.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/SoundEffects.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "platform/audio/SoundEffects.h"
 #include "tests/platform/PackageFiles.h"
 
 using namespace pf;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Clipping.h"
-#include "platform/NineSlice.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteBatch.h"
-#include "platform/SpriteFrame.h"
+#include "platform/graphics/Clipping.h"
+#include "platform/graphics/NineSlice.h"
+#include "platform/graphics/Sprite.h"
+#include "platform/graphics/SpriteBatch.h"
+#include "platform/graphics/SpriteFrame.h"
 #include "tests/platform/ImageFixtures.h"
 
 using fixtures::Image;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sprite.h"
-#include "platform/Texture.h"
+#include "platform/graphics/Sprite.h"
+#include "platform/graphics/Texture.h"
 #include "tests/platform/ImageFixtures.h"
 
 using fixtures::Image;

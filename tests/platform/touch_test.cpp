@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventDispatcher.h"
-#include "platform/Touch.h"
+#include "platform/input/EventDispatcher.h"
+#include "platform/input/Touch.h"
 #include "tests/platform/RunningTreeFixture.h"
 
 using pf::EventDispatcher;

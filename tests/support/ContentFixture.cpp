@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
 #include "tests/support/TestEnv.h"
 
 namespace testenv {

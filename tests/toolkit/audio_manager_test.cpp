@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "data/CF.h"
-#include "platform/AudioKit.h"
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/SoundEffects.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "platform/audio/SoundEffects.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/CAudioManager.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioKit.h"
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
+#include "platform/audio/AudioKit.h"
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/CAudioManager.h"
 

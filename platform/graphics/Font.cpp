@@ -1,0 +1,139 @@
+#include "platform/graphics/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+
+namespace pf {
+
+namespace {
+
+constexpr float kFallbackAscender = 0.8f;
+
+float fromFixed(FT_Pos value) { return float(value) / 64.0f; }
+
+bool isBlank(char32_t c) { return c <= 0x20 || c == 0x7f || c == 0x3000; }
+
+}  // namespace
+
+// Owns the FreeType library and every font made so far.
+class FontRegistry {
+public:
+    static FontRegistry& instance() {
+        static FontRegistry registry;
+        return registry;
+    }
+
+    ~FontRegistry() {
+        fonts_.clear();
+        if (library_) FT_Done_FreeType(library_);
+    }
+
+    const Font& get(const std::string& fileName, float size) {
+        const std::string path = FileUtils::instance().fullPathForFilename(fileName);
+        if (path.empty()) {
+            warnOnce("missing file:" + fileName);
+            return fallback(size);
+        }
+        std::unique_ptr<Font>& font = fonts_[{path, size}];
+        if (!font) font = open(path, size);
+        return font ? *font : fallback(size);
+    }
+
+private:
+    FontRegistry() {
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+
+    std::unique_ptr<Font> open(const std::string& path, float size) {
+        FT_Face face = nullptr;
+        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) {
+            warnOnce("cannot read font:" + path);
+            return nullptr;
+        }
+        if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72) != 0) {
+            FT_Done_Face(face);
+            warnOnce("cannot size font:" + path);
+            return nullptr;
+        }
+        return std::unique_ptr<Font>(new Font(face, size));
+    }
+
+    const Font& fallback(float size) {
+        std::unique_ptr<Font>& font = fonts_[{std::string(), size}];
+        if (!font) font.reset(new Font(nullptr, size));
+        return *font;
+    }
+
+    void warnOnce(const std::string& message) {
+        if (warned_.insert(message).second) Log::line(message);
+    }
+
+    FT_Library library_ = nullptr;
+    std::map<std::pair<std::string, float>, std::unique_ptr<Font>> fonts_;
+    std::set<std::string> warned_;
+};
+
+const Font& Font::get(const std::string& fileName, float size) {
+    return FontRegistry::instance().get(fileName, std::max(size, 1.0f));
+}
+
+Font::Font(FT_FaceRec_* face, float size) : face_(face), size_(size) {
+    if (face_) {
+        const FT_Size_Metrics& metrics = face_->size->metrics;
+        ascender_ = fromFixed(metrics.ascender);
+        descender_ = fromFixed(metrics.descender);
+        lineHeight_ = fromFixed(metrics.height);
+    } else {
+        ascender_ = size * kFallbackAscender;
+        descender_ = -size * (1 - kFallbackAscender);
+        lineHeight_ = size;
+    }
+}
+
+Font::~Font() {
+    if (face_) FT_Done_Face(face_);
+}
+
+const GlyphMetrics& Font::glyph(char32_t character) const {
+    auto found = glyphs_.find(character);
+    if (found == glyphs_.end()) {
+        found = glyphs_.emplace(character, face_ ? loadGlyph(character) : fallbackGlyph(character)).first;
+    }
+    return found->second;
+}
+
+GlyphMetrics Font::loadGlyph(char32_t character) const {
+    GlyphMetrics glyph;
+    if (character < 0x20 || FT_Load_Char(face_, FT_ULong(character), FT_LOAD_DEFAULT) != 0) return glyph;
+    const FT_Glyph_Metrics& metrics = face_->glyph->metrics;
+    glyph.advance = fromFixed(metrics.horiAdvance);
+    glyph.bearingX = fromFixed(metrics.horiBearingX);
+    glyph.bearingY = fromFixed(metrics.horiBearingY);
+    glyph.width = fromFixed(metrics.width);
+    glyph.height = fromFixed(metrics.height);
+    return glyph;
+}
+
+GlyphMetrics Font::fallbackGlyph(char32_t character) const {
+    GlyphMetrics glyph;
+    if (character < 0x20) return glyph;
+    glyph.advance = character < 0x80 ? size_ / 2 : size_;
+    if (!isBlank(character)) {
+        glyph.width = glyph.advance;
+        glyph.height = ascender_;
+        glyph.bearingY = ascender_;
+    }
+    return glyph;
+}
+
+}  // namespace pf
