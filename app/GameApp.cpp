@@ -1,18 +1,26 @@
 #include "app/GameApp.h"
 
-#include "data/CF.h"
 #include "data/DataBase.h"
 #include "data/GC.h"
+#include "data/RunningGame.h"
+#include "data/TitleSet.h"
+#include "field/FieldConditions.h"
 #include "platform/audio/AudioKit.h"
 #include "platform/core/Director.h"
-#include "platform/services/FileUtils.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/SpriteFrame.h"
+#include "platform/services/FileUtils.h"
+#include "title/SmartTitle.h"
 #include "title/Splash.h"
+#include "toolkit/AppPlatform.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/CAudioManager.h"
 
-GameApp::GameApp() = default;
+GameApp::GameApp() {
+    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet});
+    registerFieldQuery(&fieldConditionQuery());
+    CF::setTitleSceneFactory(&SmartTitle::createScene);
+}
 
 GameApp* GameApp::getInstance() { return dynamic_cast<GameApp*>(pf::Application::getInstance()); }
 
@@ -41,6 +49,7 @@ void GameApp::giveBackSoundManagers() {
 }
 
 GameApp::~GameApp() {
+    unregisterRunningState(&currentGameSet);
     giveBackSoundManagers();
     // The music manager shuts the kit down when it goes; this covers a run without one.
     if (pf::AudioKit::isRunning()) pf::AudioKit::shutdown();

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
+#include "data/Condition.h"
 #include "data/DataBase.h"
+#include "data/Variables.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 

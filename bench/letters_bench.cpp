@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/CF.h"
+#include "toolkit/text/Letters.h"
 
 namespace {
 

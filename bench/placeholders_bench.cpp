@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
+#include "data/Variables.h"
 #include "platform/services/WallClock.h"
 
 namespace {

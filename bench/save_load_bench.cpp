@@ -8,8 +8,11 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/GameState.h"
+#include "data/MapMenus.h"
+#include "data/SaveLoad.h"
+#include "data/Variables.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 

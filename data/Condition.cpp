@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
+#include "data/Condition.h"
 #include "data/DataBase.h"
+#include "data/FieldQuery.h"
 #include "data/GameRecords.h"
+#include "data/GameState.h"
 #include "data/RunningGame.h"
-#include "field/CEvent.h"
-#include "field/Dungeon.h"
+#include "data/Variables.h"
 #include "platform/services/Random.h"
 #include "platform/services/WallClock.h"
+#include "toolkit/text/TagString.h"
 
 const std::string CF::opStr[6] = {"==", "!=", ">=", "<=", ">", "<"};
 
@@ -326,21 +328,27 @@ bool randomCondition(const Condition& c) {
 // ---- kinds that read the field ----
 
 bool enemyCondition(const Condition& c) {
-    static const std::map<std::string, float CEvent::STRUCT_ENEMY_DATA::*> values = {
-        {"HP", &CEvent::STRUCT_ENEMY_DATA::hp},
-        {"現在HP", &CEvent::STRUCT_ENEMY_DATA::current_hp},
-        {"ATK", &CEvent::STRUCT_ENEMY_DATA::atk},
-        {"DEF", &CEvent::STRUCT_ENEMY_DATA::def},
+    static const std::map<std::string, float FieldQuery::Enemy::*> values = {
+        {"HP", &FieldQuery::Enemy::hp},
+        {"現在HP", &FieldQuery::Enemy::current_hp},
+        {"ATK", &FieldQuery::Enemy::atk},
+        {"DEF", &FieldQuery::Enemy::def},
     };
     const auto value = values.find(c.left);
-    const Dungeon* field = Dungeon::getRunning();
-    if (value == values.end() || !field || !field->currentEvent) return false;
-    return compare(truncated(field->currentEvent->enemyData.*(value->second)), c.op, c.number());
+    const FieldQuery* field = registeredFieldQuery();
+    if (value == values.end() || !field) return false;
+    const std::optional<FieldQuery::Enemy> enemy = field->currentEnemy();
+    return enemy && compare(truncated((*enemy).*(value->second)), c.op, c.number());
+}
+
+std::optional<FieldQuery::EventPlace> eventPlaceOf(const pf::Node* node) {
+    const FieldQuery* field = registeredFieldQuery();
+    return field ? field->eventPlace(node) : std::nullopt;
 }
 
 bool facingCondition(const Condition& c) {
     static const std::map<std::string, int> facings = {{"下", 0}, {"上", 1}, {"左", 2}, {"右", 3}};
-    const auto* event = dynamic_cast<const CEvent*>(c.node);
+    const std::optional<FieldQuery::EventPlace> event = eventPlaceOf(c.node);
     const auto facing = facings.find(c.right);
     if (!event || c.left != "現在" || !isEquality(c.op) || facing == facings.end()) return false;
     return compare(event->direction, c.op, facing->second);
@@ -349,15 +357,15 @@ bool facingCondition(const Condition& c) {
 // Up to two tests "x op n" and "y op n" separated by a comma; a part that names neither tests
 // nothing.
 bool coordinateCondition(const Condition& c) {
-    const auto* event = dynamic_cast<const CEvent*>(c.node);
+    const std::optional<FieldQuery::EventPlace> event = eventPlaceOf(c.node);
     if (!event) return false;
     bool xHolds = true;
     bool yHolds = true;
     for (const std::string& part : {CF::getTagValue(c.line, ":", ","), CF::getTagValue(c.line, ",", "\n")}) {
         const OperatorSplit test = splitAtOperator(part);
         if (test.op == Op::None) continue;
-        if (test.before == "x") xHolds = compare(event->tilePos.x, test.op, CF::toInt(test.after));
-        if (test.before == "y") yHolds = compare(event->tilePos.y, test.op, CF::toInt(test.after));
+        if (test.before == "x") xHolds = compare(event->tileX, test.op, CF::toInt(test.after));
+        if (test.before == "y") yHolds = compare(event->tileY, test.op, CF::toInt(test.after));
     }
     return xHolds && yHolds;
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "toolkit/text/TagString.h"
 
 const std::vector<std::string> kItemContentColumns = {
     "name", "file_source", "type", "value", "buy_price", "sell_price", "description", "property",

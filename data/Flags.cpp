@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/Flags.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

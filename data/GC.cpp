@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/DataBase.h"
 #include "platform/services/Log.h"
+#include "toolkit/text/TagString.h"
 
 // Before the first configuration step every text is empty, every number and flag zero and
 // every colour black; initConfig gives them their real defaults.

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/ContentRows.h"
+#include "data/GameState.h"
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

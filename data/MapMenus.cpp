@@ -1,13 +1,16 @@
 // Menu slots of the running game and the map enemies that were fought.
 #include <algorithm>
 
-#include "data/CF.h"
+#include "data/MapMenus.h"
 #include "data/RunningGame.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 
 // A fought enemy stays down for this many revival steps of the field scene.
 constexpr int kEnemyRestoreCount = 5;
+
+const std::string kMapMenuSeparator = "##:##";
 
 template <typename T>
 bool assignIfDifferent(T& field, const T& value) {
@@ -67,4 +70,30 @@ void CF::setTmpEnemyData(int no, float currentHp, const std::string& status) {
     } else {
         *known = fought;
     }
+}
+
+std::string CF::toString(const MapMenu& menus) {
+    std::vector<std::string> entries;
+    entries.reserve(menus.size());
+    for (const auto& [slot, menu] : menus) {
+        const auto& [type, flagAndText] = menu;
+        entries.push_back("[" + std::to_string(slot) + "," +
+                          std::to_string(static_cast<int>(type)) + "," +
+                          (flagAndText.first ? "1" : "0") + "," + flagAndText.second + "]");
+    }
+    return toString(entries, kMapMenuSeparator);
+}
+
+// Fields are found like colour channels: each after the texts of the fields before it.
+CF::MapMenu CF::toMapMenuType(const std::string& text) {
+    MapMenu menus;
+    for (const std::string& entry : toVectorString(text, kMapMenuSeparator)) {
+        const std::string slot = getTagValue(entry, "[", ",");
+        const std::string type = getTagValue(entry, slot + ",", ",");
+        const std::string flag = getTagValue(entry, slot + "," + type + ",", ",");
+        std::string label = getTagValue(entry, slot + "," + type + "," + flag + ",", "]");
+        menus.try_emplace(toInt(slot), static_cast<GC::MenuType>(toInt(type)),
+                          std::make_pair(toInt(flag) != 0, std::move(label)));
+    }
+    return menus;
 }

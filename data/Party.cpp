@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/ContentRows.h"
+#include "data/GameState.h"
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
+#include "data/SaveLoad.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

@@ -1,18 +1,30 @@
-// The running game of the one application object, for the game-state functions of CF.
+// What lives for the whole run: the running game and the title looks. The application object
+// owns them and registers them here when it is made, so the game-state functions below it reach
+// them without knowing the application.
 #pragma once
 
-#include "app/GameApp.h"
+#include <vector>
+
 #include "data/GameRecords.h"
+#include "data/TitleSet.h"
 
-// Null while no application object exists (before start-up, in tools and some tests); every
-// caller then leaves things unchanged.
-inline STRUCT_CURRENT_GAME_SET* runningGame() {
-    GameApp* app = GameApp::getInstance();
-    return app ? &app->currentGameSet : nullptr;
-}
+struct RunningState {
+    STRUCT_CURRENT_GAME_SET* game = nullptr;
+    std::vector<STRUCT_TITLE_SET_DATA>* titleSets = nullptr;
+    STRUCT_TITLE_SET_DATA* currentTitleSet = nullptr;
+};
 
-// The running game for readers; an empty new game while no application object exists, so a
-// text or condition read then sees no variables, items or money instead of failing.
+// The newest registration wins; an owner going away clears only its own.
+void registerRunningState(const RunningState& state);
+void unregisterRunningState(const STRUCT_CURRENT_GAME_SET* game);
+const RunningState& runningState();
+
+// Null while nothing is registered (before start-up, in tools and some tests); every caller
+// then leaves things unchanged.
+inline STRUCT_CURRENT_GAME_SET* runningGame() { return runningState().game; }
+
+// The running game for readers; an empty new game while nothing is registered, so a text or
+// condition read then sees no variables, items or money instead of failing.
 inline const STRUCT_CURRENT_GAME_SET& runningGameOrNewGame() {
     static const STRUCT_CURRENT_GAME_SET newGame;
     const STRUCT_CURRENT_GAME_SET* game = runningGame();

@@ -16,12 +16,15 @@
 #include <variant>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/ContentRows.h"
 #include "data/DataBase.h"
+#include "data/MapMenus.h"
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
+#include "data/SaveLoad.h"
+#include "data/Variables.h"
 #include "platform/services/WallClock.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

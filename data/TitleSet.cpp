@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/GC.h"
+#include "data/RunningGame.h"
 #include "data/TitleSet.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ STRUCT_TITLE_SET_DATA readLook(const std::string& number, const std::string& res
 }  // namespace
 
 void CF::setTitleSet() {
-    GameApp* app = GameApp::getInstance();
-    if (!app) return;
-    std::vector<STRUCT_TITLE_SET_DATA>& looks = app->titleSets;
+    const RunningState& state = runningState();
+    if (!state.titleSets || !state.currentTitleSet) return;
+    std::vector<STRUCT_TITLE_SET_DATA>& looks = *state.titleSets;
     if (!looks.empty()) return;
 
     std::string rest = GC::TITLE_SET;
@@ -67,5 +67,5 @@ void CF::setTitleSet() {
     if (looks.empty()) looks.emplace_back();
 
     std::reverse(looks.begin(), looks.end());
-    app->currentTitleSet = looks.back();
+    *state.currentTitleSet = looks.back();
 }

@@ -25,3 +25,12 @@ struct STRUCT_TITLE_SET_DATA {
 
     bool operator==(const STRUCT_TITLE_SET_DATA&) const = default;
 };
+
+namespace CF {
+
+// Parses the title looks of GC::TITLE_SET into the running state's title looks, the last block
+// of the text first, and makes the first block's look current. Does nothing while the list is
+// filled.
+void setTitleSet();
+
+}  // namespace CF

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "data/CF.h"
 #include "data/DataBase.h"
 #include "data/RunningGame.h"
+#include "data/Variables.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

@@ -6,14 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/GC.h"
 #include "platform/audio/AudioKit.h"
 #include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/JavaBridge.h"
 #include "platform/services/Log.h"
-#include "title/SmartTitle.h"
 #include "toolkit/CityHash.h"
 
 namespace {
@@ -79,7 +77,20 @@ void AppPlatform::cancelLocalNotification(const std::string& key) {
 
 // ---- CF ----
 
-pf::Scene* CF::createTitleScene() { return SmartTitle::createScene(); }
+namespace {
+
+std::function<pf::Scene*()>& titleSceneFactory() {
+    static std::function<pf::Scene*()> factory;
+    return factory;
+}
+
+}  // namespace
+
+void CF::setTitleSceneFactory(std::function<pf::Scene*()> makeTitleScene) {
+    titleSceneFactory() = std::move(makeTitleScene);
+}
+
+pf::Scene* CF::createTitleScene() { return titleSceneFactory() ? titleSceneFactory()() : nullptr; }
 
 void CF::openUrl(const std::string& url) { AppPlatform::openUrl(url); }
 

@@ -3,7 +3,12 @@
 // a method the activity does not have is skipped silently.
 #pragma once
 
+#include <functional>
 #include <string>
+
+namespace pf {
+class Scene;
+}
 
 class AppPlatform {
 public:
@@ -30,6 +35,29 @@ public:
     // The notification a key names: CityHash64 of its bytes modulo 2147483647.
     static int notificationIdOf(const std::string& key);
 };
+
+namespace CF {
+
+// The title scene; every way back to the title goes through here. Null until the application
+// has registered how the title is made.
+pf::Scene* createTitleScene();
+void setTitleSceneFactory(std::function<pf::Scene*()> makeTitleScene);
+void openUrl(const std::string& url);
+void openReview();
+// Shares the text with the game's hashtag and link, and the picture when there is one.
+void openTwitter(const std::string& text, const std::string& picturePath);
+// The same share without hashtag and without picture.
+void openLINE(const std::string& text, const std::string& picturePath);
+// The key names the notification, so cancelling with the same key reaches it.
+void pushLocalNotification(const std::string& key, const std::string& title, const std::string& subtitle,
+                           const std::string& body, double seconds);
+void cancelLocalNotification(const std::string& key);
+void openAd();
+void setBanner(bool show);
+// Called once when the field starts; there is nothing to record.
+void loggingGeneral();
+
+}  // namespace CF
 
 // Native methods of the activity class, named by the platform's rule for native methods. The
 // activity starts the audio kit before any music plays, and ends the game (without saving).

@@ -1,8 +1,9 @@
 // The one way every screen plays sounds by file name.
-#include "data/CF.h"
-#include "platform/services/Log.h"
 #include "platform/audio/SoundEffects.h"
+#include "platform/services/Log.h"
 #include "toolkit/AudioManager.h"
+#include "toolkit/Playback.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/Flags.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/GameState.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
+#include "data/MapMenus.h"
 
 namespace {
 

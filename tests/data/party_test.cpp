@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/GameState.h"
+#include "data/Variables.h"
 #include "tests/support/ContentFixture.h"
+#include "toolkit/text/TagString.h"
 
 using testenv::ContentFixture;
 using Game = STRUCT_CURRENT_GAME_SET;

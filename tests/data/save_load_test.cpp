@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/GameState.h"
+#include "data/MapMenus.h"
+#include "data/SaveLoad.h"
+#include "data/Variables.h"
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/PlayedGame.h"
+#include "toolkit/text/TagString.h"
 
 using testenv::ContentFixture;
 using Game = STRUCT_CURRENT_GAME_SET;

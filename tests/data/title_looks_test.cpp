@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/GC.h"
 #include "data/TitleSet.h"
 #include "tests/data/SettingsContent.h"

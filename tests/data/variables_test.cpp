@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
 #include "data/DataBase.h"
+#include "data/Variables.h"
 #include "tests/support/ContentFixture.h"
 
 using testenv::ContentFixture;

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
 #include "platform/audio/AudioKit.h"
+#include "platform/audio/SoundEffects.h"
 #include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
-#include "platform/audio/SoundEffects.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/CAudioManager.h"
+#include "toolkit/Playback.h"
 
 using State = pf::SoundEffects::State;
 using Event = pf::SoundEffects::Event;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/CF.h"
+#include "toolkit/text/Letters.h"
 
 namespace {
 

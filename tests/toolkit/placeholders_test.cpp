@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "data/CF.h"
+#include "data/Variables.h"
 #include "platform/services/WallClock.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "data/CF.h"
+#include "app/GameApp.h"
 #include "data/GC.h"
 #include "platform/audio/AudioKit.h"
 #include "platform/core/Director.h"
+#include "platform/core/Scene.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/JavaBridge.h"
 #include "platform/services/Log.h"
-#include "platform/core/Scene.h"
 #include "tests/support/ContentFixture.h"
 #include "title/SmartTitle.h"
 #include "toolkit/AppPlatform.h"
@@ -206,6 +206,7 @@ TEST_F(PlatformBridgeTest, ShareWithoutPictureTouchesNoFile) {
 TEST(TitleSceneTest, IsASceneHoldingTheTitleLayer) {
     pf::Director::instance().reset();
     {
+        GameApp app;  // registers how the title is made
         pf::ScopedAutoreleasePool pool;
         pf::Scene* scene = CF::createTitleScene();
         ASSERT_NE(scene, nullptr);

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/CF.h"
+#include "data/MapMenus.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/CF.h"
+#include "toolkit/text/Letters.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/CF.h"
 #include "data/RunningGame.h"
+#include "data/Variables.h"
 #include "platform/services/WallClock.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Readers and writers of tag strings, lists, points, colours and map-menu lists.
+// Readers and writers of tag strings, lists, points and colours.
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -8,11 +8,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "data/CF.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
-
-const std::string kMapMenuSeparator = "##:##";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -234,33 +232,6 @@ std::string CF::toString(const std::vector<std::string>& texts, const std::strin
         joined += text;
     }
     return joined;
-}
-
-std::string CF::toString(const MapMenu& menus) {
-    std::vector<std::string> entries;
-    entries.reserve(menus.size());
-    for (const auto& [slot, menu] : menus) {
-        const auto& [type, flagAndText] = menu;
-        entries.push_back("[" + std::to_string(slot) + "," +
-                          std::to_string(static_cast<int>(type)) + "," +
-                          (flagAndText.first ? "1" : "0") + "," + flagAndText.second + "]");
-    }
-    return toString(entries, kMapMenuSeparator);
-}
-
-// Fields are found like colour channels: each after the texts of the fields before it.
-CF::MapMenu CF::toMapMenuType(const std::string& text) {
-    MapMenu menus;
-    forEachPiece(text, kMapMenuSeparator, [&](std::string_view piece) {
-        const std::string entry(piece);
-        const std::string slot = getTagValue(entry, "[", ",");
-        const std::string type = getTagValue(entry, slot + ",", ",");
-        const std::string flag = getTagValue(entry, slot + "," + type + ",", ",");
-        std::string label = getTagValue(entry, slot + "," + type + "," + flag + ",", "]");
-        menus.try_emplace(readInt(slot), static_cast<GC::MenuType>(readInt(type)),
-                          std::make_pair(readInt(flag) != 0, std::move(label)));
-    });
-    return menus;
 }
 
 void CF::replaceStr(std::string& text, const std::string& search, const std::string& replacement) {
