@@ -11,6 +11,7 @@ namespace {
 
 const char* const kDecelerationKey = "ScrollView.deceleration";
 const char* const kAnimatedScrollKey = "ScrollView.animatedScroll";
+const char* const kHoldStillKey = "ScrollView.holdStill";
 
 EventDispatcher& dispatcher() { return Director::instance().getEventDispatcher(); }
 
@@ -111,7 +112,7 @@ void ScrollView::onEnter() {
 }
 
 void ScrollView::onExit() {
-    tracking_ = false;
+    releaseFinger();
     Node::onExit();
 }
 
@@ -120,10 +121,12 @@ bool ScrollView::onTouchBegan(const Touch& touch) {
     tracking_ = true;
     trackedTouchId_ = touch.getId();
     touchMoved_ = false;
+    movedThisFrame_ = false;
     // A finger on the view catches whatever still moves it.
     stopAnimatedScroll();
     stopDeceleration();
     scrollDistance_ = Vec2();
+    schedule(kHoldStillKey, [this](float) { holdStillCheck(); });
     return true;
 }
 
@@ -132,6 +135,7 @@ void ScrollView::onTouchMoved(const Touch& touch) {
     Vec2 step = alongAxis(convertToNodeSpace(touch.getLocation()) - convertToNodeSpace(touch.getPreviousLocation()));
     if (step == Vec2()) return;
     touchMoved_ = true;
+    movedThisFrame_ = true;
     scrollDistance_ = step;
     Vec2 target = getContentOffset() + step;
     applyOffset(bounceable_ ? target : clampOffset(target));
@@ -169,8 +173,18 @@ void ScrollView::applyOffset(const Vec2& offset) {
     onContentOffsetChanged();
 }
 
-void ScrollView::endDrag() {
+void ScrollView::holdStillCheck() {
+    if (!movedThisFrame_) scrollDistance_ = Vec2();
+    movedThisFrame_ = false;
+}
+
+void ScrollView::releaseFinger() {
     tracking_ = false;
+    unschedule(kHoldStillKey);
+}
+
+void ScrollView::endDrag() {
+    releaseFinger();
     if (touchMoved_) schedule(kDecelerationKey, [this](float) { decelerationStep(); });
 }
 

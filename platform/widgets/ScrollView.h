@@ -11,6 +11,8 @@
 // finger at a time). Claiming stops an animated scroll and a deceleration. Each move drags the
 // container along the view's axis by the finger's step and keeps that step as the scroll
 // distance; without bounce the offset stays within its range, with bounce a drag may go past it.
+// A frame in which the held finger does not move zeroes the distance, so a finger that comes to
+// rest before it is lifted does not fling the list.
 // After a drag, the release starts the deceleration: every frame the offset moves by the scroll
 // distance, which then shrinks to kDecelerationFactor of itself (kOutsideRangeFactor while the
 // offset lies outside its range, so an overshoot stays short); an edge reached without bounce
@@ -115,6 +117,8 @@ private:
     bool isInsideView(const Vec2& scenePoint) const;
     Vec2 alongAxis(const Vec2& v) const;
     void applyOffset(const Vec2& offset);
+    void holdStillCheck();
+    void releaseFinger();
     void endDrag();
     void decelerationStep();
     void springBackIfOutsideRange();
@@ -131,6 +135,7 @@ private:
     bool tracking_ = false;
     int trackedTouchId_ = 0;
     bool touchMoved_ = false;
+    bool movedThisFrame_ = false;
     Vec2 scrollDistance_;
 
     Vec2 animationFrom_;

@@ -200,6 +200,20 @@ TEST_F(TableViewTest, FlingDeceleratesToRest) {
     EXPECT_EQ(table->getContentOffset().y, rest);
 }
 
+TEST_F(TableViewTest, FingerThatComesToRestBeforeTheLiftDoesNotFling) {
+    rows.count = 100;
+    TableView* table = makeTable();
+    drag({160, 200}, {{0, 20}, {0, 20}});
+    director().stepFrame();
+    EXPECT_EQ(table->getScrollDistance(), Vec2(0, 20)) << "moved since the last frame";
+    director().stepFrame();
+    EXPECT_EQ(table->getScrollDistance(), Vec2()) << "held still for a frame";
+    float heldAt = table->getContentOffset().y;
+    lift();
+    director().advance(1);
+    EXPECT_EQ(table->getContentOffset().y, heldAt);
+}
+
 TEST_F(TableViewTest, TouchStartingOutsideTheViewDoesNothing) {
     TableView* table = makeTable();
     listenBelow();
