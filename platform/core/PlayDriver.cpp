@@ -102,7 +102,7 @@ void PlayDriver::runOneFrame() {
 
 void PlayDriver::tapAt(int frameNumber, const Vec2& designPoint) {
     if (frameNumber <= frame_) {
-        Log::write("play: tap for frame %d refused, frame %d has run", frameNumber, frame_);
+        Log::write("play: tap for frame %d refused at frame %d", frameNumber, frame_);
         return;
     }
     auto later = std::upper_bound(taps_.begin(), taps_.end(), frameNumber,

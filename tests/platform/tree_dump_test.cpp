@@ -26,6 +26,12 @@ public:
     static TitleBand* create() { return pf::autoreleasedNew<TitleBand>(); }
 };
 
+template <class Base, int Level>
+class Layered : public Base {
+public:
+    static Layered* create() { return pf::autoreleasedNew<Layered>(); }
+};
+
 class TreeDumpTest : public fixtures::EngineFilesTest {
 protected:
     void SetUp() override {
@@ -73,6 +79,14 @@ TEST_F(TreeDumpTest, ASceneIsWrittenOneNodeALineInDrawingOrder) {
               "  TitleBand tag=30 z=2 pos=0,400 size=320,80 color=200,194,160 opacity=128\n"
               "    Node name=\"gem box\" z=-1 scale=2,0.5 rot=-90 visible=false\n"
               "    Label pos=160,40 size=100,20 anchor=0.5,0.5 scale=0.5 text=\"Quenda \\\"2\\\"\"\n");
+}
+
+TEST_F(TreeDumpTest, ClassesAreTheNodesOwnWithoutTheEngineNamespace) {
+    pf::Node* parent = pf::Node::create();
+    parent->addChild(TitleBand::create());
+    parent->addChild(Layered<pf::Layer, 3>::create());
+    EXPECT_EQ(dumpTree(parent, {.only = {Field::Tag}}), "Node\n  TitleBand\n  Layered<Layer,3>\n");
+    EXPECT_TRUE(treeMatches(parent, "Node\n  TitleBand\n  Layered<Layer,3>"));
 }
 
 TEST_F(TreeDumpTest, NumbersAreShortAndStable) {

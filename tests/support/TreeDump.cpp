@@ -87,15 +87,19 @@ std::string number(float value) {
 
 std::string pairOf(float first, float second) { return number(first) + "," + number(second); }
 
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 std::string classNameOf(const pf::Node& node) {
     const char* mangled = typeid(node).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     std::string name = status == 0 ? demangled.get() : mangled;
-    for (const std::string qualifier : {"(anonymous namespace)::", "pf::", " "}) {
-        for (size_t at = name.find(qualifier); at != std::string::npos; at = name.find(qualifier, at))
-            name.erase(at, qualifier.size());
-    }
+    replaceAll(name, "(anonymous namespace)::", "");
+    replaceAll(name, "pf::", "");
+    replaceAll(name, ", ", ",");  // a blank would end the class in an expected line
     return name;
 }
 
