@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "data/RunningGame.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
+#include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "platform/services/WallClock.h"
 
@@ -86,12 +86,6 @@ float readDecimal(const std::string& text) {
 }
 
 bool isAllDigits(const std::string& text) { return std::all_of(text.begin(), text.end(), isDigit); }
-
-// Truncates towards zero; out-of-range values saturate and NaN reads 0.
-int truncated(float value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
-}
 
 // ---- the parsed line ----
 
@@ -296,7 +290,7 @@ bool clearCondition(const Condition& c) { return counterCondition(c, {{"回数",
 bool extraCondition(const Condition& c) { return counterCondition(c, {{"レベル", runningGameOrNewGame().extra_level}}); }
 
 bool securityCondition(const Condition& c) {
-    return counterCondition(c, {{"ポイント", truncated(runningGameOrNewGame().security_point)}});
+    return counterCondition(c, {{"ポイント", pf::saturatedCast<int>(runningGameOrNewGame().security_point)}});
 }
 
 std::int64_t saturatingDifference(std::int64_t a, std::int64_t b) {
@@ -335,7 +329,7 @@ bool enemyCondition(const Condition& c) {
     const auto value = values.find(c.left);
     const Dungeon* field = Dungeon::getRunning();
     if (value == values.end() || !field || !field->currentEvent) return false;
-    return compare(truncated(field->currentEvent->enemyData.*(value->second)), c.op, c.number());
+    return compare(pf::saturatedCast<int>(field->currentEvent->enemyData.*(value->second)), c.op, c.number());
 }
 
 bool facingCondition(const Condition& c) {

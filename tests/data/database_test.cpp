@@ -383,8 +383,8 @@ TEST_F(DataBaseTest, WriteBatchCommitsAllOrNothing) {
     EXPECT_FALSE(DataBase::isOpen);
 }
 
-TEST_F(DataBaseTest, CreateDbOnAnExistingDatabaseChangesNothing) {
-    // A table made by an older version keeps its columns.
+TEST_F(DataBaseTest, CreateDbCompletesAnOlderTableAndThenChangesNothing) {
+    // A table made by an older version gains the column it lacks; its rows stay.
     fs::create_directories(content.writableDir() + ".data");
     ContentFixture::execOn(content.saveDbPath(), "CREATE TABLE table_warp (map_name TEXT, game_no INTEGER);"
                                                  "INSERT INTO table_warp VALUES ('village', 0);");
@@ -395,7 +395,8 @@ TEST_F(DataBaseTest, CreateDbOnAnExistingDatabaseChangesNothing) {
     EXPECT_TRUE(DataBase::createDb());
     EXPECT_TRUE(readBytes(content.saveDbPath()) == before);
     EXPECT_EQ(ContentFixture::queryRows(content.saveDbPath(), "SELECT * FROM table_warp"),
-              std::vector<std::string>{"village|0"});
+              std::vector<std::string>{"village|0|NULL"});
+    EXPECT_TRUE(pf::Log::lines().empty());
 }
 
 // ---- files and folders ----
