@@ -5,7 +5,9 @@
 // such conversion goes through one of these, and the caller applies its own rule for bad values.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -67,6 +69,13 @@ To saturatedCast(From value) {
         negative = std::cmp_less(value, 0);
     }
     return negative ? std::numeric_limits<To>::min() : std::numeric_limits<To>::max();
+}
+
+// Seconds as whole microseconds, rounded to nearest; NaN gives 0. Times beyond any play are held at
+// plus or minus 2^62 microseconds (about 146,000 years), which still leaves room to add them to a clock.
+inline std::int64_t microsFromSeconds(double seconds) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 62;
+    return std::clamp(saturatedCast<std::int64_t>(std::round(seconds * 1e6)), -kLimit, kLimit);
 }
 
 }  // namespace pf
