@@ -247,7 +247,8 @@ std::string contentUri(const std::string& path) {
     return uri + "?mode=rw";
 }
 
-// What tells one state of a file from another: a file replaced or written to differs in one of these.
+// What tells one state of a file from another: a file replaced or written to differs in one of
+// these.
 struct FileVersion {
     std::string path;
     dev_t device = 0;
@@ -265,8 +266,9 @@ std::optional<FileVersion> versionOf(const std::string& path) {
     return FileVersion{path, info.st_dev, info.st_ino, info.st_size, modifiedNs};
 }
 
-// The working copy of the content that last passed hasContentTables; a copy in that same state
-// is not checked again, since the check costs as much as the open.
+// The working copy of the content that last passed hasContentTables. A copy in that same state is
+// not checked again, so conditions and line fetches, which open a connection each, pay for the
+// open alone.
 std::optional<FileVersion> checkedContent;
 
 // An empty file opens as an empty database, and a foreign file opens until first read; both

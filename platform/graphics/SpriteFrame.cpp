@@ -217,7 +217,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         if (!frameDict || std::strcmp(frameDict->Name(), "dict") != 0) continue;
         const FrameRecord record = readFrame(frameDict, *format);
         if (!hasFiniteNumbers(record)) {
-            Log::write("atlas frame with a number out of range:%s in %s", textOf(key), plistPath.c_str());
+            Log::write("atlas frame with a non-finite number:%s in %s", textOf(key), plistPath.c_str());
             continue;
         }
         if (!fitsTexture(record, *texture)) {

@@ -191,6 +191,22 @@ TEST(DataBaseBadInputTest, BadPackageIsReportedOnceAndLeavesThePlayersFilesAlone
     }
 }
 
+// The check for content tables runs once per state of the working copy; a copy written over in
+// place is checked again.
+TEST_F(DataBaseTest, AWorkingCopyChangedInPlaceIsCheckedAgain) {
+    ASSERT_TRUE(DataBase::init());
+    ASSERT_TRUE(opensAConnection());
+    ASSERT_TRUE(opensAConnection());
+    writeBytes(content.workingDbPath(), "");
+    pf::Log::clear();
+    EXPECT_FALSE(opensAConnection());
+    EXPECT_EQ(pf::Log::lines(),
+              std::vector<std::string>{"cannot open content database:" + content.workingDbPath() + ": no tables"});
+
+    writeBytes(content.workingDbPath(), readBytes(content.packagedDbPath()));
+    EXPECT_TRUE(opensAConnection());
+}
+
 TEST_F(DataBaseTest, MissingPackageWithoutWorkingCopyFailsOnceAndRecoversWhenThePackageReturns) {
     const std::string package = readBytes(content.packagedDbPath());
     fs::remove(content.packagedDbPath());

@@ -550,8 +550,8 @@ protected:
              "DROP TABLE table_item;"
              "CREATE TABLE table_item (no INTEGER, qty INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no));"
              "INSERT INTO table_save (game_no, tmp_game_no, date, player_name, money, party_nos) VALUES "
-             "(0, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1'), (1, 1, '2023/01/02 03:04:05', '旧勇者', 100, '1'), "
-             "(3, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1');"
+             "(0, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1'), "
+             "(1, 1, '2023/01/02 03:04:05', '旧勇者', 100, '1'), (3, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1');"
              "INSERT INTO table_item VALUES (1, 4, 0), (1, 2, 1), (3, 7, 3);");
     }
 

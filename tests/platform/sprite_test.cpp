@@ -275,7 +275,7 @@ TEST_F(SpriteTest, HostileAtlasNumbersAreRefusedOrTakenByTheirRule) {
         if (offset) {
             EXPECT_EQ(offset->getOffset(), Vec2(std::strtof(c.value, nullptr), 0)) << value;
         }
-        EXPECT_EQ(pf::Log::contains("atlas frame with a number out of range:offset.png in " + atlas), !c.asOffset)
+        EXPECT_EQ(pf::Log::contains("atlas frame with a non-finite number:offset.png in " + atlas), !c.asOffset)
             << value;
     }
 }
