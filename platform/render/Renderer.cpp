@@ -26,8 +26,9 @@ PixelRect roundedPixels(const Rect& r) {
     return {x0, y0, int(std::lround(r.maxX())) - x0, int(std::lround(r.maxY())) - y0};
 }
 
-// Raw target pixels (premultiplied, bottom row first) as a picture with straight alpha.
-Image straightFromBottomUp(const Image& raw) {
+}  // namespace
+
+Image Renderer::straightFromBottomUp(const Image& raw) {
     Image out{raw.width, raw.height, std::vector<uint8_t>(raw.rgba.size())};
     const size_t rowBytes = size_t(raw.width) * 4;
     for (int y = 0; y < raw.height; ++y) {
@@ -43,8 +44,6 @@ Image straightFromBottomUp(const Image& raw) {
     }
     return out;
 }
-
-}  // namespace
 
 Renderer::~Renderer() = default;
 

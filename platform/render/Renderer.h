@@ -148,6 +148,9 @@ protected:
     virtual void onClipCommand(const std::string&) {}
     virtual void onQuadCommand(const QuadCommand&) {}
 
+    // Raw pixels (premultiplied, bottom row first) as a picture with straight alpha, rows from
+    // the top.
+    static Image straightFromBottomUp(const Image& raw);
     // World space to the target's clip space (-1..1).
     const Affine& projection() const { return current().projection; }
     // The pixels of the current target that the projection covers.
