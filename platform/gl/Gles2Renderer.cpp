@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Director.h"
 #include "platform/graphics/Texture.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/services/Log.h"
@@ -192,6 +193,7 @@ std::unique_ptr<Gles2Renderer::Program> Gles2Renderer::build(const std::string& 
     }
     program->texture = glGetUniformLocation(program->id, "u_texture");
     program->alphaThreshold = glGetUniformLocation(program->id, "u_alphaThreshold");
+    program->time = glGetUniformLocation(program->id, "u_time");
     return program;
 }
 
@@ -222,6 +224,7 @@ const Gles2Renderer::Program& Gles2Renderer::programFor(const ShaderProgram* sou
 
 void Gles2Renderer::setCustomUniforms(Program& program, const ShaderProgram& source) {
     glUseProgram(program.id);
+    if (program.time >= 0) glUniform1f(program.time, float(double(Director::instance().elapsedMicros()) / 1e6));
     for (const auto& [name, value] : source.getUniforms()) {
         auto location = program.uniforms.find(name);
         if (location == program.uniforms.end()) {

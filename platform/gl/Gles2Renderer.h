@@ -49,6 +49,7 @@ private:
         GLuint id = 0;
         GLint texture = -1;
         GLint alphaThreshold = -1;
+        GLint time = -1;  // u_time: seconds on the director's clock
         std::map<std::string, GLint> uniforms;  // custom uniforms by name; -1 when absent
     };
     struct Uploaded {

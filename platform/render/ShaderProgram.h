@@ -5,6 +5,7 @@
 //   varying vec2 v_texCoord;   texture coordinates
 //   varying vec4 v_color;      the vertex colour: displayed colour and opacity
 //   uniform sampler2D u_texture;   the node's texture (plain white for colour quads)
+//   uniform float u_time;          seconds on the director's clock, when the program declares it
 // The standard fragment stage is `gl_FragColor = texture2D(u_texture, v_texCoord) * v_color`.
 // Every program object is its own state: two nodes made from one file keep their own uniforms.
 #pragma once
