@@ -12,8 +12,8 @@ namespace pf {
 
 namespace {
 
-// Writes the picture into the writable folder; logs a failure.
-bool writeIntoWritableFolder(const Image& picture, const std::string& fullPath, bool withAlpha) {
+// Writes the picture; logs a failure.
+bool writeFile(const Image& picture, const std::string& fullPath, bool withAlpha) {
     if (picture.empty() || !writePng(fullPath, picture, withAlpha)) {
         Log::write("cannot write file:%s", fullPath.c_str());
         return false;
@@ -65,7 +65,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, cons
     RefPtr<RenderTexture> keepAlive(this);
     const std::string fullPath = FileUtils::instance().getWritablePath() + fileName;
     const Image picture{getPixelsWide(), getPixelsHigh(), texture_->getPixels()};
-    const bool written = writeIntoWritableFolder(picture, fullPath, withAlpha);
+    const bool written = writeFile(picture, fullPath, withAlpha);
     if (callback) callback(this, written, fullPath);
     return written;
 }
@@ -76,15 +76,18 @@ void RenderTexture::draw(Renderer& renderer, const DrawState& own) {
 }
 
 void captureScreen(const std::string& fileName, CaptureCallback callback) {
+    captureScreenToPath(FileUtils::instance().getWritablePath() + fileName, std::move(callback));
+}
+
+void captureScreenToPath(const std::string& fullPath, CaptureCallback callback) {
     Director& director = Director::instance();
-    const std::string fullPath = FileUtils::instance().getWritablePath() + fileName;
     auto hookId = std::make_shared<int>(0);
     *hookId = director.addFrameEndHook([fullPath, callback = std::move(callback), hookId](float) {
         Director& director = Director::instance();
         director.removeFrameEndHook(*hookId);
         Renderer* renderer = director.getRenderer();
         if (!renderer) Log::line("no renderer: nothing to capture");
-        const bool written = renderer && writeIntoWritableFolder(renderer->readFrame(), fullPath, false);
+        const bool written = renderer && writeFile(renderer->readFrame(), fullPath, false);
         if (callback) callback(written, fullPath);
     });
 }

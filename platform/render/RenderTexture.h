@@ -52,5 +52,7 @@ private:
 // end-of-frame work with whether the file was written and its full path.
 using CaptureCallback = std::function<void(bool written, const std::string& fullPath)>;
 void captureScreen(const std::string& fileName, CaptureCallback callback);
+// The same into a file named by its full path (the desktop runner's chosen frames).
+void captureScreenToPath(const std::string& fullPath, CaptureCallback callback);
 
 }  // namespace pf
