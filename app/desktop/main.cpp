@@ -2,6 +2,7 @@
 // starts the audio kit, makes the drawing surface, launches the application and runs frames.
 //
 //   quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] [--print-touches]
+//          [--userdata DIR]
 //
 // With a display the frames show in a window (closing it ends the run); without one, or with
 // --headless, they are drawn off-screen. --frames N stops after N frames (by default a window
@@ -10,7 +11,7 @@
 // --print-touches prints every touch the scene is offered. Frames count from 1.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
-// userdata/ beside it.
+// userdata/ beside it, or into the folder --userdata names.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@ struct Options {
     std::multimap<int, std::string> saves;
     bool headless = false;
     bool printTouches = false;
+    std::string userdata;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -65,6 +67,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.headless = true;
         } else if (arg == "--print-touches") {
             options.printTouches = true;
+        } else if (arg == "--userdata" && hasValue) {
+            options.userdata = argv[++i];
+            if (options.userdata.back() != '/') options.userdata += '/';
         } else {
             return false;
         }
@@ -181,14 +186,14 @@ int runFrames(const Options& options, Host& host) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] [--print-touches]\n");
+        std::fprintf(stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
+                             "[--print-touches] [--userdata DIR]\n");
         return 2;
     }
     const std::string root = folderOfThisProgram() + "/";
     pf::FileUtils& files = pf::FileUtils::instance();
     files.setResourceRoot(root);
-    files.setWritablePath(root + "userdata/");
+    files.setWritablePath(options.userdata.empty() ? root + "userdata/" : options.userdata);
     files.createDirectory(files.getWritablePath());
 
     libraryEntryPoint(nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,15 +80,31 @@ class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = testenv::makeTempDir("desktop-runner");
-        // A display number no other server holds.
-        for (int number = 140; number < 240 && display.empty(); ++number) {
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) display = ":" + std::to_string(number);
+        startXvfb();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << readAll(folder + "xvfb.log");
+    }
+
+    // Xvfb picks a free display itself and writes its number into a pipe once it is ready.
+    void startXvfb() {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        xvfb = fork();
+        if (xvfb == 0) {
+            close(ready[0]);
+            const int log = ::open((folder + "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, 2);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x960x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
-        ASSERT_FALSE(display.empty());
-        xvfb = spawn({"Xvfb", display, "-screen", "0", "640x960x24", "-nolisten", "tcp"}, folder + "xvfb.log", "");
-        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start: " << readAll(folder + "xvfb.log");
+        close(ready[1]);
+        std::string number;
+        pollfd waiting{ready[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&waiting, 1, 20000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (!number.empty()) display = ":" + number;
     }
     void TearDown() override {
         if (xvfb > 0) {
@@ -99,7 +116,7 @@ protected:
 
     // Runs the runner to its end; its output.
     std::string run(const std::vector<std::string>& args, const std::string& onDisplay) {
-        std::vector<std::string> command{testenv::binaryDir() + "/quenda"};
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata"};
         command.insert(command.end(), args.begin(), args.end());
         const std::string output = folder + "runner.log";
         const int status = waitFor(spawn(command, output, onDisplay), 60s);
@@ -141,7 +158,8 @@ TEST_F(DesktopRunner, WindowFrameMatchesTheOffscreenOne) {
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
-        spawn({testenv::binaryDir() + "/quenda", "--frames", "300", "--print-touches"}, output, display);
+        spawn({testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata", "--frames", "300", "--print-touches"},
+              output, display);
     ASSERT_TRUE(waitForText(output, "window shown", 30s)) << readAll(output);
     // Window point (100, 380) of the 320 x 480 window is design point (100, 100), y up.
     const int xdotool = waitFor(spawn({"xdotool", "search", "--sync", "--name", "^quenda$", "mousemove", "--window",
