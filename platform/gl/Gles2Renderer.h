@@ -32,6 +32,8 @@ public:
     Image readFrame() override;
     std::string programError(const std::string& fragmentSource) override;
     int maxTextureSide() const override { return maxTextureSide_; }
+    // Waits until the driver has drawn everything asked so far (benchmarks).
+    void finish() const { glFinish(); }
 
 protected:
     void onBeginFrame(const FrameSetup& setup) override;

@@ -30,6 +30,8 @@ std::vector<uint8_t> encodePng(const Image& image, bool withAlpha) {
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // Screenshots are written while the game runs: fast compression over the smallest file.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     // Without alpha the pixels are written as RGB: libpng drops the alpha channel (composing on
     // black is not wanted, so the colour bytes are kept as they are).
     std::vector<uint8_t> rgb;
