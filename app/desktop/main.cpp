@@ -45,6 +45,7 @@ struct Options {
     bool headless = false;
     bool printTouches = false;
     std::string userdata;
+    bool help = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -63,6 +64,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             const size_t comma = value.find(',');
             if (comma == std::string::npos) return false;
             options.saves.emplace(std::atoi(value.substr(0, comma).c_str()), value.substr(comma + 1));
+        } else if (arg == "--help") {
+            options.help = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--print-touches") {
@@ -185,10 +188,11 @@ int runFrames(const Options& options, Host& host) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
+    const bool understood = parseOptions(argc, argv, options);
+    if (!understood || options.help) {
+        std::fprintf(understood ? stdout : stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
                              "[--print-touches] [--userdata DIR]\n");
-        return 2;
+        return understood ? 0 : 2;
     }
     const std::string root = folderOfThisProgram() + "/";
     pf::FileUtils& files = pf::FileUtils::instance();
