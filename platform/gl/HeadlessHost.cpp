@@ -74,9 +74,7 @@ std::unique_ptr<HeadlessHost> HeadlessHost::create(const DrawingSurfaceAttribute
 }
 
 HeadlessHost::~HeadlessHost() {
-    Director& director = Director::instance();
-    if (renderer_ && director.getRenderer() == renderer_.get()) director.setRenderer(nullptr);
-    renderer_.reset();
+    renderer_.reset();  // before its context goes
     if (display_) {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_) eglDestroyContext(display_, context_);

@@ -14,7 +14,6 @@ class HeadlessHost {
 public:
     // Null when no context can be made; `error` then says why.
     static std::unique_ptr<HeadlessHost> create(const DrawingSurfaceAttributes& attributes, std::string& error);
-    // Detaches the renderer from the director when it is attached.
     ~HeadlessHost();
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;

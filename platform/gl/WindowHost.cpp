@@ -56,9 +56,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const std::string& title, const S
 }
 
 WindowHost::~WindowHost() {
-    Director& director = Director::instance();
-    if (renderer_ && director.getRenderer() == renderer_.get()) director.setRenderer(nullptr);
-    renderer_.reset();
+    renderer_.reset();  // before its context goes
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

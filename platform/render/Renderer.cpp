@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/Director.h"
 #include "platform/services/Log.h"
 
 namespace pf {
@@ -45,7 +46,10 @@ Image Renderer::straightFromBottomUp(const Image& raw) {
     return out;
 }
 
-Renderer::~Renderer() = default;
+// A renderer that goes away must not stay attached.
+Renderer::~Renderer() {
+    if (Director::instance().getRenderer() == this) Director::instance().setRenderer(nullptr);
+}
 
 Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect& viewport) {
     TargetState state;

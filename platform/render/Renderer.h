@@ -76,6 +76,7 @@ struct RenderStats {
 
 class Renderer {
 public:
+    // Detaches itself from the director when it is attached.
     virtual ~Renderer();
 
     // ---- frames: the screen is cleared to black, outside the design area too ----

@@ -224,7 +224,9 @@ TEST_F(AxisRotation, TransformsBoxesAndHits) {
         EXPECT_TRUE(box.contains(c.hit)) << c.name;
         EXPECT_FALSE(content.contains(t.inverse().apply(c.miss))) << c.name;
         // Skewed shapes leave corners of their box empty: the miss lies there.
-        if (c.x != c.y) EXPECT_TRUE(box.contains(c.miss)) << c.name << ": inside the box all the same";
+        if (c.x != c.y) {
+            EXPECT_TRUE(box.contains(c.miss)) << c.name << ": inside the box all the same";
+        }
     }
 }
 
