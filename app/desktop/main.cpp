@@ -204,7 +204,9 @@ int main(int argc, char** argv) {
     GameApp* app = GameApp::getInstance();
     int hostActivity = 0;  // stands in for the activity object the host passes
     Java_org_quenda_app_GameActivity_initCricket(nullptr, nullptr, &hostActivity);
-    Host host;
+    // Kept to the end of the process: tearing the context down unloads the driver, and what it
+    // keeps would then be reported as leaked.
+    static Host& host = *new Host;
     if (!makeHost(options, app->drawingSurfaceAttributes(), host)) return 1;
     app->launch();
     if (host.window) host.window->setTitle(app->drawingSurfaceName());
@@ -212,6 +214,5 @@ int main(int argc, char** argv) {
 
     const int frames = runFrames(options, host);
     printWhatWasLoaded(*app, frames);
-    pf::Director::instance().setRenderer(nullptr);
     return 0;
 }

@@ -35,6 +35,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& output, con
         setenv("DISPLAY", display.c_str(), 1);
     }
     unsetenv("WAYLAND_DISPLAY");
+    // Under the leak checker: the session bus library that SDL loads keeps a buffer for good.
+    const std::string suppressions = "suppressions=" + testenv::sourceDir() + "/tests/app/desktop-runner.lsan";
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(fd, 2);

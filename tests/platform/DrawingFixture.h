@@ -17,12 +17,13 @@
 
 namespace fixtures {
 
-// One context for the whole test program: made on first use, kept to the end.
+// One context for the whole test program, made on first use and never torn down: the driver
+// stays loaded to the end, so what it keeps is not taken for a leak.
 inline pf::HeadlessHost* sharedHeadlessHost(std::string& error) {
     static std::string failure;
-    static std::unique_ptr<pf::HeadlessHost> host = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, failure);
+    static pf::HeadlessHost* host = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, failure).release();
     error = failure;
-    return host.get();
+    return host;
 }
 
 // Colours within a few steps per channel: drivers round blends a little differently.
