@@ -42,9 +42,9 @@ std::vector<uint8_t> encodePng(const Image& image, bool withAlpha) {
         for (size_t i = 0; i < image.rgba.size(); i += 4) rgb.insert(rgb.end(), &image.rgba[i], &image.rgba[i + 3]);
         pixels = rgb.data();
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) return {};
-    std::vector<uint8_t> encoded(size);
+    // One pass into room for the worst case: asking for the size first would compress twice.
+    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = encoded.size();
     if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, pixels, 0, nullptr)) return {};
     encoded.resize(size);
     return encoded;
