@@ -87,8 +87,10 @@ void paint(pf::Node* node, const pf::Color4B& color) {
     node->setOpacity(color.a);
 }
 
+// Hearts are frames of the menu atlas, which the reference heart has loaded; taking the frames
+// straight from the cache spares a file look-up per heart.
 pf::Sprite* heartAt(const std::string& frame, const pf::Vec2& place, const pf::Color4B& color) {
-    pf::Sprite* heart = CF::createSprite(frame);
+    pf::Sprite* heart = pf::Sprite::createWithSpriteFrameName(frame);
     if (!heart) return nullptr;
     heart->setPosition(place);
     paint(heart, color);
@@ -102,7 +104,7 @@ void addTo(pf::Node* parent, pf::Node* child) {
 // The back of a partial heart, shown only where its front leaves the heart unfilled.
 pf::ClippingNode* clippedBack(const std::string& container, int quarters, const pf::Vec2& place,
                               const pf::Color4B& empty) {
-    pf::Sprite* stencil = CF::createSprite(restFrame(quarters));
+    pf::Sprite* stencil = pf::Sprite::createWithSpriteFrameName(restFrame(quarters));
     if (stencil) stencil->setPosition(place);
     pf::ClippingNode* clip = pf::ClippingNode::create(stencil);
     clip->setAlphaThreshold(0);
