@@ -6,31 +6,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "platform/core/Director.h"
 #include "platform/core/Scene.h"
-#include "platform/gl/HeadlessHost.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "tests/platform/DrawingFixture.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/ScreenShots.h"
 
 namespace {
 
+// The tests' one headless context.
 pf::HeadlessHost& host() {
-    static std::unique_ptr<pf::HeadlessHost> made = [] {
-        std::string error;
-        auto created = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, error);
-        if (!created) std::fprintf(stderr, "no headless context: %s\n", error.c_str()), std::abort();
-        return created;
-    }();
-    return *made;
+    std::string error;
+    pf::HeadlessHost* shared = fixtures::sharedHeadlessHost(error);
+    if (!shared) std::fprintf(stderr, "no headless context: %s\n", error.c_str()), std::abort();
+    return *shared;
 }
 
 // A screen of the given pixel width (the design area is 320 x 480) showing a full-screen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,6 @@ protected:
             scale, [&outcome] { ++outcome.failed; });
     }
 
-    static pf::Texture* decoded(const std::string& path) { return pf::Texture::createFromFile(path); }
-
     // The files in the writable folder, temporary captures included.
     std::vector<std::string> writtenFiles() const {
         std::vector<std::string> names;
@@ -98,10 +97,14 @@ protected:
         return names;
     }
 
-    // Checks the four quarters at their corners and the square at its edges (in picture rows from
-    // the top), for a picture of the design area at `scale` pixels per point.
-    static void expectQuarters(const pf::Texture* picture, int scale) {
+    // Checks that the file holds the design area at `scale` pixels per point: its size, the four
+    // quarters at their corners and the square at its edges (in picture rows from the top).
+    static void expectScreenPicture(const std::string& path, int scale) {
         const int w = 320 * scale, h = 480 * scale, s = scale;
+        const pf::Texture* picture = pf::Texture::createFromFile(path);
+        ASSERT_NE(picture, nullptr) << path;
+        ASSERT_EQ(picture->getPixelsWide(), w);
+        ASSERT_EQ(picture->getPixelsHigh(), h);
         EXPECT_TRUE(near(picture->pixelAt(1, 1), kRed)) << "the top left, the right way up";
         EXPECT_TRUE(near(picture->pixelAt(w - 2, 1), kGreen));
         EXPECT_TRUE(near(picture->pixelAt(1, h - 2), kBlue));
@@ -127,25 +130,16 @@ TEST_F(TakingScreenShots, AtScaleTwoThePictureIsTwiceTheVisibleSizeTheRightWayUp
     EXPECT_TRUE(outcome.fileThereWhenCalled);
     EXPECT_EQ(outcome.width, 640);
     EXPECT_EQ(outcome.height, 960);
-
-    pf::Texture* file = decoded(outcome.path);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->getPixelsWide(), 640);
-    ASSERT_EQ(file->getPixelsHigh(), 960);
-    expectQuarters(file, 2);
+    expectScreenPicture(outcome.path, 2);
     EXPECT_EQ(writtenFiles(), std::vector<std::string>{"shot.png"}) << "the capture is gone";
 }
 
 TEST_F(TakingScreenShots, AtScaleOneThePictureHasTheVisibleSize) {
-    Outcome outcome;
-    CF::saveScreenShot(
-        "one.png", [&](pf::RenderTexture*, const std::string& path) { outcome.path = path; }, 1.0f);
+    std::string saved;
+    CF::saveScreenShot("one.png", [&](pf::RenderTexture*, const std::string& path) { saved = path; }, 1.0f);
     director().stepFrame();
-    pf::Texture* file = decoded(writable + "one.png");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->getPixelsWide(), 320);
-    EXPECT_EQ(file->getPixelsHigh(), 480);
-    expectQuarters(file, 1);
+    EXPECT_EQ(saved, writable + "one.png");
+    expectScreenPicture(writable + "one.png", 1);
 }
 
 // Screens whose shape differs from the design area's: the letterbox bars are cut off and the
@@ -158,11 +152,7 @@ TEST_F(TakingScreenShots, AScreenOfAnotherShapeIsCroppedNotStretched) {
         ask("odd.png", outcome);
         director().stepFrame();
         ASSERT_EQ(outcome.saved, 1);
-        pf::Texture* file = decoded(outcome.path);
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(file->getPixelsWide(), 640);
-        EXPECT_EQ(file->getPixelsHigh(), 960);
-        expectQuarters(file, 2);
+        expectScreenPicture(outcome.path, 2);
     }
 }
 
@@ -178,68 +168,49 @@ TEST_F(TakingScreenShots, TwoScreenShotsAskedForInOneFrameBothLandWithTheirOwnCa
     EXPECT_EQ(second.path, writable + ".img/0/second.png");
     EXPECT_EQ(first.width, 640);
     EXPECT_EQ(second.width, 320);
-    for (const Outcome* outcome : {&first, &second}) {
-        pf::Texture* file = decoded(outcome->path);
-        ASSERT_NE(file, nullptr);
-        expectQuarters(file, outcome->width / 320);
-    }
+    expectScreenPicture(first.path, 2);
+    expectScreenPicture(second.path, 1);
     EXPECT_EQ(writtenFiles(), (std::vector<std::string>{".img/0/second.png", "first.png"}));
 }
 
-TEST_F(TakingScreenShots, WithoutARendererNothingIsSavedAndTheFailureIsReported) {
-    director().setRenderer(nullptr);
-    Outcome outcome;
-    ask("shot.png", outcome);
-    director().stepFrame();
-    EXPECT_EQ(outcome.saved, 0);
-    EXPECT_EQ(outcome.failed, 1);
-    EXPECT_TRUE(pf::Log::contains("screenshot not saved:shot.png"));
-    EXPECT_TRUE(writtenFiles().empty());
-
-    // A caller without a failure call-back hears nothing.
-    bool saved = false;
-    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string&) { saved = true; });
-    director().stepFrame();
-    EXPECT_FALSE(saved);
-}
-
-TEST_F(TakingScreenShots, ACaptureOrPictureThatCannotBeWrittenReportsFailure) {
-    Outcome unwritable;
-    ask("missing-folder/shot.png", unwritable);
-    director().stepFrame();
-    EXPECT_EQ(unwritable.saved, 0);
-    EXPECT_EQ(unwritable.failed, 1);
-    EXPECT_TRUE(pf::Log::contains("screenshot not saved:missing-folder/shot.png"));
-
-    Outcome tooSmall;
-    ask("nothing.png", tooSmall, 0);
-    director().stepFrame();
-    EXPECT_EQ(tooSmall.failed, 1);
-
-    pf::FileUtils::instance().setWritablePath(root + "absent/");
-    Outcome noCapture;
-    ask("shot.png", noCapture);
-    director().stepFrame();
-    EXPECT_EQ(noCapture.saved, 0);
-    EXPECT_EQ(noCapture.failed, 1);
-    EXPECT_TRUE(writtenFiles().empty());
-}
-
-TEST_F(TakingScreenShots, NamesThatLeaveTheWritableFolderAreRefused) {
+// Nothing is saved and the failure is logged and reported with the frame, as a capture's would
+// be; a caller without a failure call-back hears nothing.
+TEST_F(TakingScreenShots, WhenNothingCanBeSavedTheFailureIsLoggedAndReported) {
     const std::string outside = root + "outside.png";
-    for (const std::string& name : {std::string("../outside.png"), outside, std::string("pics/../../outside.png"),
-                                   std::string("pics/../inside.png")}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        std::string name;
+        float scale = 2;
+        std::function<void()> arrange = [] {};
+    };
+    const Case cases[] = {
+        {"no-renderer.png", 2, [this] { director().setRenderer(nullptr); }},
+        {"capture-unwritable.png", 2, [this] { pf::FileUtils::instance().setWritablePath(root + "absent/"); }},
+        {"missing-folder/shot.png"},
+        {"no-size.png", 0},
+        {"../outside.png"},
+        {outside},
+        {"pics/../../outside.png"},
+        {"pics/../inside.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         pf::Log::clear();
+        c.arrange();
         Outcome outcome;
-        ask(name, outcome);
-        EXPECT_EQ(outcome.failed, 0) << "reported with the frame, as a capture would be";
+        ask(c.name, outcome, c.scale);
+        bool heardWithoutFailureCallBack = false;
+        CF::saveScreenShot(
+            c.name, [&](pf::RenderTexture*, const std::string&) { heardWithoutFailureCallBack = true; }, c.scale);
+        EXPECT_EQ(outcome.failed, 0) << "not before the frame";
         director().stepFrame();
         EXPECT_EQ(outcome.saved, 0);
         EXPECT_EQ(outcome.failed, 1);
-        EXPECT_TRUE(pf::Log::contains("screenshot not saved:" + name));
-        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_FALSE(heardWithoutFailureCallBack);
+        EXPECT_TRUE(pf::Log::contains("screenshot not saved:" + c.name));
+        director().setRenderer(&renderer());
+        pf::FileUtils::instance().setWritablePath(writable);
         EXPECT_TRUE(writtenFiles().empty());
+        EXPECT_FALSE(std::filesystem::exists(outside));
     }
 }
 
