@@ -21,10 +21,6 @@ namespace tmx = fixtures::tmx;
 
 namespace {
 
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
-
 constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
     kBlack{0, 0, 0, 255}, kYellow{255, 255, 0, 255}, kOrange{255, 128, 0, 255}, kCyan{0, 255, 255, 255},
     kMagenta{255, 0, 255, 255};
@@ -33,7 +29,7 @@ constexpr Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255,
 // blue, bottom-right white), tile 1 yellow, tiles 2 and 3 white.
 Image quartersTileset() {
     return Image::make(64, 64, [](int x, int y) {
-        if (x >= 32 || y >= 32) return x < 64 && y < 32 ? kYellow : kWhite;
+        if (x >= 32 || y >= 32) return y < 32 ? kYellow : kWhite;
         const bool right = x >= 16, bottom = y >= 16;
         return bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
     });
@@ -111,13 +107,13 @@ TEST_F(TileDrawing, FlipsAsTiledDefinesThem) {
         Color4B topLeft, topRight, bottomLeft, bottomRight;
     } cases[] = {
         {"none", 0, kRed, kGreen, kBlue, kWhite},
-        {"horizontal", kFlipH, kGreen, kRed, kWhite, kBlue},
-        {"vertical", kFlipV, kBlue, kWhite, kRed, kGreen},
-        {"diagonal", kFlipD, kRed, kBlue, kGreen, kWhite},
-        {"turned clockwise", kFlipH | kFlipD, kBlue, kRed, kWhite, kGreen},
-        {"turned anticlockwise", kFlipV | kFlipD, kGreen, kWhite, kRed, kBlue},
-        {"half turn", kFlipH | kFlipV, kWhite, kBlue, kGreen, kRed},
-        {"all three", kFlipH | kFlipV | kFlipD, kWhite, kGreen, kBlue, kRed},
+        {"horizontal", tmx::kFlipH, kGreen, kRed, kWhite, kBlue},
+        {"vertical", tmx::kFlipV, kBlue, kWhite, kRed, kGreen},
+        {"diagonal", tmx::kFlipD, kRed, kBlue, kGreen, kWhite},
+        {"turned clockwise", tmx::kFlipH | tmx::kFlipD, kBlue, kRed, kWhite, kGreen},
+        {"turned anticlockwise", tmx::kFlipV | tmx::kFlipD, kGreen, kWhite, kRed, kBlue},
+        {"half turn", tmx::kFlipH | tmx::kFlipV, kWhite, kBlue, kGreen, kRed},
+        {"all three", tmx::kFlipH | tmx::kFlipV | tmx::kFlipD, kWhite, kGreen, kBlue, kRed},
     };
     std::vector<uint32_t> row;
     for (const auto& c : cases) row.push_back(1 | c.flips);
@@ -200,7 +196,7 @@ protected:
 
 TEST_F(RecordedTiles, EachLayerDrawsItsTilesOfOneTilesetInOneCall) {
     // Tiles of the two tilesets alternate along the rows of "mixed".
-    const std::vector<uint32_t> mixed = {1, 5, 2, 6, 1 | kFlipH, 5 | kFlipD, 3, 6, 0};
+    const std::vector<uint32_t> mixed = {1, 5, 2, 6, 1 | tmx::kFlipH, 5 | tmx::kFlipD, 3, 6, 0};
     const std::vector<uint32_t> plain = {1, 1, 0, 0, 2, 0, 0, 0, 4};
     EXPECT_EQ(drawnCommands(tmx::map(3, 3, tmx::tileset(1, "quarters.png", 2, 4) + spacedTilesetElement(5) +
                                                tmx::layer("mixed", 3, 3, tmx::data(mixed, Encoding::Csv)) +
@@ -220,7 +216,7 @@ TEST_F(RecordedTiles, EachLayerDrawsItsTilesOfOneTilesetInOneCall) {
 TEST_F(RecordedTiles, TilesThatCannotBeDrawnAreLeftOut) {
     // Tiles 1-4 have no image, 5-6 come from spaced.png, 7 and beyond belong to no tileset; the
     // missing .tsx takes the ids from 20 on.
-    const std::vector<uint32_t> ids = {1, 7, 5, 4 | kFlipV, 100, 6, 20, 21 | kFlipH, 0};
+    const std::vector<uint32_t> ids = {1, 7, 5, 4 | tmx::kFlipV, 100, 6, 20, 21 | tmx::kFlipH, 0};
     const std::string body = tmx::tileset(1, "nowhere.png", 2, 4) + spacedTilesetElement(5) +
                              "<tileset firstgid=\"20\" source=\"absent.tsx\"/>";
     EXPECT_EQ(drawnCommands(tmx::map(3, 3, body + tmx::layer("ground", 3, 3, tmx::data(ids, Encoding::Csv)))),
