@@ -80,8 +80,8 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(const Size& s) { size_ = s; }
     const Size& getContentSize() const { return size_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
+    virtual void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     // Valid when both scales are equal; otherwise the x scale.
@@ -105,7 +105,7 @@ public:
     Rect getBoundingBox() const;
 
     // ---- look ----
-    void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
     // Visible itself and through every ancestor.
     bool isVisibleInTree() const;
@@ -161,7 +161,7 @@ public:
 
     // ---- actions (forwarded to the director's action manager) ----
     // Never runs anything at once: the action starts on the next action update.
-    Action* runAction(Action* action);
+    virtual Action* runAction(Action* action);
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActionsByTag(int tag);

@@ -73,7 +73,8 @@ protected:
 
         enemy = CEvent::create("hero.png", 12);
         ASSERT_NE(enemy, nullptr);
-        enemy->enemyData = {30.9f, 12.5f, 7.0f, 4.0f};
+        CEvent::STRUCT_ENEMY_DATA& foe = enemy->enemyData;
+        foe.hp = 30.9f, foe.current_hp = 12.5f, foe.atk = 7.0f, foe.def = 4.0f;
         field->addChild(enemy);
         field->currentEvent = enemy;
 

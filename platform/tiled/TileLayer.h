@@ -1,0 +1,44 @@
+// One tile layer of a tiled map: a grid of global tile ids drawn from the map's tilesets.
+//
+// Tile (x, y) counts x to the right and y downwards from the top-left tile; in node space the
+// layer's bottom-left corner is the origin, so the top row is drawn highest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Node.h"
+#include "platform/tiled/Tileset.h"
+
+namespace pf {
+
+namespace tmx {
+struct LayerData;
+}
+
+class TileLayer : public Node {
+public:
+    static TileLayer* create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
+
+    // Width and height in tiles.
+    const Size& getLayerSize() const { return layerSize_; }
+    // The tile id without its flip bits; 0 for no tile and outside the layer.
+    uint32_t getTileGidAt(int x, int y) const;
+    // The flip bits of the tile there (kTileFlipped...); 0 outside the layer.
+    uint32_t getTileFlipsAt(int x, int y) const;
+
+protected:
+    TileLayer() = default;
+
+private:
+    bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
+    uint32_t tileAt(int x, int y) const;
+
+    Size layerSize_;
+    Size tileSize_;
+    std::vector<uint32_t> tiles_;
+    std::shared_ptr<const Tilesets> tilesets_;
+};
+
+}  // namespace pf

@@ -1,0 +1,43 @@
+// A tiled map made in the Tiled map editor, as a node (see TmxReader.h for what is read).
+//
+// Its tile layers are its children in file order, each at the local drawing order of its place
+// among the file's layers; object and image layers are skipped. The map takes other children
+// like any node. The anchor is the bottom-left corner and the content size is the map size in
+// tiles times the tile size. Every load reads the file again, so two loads give two
+// independent maps.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Node.h"
+#include "platform/tiled/TileLayer.h"
+#include "platform/tiled/Tileset.h"
+
+namespace pf {
+
+class TiledMap : public Node {
+public:
+    // The map file through the search paths; null (with a log line) when it cannot be used.
+    static TiledMap* create(const std::string& fileName);
+
+    // Width and height in tiles.
+    const Size& getMapSize() const { return mapSize_; }
+    const Size& getTileSize() const { return tileSize_; }
+    // The first tile layer child of that name; null when none.
+    TileLayer* getLayer(const std::string& name) const;
+    // Properties of a tile id (flip bits ignored); null when the tile has none.
+    const TileProperties* getPropertiesForGid(uint32_t gid) const;
+
+protected:
+    TiledMap() = default;
+
+private:
+    bool init(const std::string& fileName);
+
+    Size mapSize_;
+    Size tileSize_;
+    std::shared_ptr<const Tilesets> tilesets_;
+};
+
+}  // namespace pf
