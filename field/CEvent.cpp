@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "data/CF.h"
 #include "data/GC.h"
 #include "platform/core/Ref.h"
 #include "platform/services/Random.h"
+#include "toolkit/text/TagString.h"
 
 namespace {
 
