@@ -43,13 +43,18 @@ NineSlice* NineSlice::createWithSpriteFrameName(const std::string& frameName, co
         Log::write("missing sprite frame:%s", frameName.c_str());
         return nullptr;
     }
-    return createWithSpriteFrame(frame, capInsets);
+    NineSlice* slice = createWithSpriteFrame(frame, capInsets);
+    slice->imageName_ = frameName;
+    return slice;
 }
 
 NineSlice* NineSlice::create(const std::string& fileName, const Rect& capInsets) {
     Texture* texture = TextureCache::instance().addImage(fileName);
     if (!texture) return nullptr;
-    return createWithSpriteFrame(SpriteFrame::create(texture, Rect(Vec2(), texture->getContentSize())), capInsets);
+    NineSlice* slice =
+        createWithSpriteFrame(SpriteFrame::create(texture, Rect(Vec2(), texture->getContentSize())), capInsets);
+    slice->imageName_ = fileName;
+    return slice;
 }
 
 NineSlice* NineSlice::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

@@ -31,6 +31,8 @@ public:
     ~NineSlice() override;
 
     SpriteFrame* getSpriteFrame() const { return frame_; }
+    // The file or sprite-frame name it was made from; empty when made from a frame object.
+    const std::string& getImageName() const { return imageName_; }
     Texture* getTexture() const { return frame_->getTexture(); }
     void setCapInsets(const Rect& capInsets) { capInsets_ = capInsets; }
     const Rect& getCapInsets() const { return capInsets_; }
@@ -47,6 +49,7 @@ protected:
 
 private:
     SpriteFrame* frame_ = nullptr;
+    std::string imageName_;
     Rect capInsets_;
 };
 

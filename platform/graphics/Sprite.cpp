@@ -26,7 +26,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
         Log::write("missing sprite frame:%s", frameName.c_str());
         return nullptr;
     }
-    return createWithSpriteFrame(frame);
+    Sprite* sprite = createWithSpriteFrame(frame);
+    sprite->imageName_ = frameName;
+    return sprite;
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
@@ -38,7 +40,9 @@ Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
 }
 
 bool Sprite::initWithFile(const std::string& fileName) {
-    return initWithTexture(TextureCache::instance().addImage(fileName));
+    if (!initWithTexture(TextureCache::instance().addImage(fileName))) return false;
+    imageName_ = fileName;
+    return true;
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
@@ -58,6 +62,7 @@ bool Sprite::setTexture(const std::string& fileName) {
     Texture* texture = TextureCache::instance().addImage(fileName);
     if (!texture) return false;
     setTexture(texture);
+    imageName_ = fileName;
     return true;
 }
 
@@ -85,6 +90,7 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrame(frameName);
     if (!frame) return false;
     setSpriteFrame(frame);
+    imageName_ = frameName;
     return true;
 }
 
@@ -111,6 +117,7 @@ void Sprite::showFrame(Texture* texture, const Rect& rect, bool rotated, const V
         if (texture_) texture_->release();
         texture_ = texture;
     }
+    imageName_.clear();  // the callers that know a name set it afterwards
     setTextureRect(rect, rotated, untrimmed);
     trimOffset_ = offset;
 }

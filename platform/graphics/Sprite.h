@@ -46,6 +46,10 @@ public:
     // A new frame describing what the sprite shows now; null without a texture.
     SpriteFrame* getSpriteFrame() const;
 
+    // The file or sprite-frame name of what the sprite shows; empty once it was given a texture or
+    // a frame object instead. Choosing a rectangle of the texture keeps it.
+    const std::string& getImageName() const { return imageName_; }
+
     // Where the texture rectangle lands inside the untrimmed frame, in node space (y up).
     Rect getDrawRect() const;
 
@@ -64,6 +68,7 @@ private:
     void showFrame(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& untrimmed);
 
     Texture* texture_ = nullptr;
+    std::string imageName_;
     Rect textureRect_;
     bool rectRotated_ = false;
     Vec2 trimOffset_;

@@ -1,5 +1,5 @@
-// A clean director per test, a running scene to attach nodes to, and a check that every object
-// made in a test is freed again.
+// A clean director per test, a running scene to attach nodes to, a driver for frames and taps,
+// and a check that every object made in a test is freed again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "platform/core/Director.h"
 #include "platform/core/Node.h"
+#include "platform/core/PlayDriver.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 
@@ -68,6 +69,8 @@ protected:
 
     // Where recording nodes write; a member, so it outlives the nodes the tear-down frees.
     std::vector<std::string> log;
+    // Frames and taps go through it, as they do in play.
+    pf::PlayDriver play;
 
     // Runs a fresh scene; the director holds it.
     static pf::Scene* runScene() {

@@ -8,6 +8,7 @@
 
 #include "platform/input/Menu.h"
 #include "tests/platform/RunningTreeFixture.h"
+#include "tests/support/TreeDump.h"
 
 using pf::ImageMenuItem;
 using pf::LabelMenuItem;
@@ -180,7 +181,7 @@ TEST_F(MenuTest, CallbackReceivesTheItemAsSender) {
     ImageMenuItem* button = addButton("button", {0, 0});
     MenuItem* sender = nullptr;
     button->setCallback([&](MenuItem* s) { sender = s; });
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(sender, button);
 }
 
@@ -205,7 +206,7 @@ TEST_F(MenuTest, ItemRemovedInItsOwnCallbackLivesUntilItReturns) {
         sender->setTag(3);
         EXPECT_FALSE(sender->isSelected());
     });
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(menu->getChildren().empty());
 }
@@ -228,7 +229,7 @@ TEST_F(MenuTest, WindowClosedFromAnItemCallbackIsFreedAfterTheTouch) {
         EXPECT_FALSE(windowMenu->isTracking());
         EXPECT_EQ(closeButton->getParent(), windowMenu);
     });
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_TRUE(itemDestroyed);
     EXPECT_TRUE(windowDestroyed);
     EXPECT_EQ(fallbackTouches, 0);
@@ -243,7 +244,7 @@ TEST_F(MenuTest, DisablingTheMenuDuringAPressDropsIt) {
     EXPECT_TRUE(activations.empty());
 
     menu->setEnabled(true);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(activations, (std::vector<std::string>{"button"}));
 }
 
@@ -269,9 +270,9 @@ TEST_F(MenuTest, TopmostOverlappingItemWins) {
     Menu* listed = Menu::create({under, over});  // later in the list is drawn on top
     listed->setPosition(0, 0);
     root->addChild(listed, 1);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     over->setVisible(false);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(activations, (std::vector<std::string>{"over", "under"}));
     EXPECT_EQ(listed->getItems(), (std::vector<MenuItem*>{under, over}));
 }
@@ -279,7 +280,7 @@ TEST_F(MenuTest, TopmostOverlappingItemWins) {
 TEST_F(MenuTest, NonSwallowingMenuSharesTheTouch) {
     addButton("button", {0, 0});
     menu->setSwallowTouches(false);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(activations, (std::vector<std::string>{"button"}));
     EXPECT_EQ(fallbackTouches, 1);
 }
@@ -306,7 +307,7 @@ TEST_F(MenuTest, LeavingTheSceneDuringAPressResetsTheMenu) {
 
     holder->addChild(menu);  // cleaned up and back: it listens again
     menu->release();
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(activations, (std::vector<std::string>{"button"}));
 }
 
@@ -375,15 +376,17 @@ TEST_F(RunningTreeFixture, ImagesAreAnchoredAtTheItemsCornerAndCanBeReplaced) {
     normal->setPosition(99, 99);
     ImageMenuItem* item = ImageMenuItem::create(normal);
     item->retain();
-    EXPECT_EQ(normal->getParent(), item);
-    EXPECT_EQ(normal->getAnchorPoint(), Vec2(0, 0));
-    EXPECT_EQ(normal->getPosition(), Vec2(0, 0));
+    testenv::expectTree(item, R"(
+        ImageMenuItem
+          Node name=normal pos=0,0 anchor=0,0
+    )");
 
-    Node* bigger = image("bigger", {60, 50});
-    item->setNormalImage(bigger);
+    item->setNormalImage(image("bigger", {60, 50}));
     EXPECT_EQ(normal->getParent(), nullptr);
-    EXPECT_EQ(item->getChildrenCount(), 1u);
-    EXPECT_EQ(item->getContentSize(), Size(60, 50));
+    testenv::expectTree(item, R"(
+        ImageMenuItem size=60,50
+          Node name=bigger
+    )");
     item->release();
 }
 
@@ -437,8 +440,8 @@ TEST_F(MenuTest, LabelItemIsTappable) {
                                                 [this](MenuItem*) { activations.push_back("label"); });
     item->setPosition(100, 100);  // centred: box (70,90)-(130,110)
     menu->addChild(item);
-    dispatcher().tap({75, 95});
-    dispatcher().tap({65, 95});
+    play.tap({75, 95});
+    play.tap({65, 95});
     EXPECT_EQ(activations, (std::vector<std::string>{"label"}));
 }
 

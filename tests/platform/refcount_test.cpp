@@ -7,6 +7,7 @@
 
 #include "platform/actions/Actions.h"
 #include "platform/input/Menu.h"
+#include "platform/core/PlayDriver.h"
 #include "platform/core/Ref.h"
 #include "tests/platform/EngineFixture.h"
 
@@ -262,7 +263,7 @@ enum class Remover { Itself, ItsWindow };
 
 void stepOnce() { pf::Director::instance().stepFrame(); }
 
-void tapOnTheProbe() { pf::Director::instance().getEventDispatcher().tap({10, 10}); }
+void tapOnTheProbe() { pf::PlayDriver().tap({10, 10}); }
 
 pf::TouchListener* swallowingListenerOn(pf::Node* node) {
     pf::TouchListener* listener = pf::TouchListener::create();

@@ -3,6 +3,7 @@
 
 #include "platform/core/Scene.h"
 #include "tests/platform/EngineFixture.h"
+#include "tests/support/TreeDump.h"
 
 namespace {
 
@@ -29,17 +30,11 @@ TEST_F(SceneTest, ALayerThatStopsIgnoringItsAnchorIsPlacedByIt) {
 }
 
 TEST_F(SceneTest, ColorLayerTakesItsColourOpacityAndSize) {
-    pf::ColorLayer* sized = pf::ColorLayer::create({200, 194, 160, 128}, 120, 45);
-    EXPECT_EQ(sized->getColor(), pf::Color3B(200, 194, 160));
-    EXPECT_EQ(sized->getOpacity(), 128);
-    EXPECT_EQ(sized->getContentSize(), pf::Size(120, 45));
-
-    pf::ColorLayer* full = pf::ColorLayer::create({0, 0, 0, 255});
-    EXPECT_EQ(full->getContentSize(), director().getDesignResolution());
-    EXPECT_EQ(full->getColor(), pf::Color3B::black());
-
-    pf::ColorLayer* clear = pf::ColorLayer::create();
-    EXPECT_EQ(clear->getOpacity(), 0);
+    director().setDesignResolution({300, 400}, pf::ResolutionPolicy::ShowAll);
+    testenv::expectTree(pf::ColorLayer::create({200, 194, 160, 128}, 120, 45),
+                        "ColorLayer size=120,45 color=200,194,160 opacity=128");
+    testenv::expectTree(pf::ColorLayer::create({0, 0, 0, 255}), "ColorLayer size=300,400 color=0,0,0 opacity=255");
+    testenv::expectTree(pf::ColorLayer::create(), "ColorLayer opacity=0");
 }
 
 TEST_F(SceneTest, GradientLayerKeepsBothEndsAndRunsTopToBottomByDefault) {

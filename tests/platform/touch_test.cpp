@@ -241,7 +241,7 @@ TEST_F(TouchTest, RemovingForATargetRecursivelyTakesTheSubtree) {
 TEST_F(TouchTest, DisabledDispatcherDropsTouchesAndCancelsThoseInFlight) {
     listenOn(addNode(root), "node");
     dispatcher().setEnabled(false);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_TRUE(journal.empty());
 
     dispatcher().setEnabled(true);
@@ -254,7 +254,7 @@ TEST_F(TouchTest, DisabledDispatcherDropsTouchesAndCancelsThoseInFlight) {
     dispatcher().setEnabled(true);
     dragAndRelease();  // the old touch is gone for good
     EXPECT_TRUE(journal.empty());
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"node began", "node ended"}));
 }
 
@@ -265,7 +265,7 @@ TEST_F(TouchTest, DisablingFromInsideAnEndCancelsTheRemainingClaimants) {
         journal.push_back("upper ended");
         dispatcher().setEnabled(false);  // a scene change starting
     };
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"upper began", "lower began", "upper ended", "lower cancelled"}));
 }
 
@@ -330,10 +330,10 @@ TEST_F(TouchTest, ListenerAddedDuringADeliveryWaitsForTheNextTouch) {
         if (dispatcher().touchListenerCount() == 1) listenOn(lowerNode, "added");
         return false;
     };
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"upper began"}));
     journal.clear();
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"upper began", "added began", "added ended"}));
 }
 
@@ -354,7 +354,7 @@ TEST_F(TouchTest, NodeRemovingItselfInItsCallbackLivesUntilTheCallbackReturns) {
     dispatcher().addTouchListener(listener, node);
     pf::AutoreleasePool::current().drain();  // only the dispatcher holds the listener now
 
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(dispatcher().touchListenerCount(), 0u);
 }
@@ -373,7 +373,7 @@ TEST_F(TouchTest, NodeDroppedByItsWindowDuringAnEndIsFreedAfterwards) {
     };
     dispatcher().addTouchListener(listener, button);
 
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"button began", "button ended -1"}));
     EXPECT_TRUE(destroyed);
 }
@@ -457,8 +457,8 @@ TEST_F(TouchTest, CallbacksMayReplaceThemselvesWhileTheyRun) {
         journal.push_back(name + " ended");
     };
     dispatcher().addTouchListener(listener, addNode(root));
-    dispatcher().tap({10, 10});
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{name + " began", name + " ended", "new began"}));
 }
 
@@ -529,7 +529,7 @@ TEST_F(TouchTest, RegisteringTwiceKeepsTheFirstRegistration) {
     dispatcher().addTouchListener(listener, -3);
     EXPECT_EQ(listener->getTarget(), node);
     EXPECT_EQ(dispatcher().touchListenerCount(), 1u);
-    dispatcher().tap({10, 10});
+    play.tap({10, 10});
     EXPECT_EQ(journal, (Journal{"once began", "once ended"}));
 }
 
