@@ -526,7 +526,12 @@ void Dungeon::onTouchEnded(const pf::Touch&) {}
 
 void Dungeon::onTouchCancelled(const pf::Touch&) {}
 
-void Dungeon::tick(float) {}
+// The update keeps the overlay upright and full size while screen effects zoom or turn the
+// field; the rest of the update comes with walking.
+void Dungeon::tick(float) {
+    hudLayer->setScale(1 / getScale());
+    hudLayer->setRotation(-getRotation());
+}
 
 namespace {
 
