@@ -10,6 +10,8 @@
 #include "data/TitleSet.h"
 #include "data/Variables.h"
 #include "toolkit/AppPlatform.h"
+#include "toolkit/ConfirmWindow.h"
+#include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/text/Letters.h"
 #include "toolkit/text/TagString.h"

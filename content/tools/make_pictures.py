@@ -190,6 +190,21 @@ def balloon_base():
     return canvas
 
 
+def speech_body():
+    """The body of a speech balloon; its lowest rows stay clear for the pointer piece's tail."""
+    canvas = Canvas(32, 36)
+    canvas.rect(1, 0, 30, 32, WHITE)
+    canvas.rect(0, 1, 32, 30, WHITE)
+    return canvas
+
+
+def speech_pointer():
+    """As high as the balloon body, drawn over its middle: the tail under the body."""
+    canvas = Canvas(12, 36)
+    canvas.blit(triangle(12, 4, "down"), 0, 32)
+    return canvas
+
+
 def badge(size, mark):
     """A round badge with a simple mark cut out of it."""
     canvas = disc(size, size)
@@ -336,8 +351,8 @@ def atlas_frames():
         "background/tile_32x32.png": tile(32),
         "menu_rare_star.png": star(12),
         "menu_rare_star2.png": star(16),
-        "balloon/base.png": balloon_base(),
-        "balloon/center.png": triangle(12, 8, "down"),
+        "balloon/base.png": speech_body(),
+        "balloon/center.png": speech_pointer(),
         "talk/balloon_left.png": triangle(8, 8, "left"),
         "message_next.png": triangle(12, 8, "down"),
         "facility_arrow.png": triangle(16, 16, "up"),
@@ -588,6 +603,54 @@ def menu_bar_glow():
     return canvas
 
 
+# ---- sprite sheets: the frame grid and timing are in the file names ----
+
+def sheet(frame_width, frame_height, count, width, draw_frame):
+    """Frames left to right, then row by row, on an image `width` pixels wide."""
+    per_row = max(1, -(-width // frame_width))
+    rows = -(-count // per_row)
+    canvas = Canvas(width, rows * frame_height)
+    for t in range(count):
+        frame = Canvas(frame_width, frame_height)
+        draw_frame(frame, t, count)
+        canvas.blit(frame, (t % per_row) * frame_width, (t // per_row) * frame_height)
+    return canvas
+
+
+def mascot_frame(canvas, t, count):
+    """A round creature that bobs and blinks."""
+    bob = round(2 * math.sin(2 * math.pi * t / count))
+    canvas.ellipse(16, 19 + bob, 12, 10, (120, 200, 120, 255))
+    eye = 1 if t == count - 2 else 3
+    for x in (11, 21):
+        canvas.ellipse(x, 16 + bob, 2, eye / 2 + 0.5, (34, 34, 34, 255))
+    canvas.rect(10, 29, 12, 2, (0, 0, 0, 64))
+
+
+def coin_frame(canvas, t, count):
+    """A coin turning about its upright axis."""
+    half_width = max(1.5, 18 * abs(math.cos(math.pi * t / count)))
+    canvas.ellipse(24, 24, half_width, 18, (200, 150, 30, 255))
+    canvas.ellipse(24, 24, max(1, half_width - 4), 14, (246, 210, 80, 255))
+
+
+def waiting_frame(canvas, t, count):
+    """A mark that sinks and rises."""
+    drop = [0, 2, 4, 6, 4, 2][t % 6]
+    canvas.blit(triangle(16, 10, "down"), 10, 10 + drop)
+
+
+def sheet_pictures():
+    return {
+        "SYSTEM/image/anim/gacha/pobbo_standby_anim_32_32_11.png": sheet(32, 32, 11, 128, mascot_frame),
+        # Wider than its eight frames together: they all stay in the first row.
+        "SYSTEM/image/anim/battle/coin_anim_48_48_8_0.04.png": sheet(48, 48, 8, 416, coin_frame),
+        # Exactly one frame wide: one frame a row.
+        "SYSTEM/image/anim/talk/wait_anim_36_36_6_0.1_1_[0,0,0,1,1,1,2,2,2,3,3,3,3,4,5].png":
+            sheet(36, 36, 6, 36, waiting_frame),
+    }
+
+
 def file_pictures():
     return {
         "SYSTEM/image/title.png": title_picture(),
@@ -609,7 +672,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "package")
     write_atlas(folder)
-    for name, picture in file_pictures().items():
+    for name, picture in {**file_pictures(), **sheet_pictures()}.items():
         write_file(os.path.join(folder, name), png_bytes(picture))
 
 

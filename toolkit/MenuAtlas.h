@@ -1,0 +1,18 @@
+// The menu sprite atlas: window frames, icons, tiles, balloons and stars of every screen.
+#pragma once
+
+namespace pf {
+class Texture;
+}
+
+namespace menuAtlas {
+
+inline constexpr const char* kFile = "SYSTEM/image/textureatlas/menu1.plist";
+
+// Puts the atlas into the sprite-frame cache; an atlas already there is not read again.
+void load();
+// The atlas texture, known by the frame "frame/1.png" that every atlas of the game holds; null
+// when the cache has no such frame.
+pf::Texture* texture();
+
+}  // namespace menuAtlas
