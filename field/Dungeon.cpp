@@ -17,6 +17,7 @@
 #include "platform/core/Ref.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
+#include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
@@ -24,6 +25,7 @@
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/CAudioManager.h"
+#include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/text/TagString.h"
 
@@ -108,7 +110,7 @@ pf::Node* createMarginHolder(const std::string& margins) {
 }
 
 pf::ColorLayer* createColorLayer(const pf::Color3B& color, float width, float height) {
-    return pf::ColorLayer::create(pf::Color4B(color.r, color.g, color.b, 255), width, height);
+    return pf::ColorLayer::create(pf::Color4B(color, 255), width, height);
 }
 
 // The 2-pixel frame line of a band.
@@ -402,7 +404,8 @@ void Dungeon::buildNameBand() {
     std::string displayName = CF::eraseTagRight(game.map_name, ":");
     CF::conversionString(displayName);
     game.map_display_name = displayName;
-    if (pf::Node* label = createMapNameLabel(displayName, game.map_name_color)) {
+    if (pf::Label* label = CF::createLabel(displayName, 64)) {
+        label->setTextColor(pf::Color4B(game.map_name_color, 255));
         label->setAnchorPoint({0, 0});
         label->setPosition(8, line->getPositionY() + line->getContentSize().height + 2);
         label->setVisible(!game.is_no_map_name);

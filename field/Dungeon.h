@@ -22,6 +22,7 @@
 #include "field/RouteSearch.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
+#include "toolkit/Window.h"
 
 namespace pf {
 class Application;
@@ -92,7 +93,7 @@ public:
     // How one kind of script text is shown (messages, backlog entries, telops), together with the
     // running state of the text shown with it.
     struct STRUCT_MESSAGE_SET {
-        int frame = 1;           // frame kind of the message window; kept by reset
+        Window::Frame frame = Window::FRAME_THIN;  // of the message window; kept by reset
         float baseScale = 0.25f;  // label scale of text size 1; kept by reset
         float letterInterval = 0;
         std::string font;
@@ -526,7 +527,6 @@ private:
     void buildTiledMap(const std::string& mapFile, const std::string& margins);
     void placeParty();
     void buildNameBand();
-    pf::Node* createMapNameLabel(const std::string& text, const pf::Color3B& color);
     // Loads the map's events; the automatic event's lines (empty without one).
     std::vector<std::string> loadMapEvents();
     void startMusic(float startDelay, const std::vector<std::string>& automaticLines);

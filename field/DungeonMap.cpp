@@ -11,6 +11,7 @@
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
+#include "toolkit/SheetAnimation.h"
 #include "toolkit/text/TagString.h"
 
 namespace {
@@ -125,8 +126,19 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 bool startsByItself(int startType) { return startType == 0 || startType == 3 || startType == 6; }
 
-// The event sprite of an image; null when it cannot be loaded.
-CEvent* createEventSprite(const std::string& name, int no) { return CEvent::create(name, no); }
+// The event sprite of an image: a sprite sheet plays inside a transparent event of its frame's
+// size, any other image is the event itself. Null when the image cannot be loaded.
+CEvent* createEventSprite(const std::string& name, int no) {
+    SheetAnimation* animation = SheetAnimation::create(name);
+    if (!animation || !animation->isReady) return CEvent::create(name, no);
+    CEvent* event = CEvent::create(Dungeon::kTransparentImage, no);
+    if (!event) return nullptr;
+    event->addChild(animation);
+    animation->setPosition(event->getContentSize().width / 2, animation->getContentSize().height / 2);
+    event->setContentSize(animation->getContentSize());
+    animation->runAnimation();
+    return event;
+}
 
 // The sprite of one event row, on the field's event layer with its shadow; null (one log line)
 // when its image cannot be loaded.

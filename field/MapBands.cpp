@@ -2,7 +2,6 @@
 #include "data/RunningGame.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
-#include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
 
 namespace {
@@ -11,15 +10,6 @@ constexpr uint8_t kCovered = 127;
 constexpr float kNameFadeSeconds = 1;
 
 }  // namespace
-
-pf::Node* Dungeon::createMapNameLabel(const std::string& text, const pf::Color3B& color) {
-    pf::Label* label = pf::Label::createWithTTF(text, "SYSTEM/fonts/PixelMplus12Regular.ttf", 64);
-    if (label) {
-        label->setScale(0.25f);
-        label->setTextColor(pf::Color4B(color.r, color.g, color.b, 255));
-    }
-    return label;
-}
 
 void Dungeon::updateMapMenu(int) {}
 

@@ -8,7 +8,6 @@
 
 #include "data/DataBase.h"
 #include "field/Dungeon.h"
-#include "platform/audio/AudioKit.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
@@ -187,10 +186,10 @@ void FieldFixture::step(int updates) {
     for (int i = 0; i < updates; ++i) pf::Director::instance().stepFrame(kUpdate);
 }
 
-int FieldFixture::musicStarts(const std::string& name) const {
-    const std::string suffix = "/" + name;
+int FieldFixture::musicEvents(const std::string& name, pf::AudioEvent event) const {
+    const std::string suffix = "sound/bgm/" + name;
     return int(std::count_if(pf::AudioKit::log().begin(), pf::AudioKit::log().end(), [&](const pf::AudioLogEntry& entry) {
-        return entry.event == pf::AudioEvent::Played && entry.name.size() >= suffix.size() &&
+        return entry.event == event && entry.name.size() >= suffix.size() &&
                entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) == 0;
     }));
 }

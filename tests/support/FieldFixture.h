@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "platform/audio/AudioKit.h"
 #include "platform/core/PlayDriver.h"
 #include "tests/support/ContentFixture.h"
 
@@ -118,8 +119,8 @@ public:
     int runPastStartDelay(int limit = 100000);
     void step(int updates = 1);
     pf::PlayDriver& driver() { return driver_; }
-    // How often the music file has started playing so far.
-    int musicStarts(const std::string& name) const;
+    // How often the audio kit logged the event for the music file "sound/bgm/<name>" so far.
+    int musicEvents(const std::string& name, pf::AudioEvent event) const;
 
 private:
     ContentFixture content_;
