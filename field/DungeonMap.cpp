@@ -127,15 +127,17 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 bool startsByItself(int startType) { return startType == 0 || startType == 3 || startType == 6; }
 
 // The event sprite of an image: a sprite sheet plays inside a transparent event of its frame's
-// size, any other image is the event itself. Null when the image cannot be loaded.
-CEvent* createEventSprite(const std::string& name, int no) {
+// size (returned in `sheetSize`), any other image is the event itself. Null when the image
+// cannot be loaded.
+CEvent* createEventSprite(const std::string& name, int no, std::optional<pf::Size>& sheetSize) {
     SheetAnimation* animation = SheetAnimation::create(name);
     if (!animation || !animation->isReady) return CEvent::create(name, no);
     CEvent* event = CEvent::create(Dungeon::kTransparentImage, no);
     if (!event) return nullptr;
     event->addChild(animation);
     animation->setPosition(event->getContentSize().width / 2, animation->getContentSize().height / 2);
-    event->setContentSize(animation->getContentSize());
+    sheetSize = animation->getContentSize();
+    event->setContentSize(*sheetSize);
     animation->runAnimation();
     return event;
 }
@@ -145,7 +147,8 @@ CEvent* createEventSprite(const std::string& name, int no) {
 CEvent* createMapEvent(Dungeon& field, const EventRow& row) {
     std::string name = row.fileSource;
     CF::conversionString(name);
-    CEvent* event = createEventSprite(name, row.no);
+    std::optional<pf::Size> sheetSize;
+    CEvent* event = createEventSprite(name, row.no, sheetSize);
     if (!event) {
         pf::Log::line("event " + std::to_string(row.no) + " skipped: its image \"" + name + "\" cannot be loaded");
         return nullptr;
@@ -158,6 +161,8 @@ CEvent* createMapEvent(Dungeon& field, const EventRow& row) {
     event->setPos({row.posX, row.posY});
     event->setVPos({row.posX, row.posY});
     event->setDirection(row.direction);
+    // Showing the facing's frame resets the size; a sheet's event keeps its frame's size.
+    if (sheetSize) event->setContentSize(*sheetSize);
     event->loadTag = row.loadTag;
     event->enableCondition = row.enableCondition;
     event->disableCondition = row.disableCondition;
