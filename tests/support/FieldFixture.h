@@ -106,7 +106,7 @@ public:
     const std::string& rows() const { return rows_; }
 
     STRUCT_CURRENT_GAME_SET& game() { return app_.currentGameSet; }
-    ContentFixture& content() { return content_; }
+    const ContentFixture& content() const { return content_; }
 
     // ---- play ----
     // Builds the databases and the scene and runs the scene; null when no field layer was made.
