@@ -1,5 +1,8 @@
-// Slot copy of a full game (rows, then rows and pictures) and one save-database round trip.
+// Slot copy of a full game (rows, then rows and pictures), one save-database round trip, and the
+// creation of the save tables as the first launch makes them.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -102,5 +105,18 @@ void BM_SaveDatabaseRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveDatabaseRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// A first launch: the player database does not exist yet and every save table is made.
+void BM_CreateSaveTables(benchmark::State& state) {
+    ContentFixture content;
+    if (!DataBase::init()) throw std::runtime_error("init failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(content.saveDbPath().c_str());
+        state.ResumeTiming();
+        if (!DataBase::createDb()) state.SkipWithError("creation failed");
+    }
+}
+BENCHMARK(BM_CreateSaveTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "data/GameState.h"
 #include "data/RunningGame.h"
 #include "data/Variables.h"
+#include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "platform/services/WallClock.h"
 #include "toolkit/text/TagString.h"
@@ -88,12 +88,6 @@ float readDecimal(const std::string& text) {
 }
 
 bool isAllDigits(const std::string& text) { return std::all_of(text.begin(), text.end(), isDigit); }
-
-// Truncates towards zero; out-of-range values saturate and NaN reads 0.
-int truncated(float value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
-}
 
 // ---- the parsed line ----
 
@@ -298,7 +292,7 @@ bool clearCondition(const Condition& c) { return counterCondition(c, {{"回数",
 bool extraCondition(const Condition& c) { return counterCondition(c, {{"レベル", runningGameOrNewGame().extra_level}}); }
 
 bool securityCondition(const Condition& c) {
-    return counterCondition(c, {{"ポイント", truncated(runningGameOrNewGame().security_point)}});
+    return counterCondition(c, {{"ポイント", pf::saturatedCast<int>(runningGameOrNewGame().security_point)}});
 }
 
 std::int64_t saturatingDifference(std::int64_t a, std::int64_t b) {
@@ -338,7 +332,7 @@ bool enemyCondition(const Condition& c) {
     const FieldQuery* field = registeredFieldQuery();
     if (value == values.end() || !field) return false;
     const std::optional<FieldQuery::Enemy> enemy = field->currentEnemy();
-    return enemy && compare(truncated((*enemy).*(value->second)), c.op, c.number());
+    return enemy && compare(pf::saturatedCast<int>((*enemy).*(value->second)), c.op, c.number());
 }
 
 std::optional<FieldQuery::EventPlace> eventPlaceOf(const pf::Node* node) {

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <set>
 
 #include "data/DataBase.h"
 #include "toolkit/text/TagString.h"
@@ -56,8 +55,8 @@ bool readContentRow(const std::string& table, const std::vector<std::string>& co
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     if (DataBase::openDb(&db)) {
-        const std::set<std::string> available = columnsOf(db, "main", table);
-        if (!available.count("no")) {
+        const TableColumns available(db, "main", table);
+        if (!available.has("no")) {
             notes.note(label, "missing");
         } else {
             const std::string sql = "SELECT " + selectList(available, "c", columns, label, notes) + " FROM " +

@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "data/RowReader.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
@@ -26,52 +29,89 @@ constexpr const char* kSlotTables[] = {
     "table_equip", "table_warp", "table_variable",  "table_timer",     "table_quest",
 };
 
-constexpr const char* kCreateSaveTables[] = {
-    "CREATE TABLE IF NOT EXISTS save.table_save ("
-    "game_no INTEGER PRIMARY KEY, tmp_game_no INTEGER, date TEXT, ending_count INTEGER, "
-    "player_name_org TEXT, player_name TEXT, money INTEGER, rare_money INTEGER, party_nos TEXT, "
-    "map_menus TEXT, map_type TEXT, map_name TEXT, map_display_name TEXT, map_pos_x INTEGER, "
-    "map_pos_y INTEGER, map_direction INTEGER, tmp_map_type TEXT, tmp_map_name TEXT, "
-    "tmp_map_pos_x INTEGER, tmp_map_pos_y INTEGER, is_no_warp INTEGER, is_no_map_name INTEGER, "
-    "is_no_map_menu INTEGER, map_menu_color TEXT, map_frame_color TEXT, map_name_color TEXT, "
-    "current_bgm_mixer_volume REAL, current_bgms TEXT, current_bgms_volume TEXT, "
-    "current_bgm_play_position INTEGER, current_bgm_loop_count INTEGER, "
-    "current_bgm_loop_start_frame INTEGER, current_bgm_loop_end_frame INTEGER, "
-    "current_bgms_effect TEXT, map_party_file_paths TEXT, event_button_nos TEXT, "
-    "map_menu_in_menus TEXT, extra_level INTEGER, skills TEXT, security_point REAL, "
-    "security_point_max REAL, is_visible_security_gauge INTEGER, money_up_rate REAL, "
-    "consumed_money INTEGER, consumed_rare_money INTEGER, menu_window_invisible_list TEXT, "
-    "player_path TEXT, visited_maps TEXT)",
-    "CREATE TABLE IF NOT EXISTS save.table_flag ("
-    "flag_name TEXT, flag_value TEXT, game_no INTEGER, PRIMARY KEY (flag_name, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_character ("
-    "no INTEGER, max_hp REAL, current_hp REAL, atk REAL, def REAL, status TEXT, "
-    "equip_no INTEGER, visual_equip_no INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_tmp_enemy ("
-    "no INTEGER, current_hp REAL, status TEXT, restore_count INTEGER, game_no INTEGER, "
-    "PRIMARY KEY (no, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_item ("
-    "no INTEGER, qty INTEGER, unread INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_equip ("
-    "no INTEGER, qty INTEGER, unread INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_warp ("
-    "map_name TEXT, is_nearest INTEGER, game_no INTEGER, PRIMARY KEY (map_name, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_variable ("
-    "variable_name TEXT, variable_value TEXT, game_no INTEGER, "
-    "PRIMARY KEY (variable_name, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_timer ("
-    "tag TEXT, start_time TEXT, pause_time TEXT, order_text TEXT, game_no INTEGER, "
-    "PRIMARY KEY (tag, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_quest ("
-    "no INTEGER, status INTEGER, is_get INTEGER, unread INTEGER, game_no INTEGER, "
-    "PRIMARY KEY (no, game_no))",
-    "CREATE TABLE IF NOT EXISTS save.table_achievement ("
-    "no INTEGER PRIMARY KEY, is_get INTEGER, is_hint INTEGER)",
-    "CREATE TABLE IF NOT EXISTS save.table_global_flag ("
-    "flag_name TEXT PRIMARY KEY, flag_value TEXT)",
-    "CREATE TABLE IF NOT EXISTS save.table_global_variable ("
-    "variable_name TEXT PRIMARY KEY, variable_value TEXT)",
+// A save table as this version writes it. Columns are "name TYPE", the form ADD COLUMN takes, so
+// a table made by an older version can be completed column by column.
+struct SaveTable {
+    const char* name;
+    std::vector<std::string_view> columns;
+    const char* primaryKey;
 };
+
+const std::vector<SaveTable>& saveTables() {
+    static const std::vector<SaveTable> tables = {
+        {"table_save",
+         {"game_no INTEGER", "tmp_game_no INTEGER", "date TEXT", "ending_count INTEGER", "player_name_org TEXT",
+          "player_name TEXT", "money INTEGER", "rare_money INTEGER", "party_nos TEXT", "map_menus TEXT",
+          "map_type TEXT", "map_name TEXT", "map_display_name TEXT", "map_pos_x INTEGER", "map_pos_y INTEGER",
+          "map_direction INTEGER", "tmp_map_type TEXT", "tmp_map_name TEXT", "tmp_map_pos_x INTEGER",
+          "tmp_map_pos_y INTEGER", "is_no_warp INTEGER", "is_no_map_name INTEGER", "is_no_map_menu INTEGER",
+          "map_menu_color TEXT", "map_frame_color TEXT", "map_name_color TEXT", "current_bgm_mixer_volume REAL",
+          "current_bgms TEXT", "current_bgms_volume TEXT", "current_bgm_play_position INTEGER",
+          "current_bgm_loop_count INTEGER", "current_bgm_loop_start_frame INTEGER",
+          "current_bgm_loop_end_frame INTEGER", "current_bgms_effect TEXT", "map_party_file_paths TEXT",
+          "event_button_nos TEXT", "map_menu_in_menus TEXT", "extra_level INTEGER", "skills TEXT",
+          "security_point REAL", "security_point_max REAL", "is_visible_security_gauge INTEGER",
+          "money_up_rate REAL", "consumed_money INTEGER", "consumed_rare_money INTEGER",
+          "menu_window_invisible_list TEXT", "player_path TEXT", "visited_maps TEXT"},
+         "game_no"},
+        {"table_flag", {"flag_name TEXT", "flag_value TEXT", "game_no INTEGER"}, "flag_name, game_no"},
+        {"table_character",
+         {"no INTEGER", "max_hp REAL", "current_hp REAL", "atk REAL", "def REAL", "status TEXT", "equip_no INTEGER",
+          "visual_equip_no INTEGER", "game_no INTEGER"},
+         "no, game_no"},
+        {"table_tmp_enemy",
+         {"no INTEGER", "current_hp REAL", "status TEXT", "restore_count INTEGER", "game_no INTEGER"},
+         "no, game_no"},
+        {"table_item", {"no INTEGER", "qty INTEGER", "unread INTEGER", "game_no INTEGER"}, "no, game_no"},
+        {"table_equip", {"no INTEGER", "qty INTEGER", "unread INTEGER", "game_no INTEGER"}, "no, game_no"},
+        {"table_warp", {"map_name TEXT", "is_nearest INTEGER", "game_no INTEGER"}, "map_name, game_no"},
+        {"table_variable", {"variable_name TEXT", "variable_value TEXT", "game_no INTEGER"},
+         "variable_name, game_no"},
+        {"table_timer", {"tag TEXT", "start_time TEXT", "pause_time TEXT", "order_text TEXT", "game_no INTEGER"},
+         "tag, game_no"},
+        {"table_quest", {"no INTEGER", "status INTEGER", "is_get INTEGER", "unread INTEGER", "game_no INTEGER"},
+         "no, game_no"},
+        {"table_achievement", {"no INTEGER", "is_get INTEGER", "is_hint INTEGER"}, "no"},
+        {"table_global_flag", {"flag_name TEXT", "flag_value TEXT"}, "flag_name"},
+        {"table_global_variable", {"variable_name TEXT", "variable_value TEXT"}, "variable_name"},
+    };
+    return tables;
+}
+
+std::string_view columnName(std::string_view column) { return column.substr(0, column.find(' ')); }
+
+bool createSaveTable(sqlite3* db, const SaveTable& table) {
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS save.") + table.name + " (";
+    for (const std::string_view column : table.columns) sql.append(column).append(", ");
+    sql += std::string("PRIMARY KEY (") + table.primaryKey + "))";
+    if (DataBase::execSql(db, sql)) return true;
+    pf::Log::write("cannot create table:save.%s: %s", table.name, sqlite3_errmsg(db));
+    return false;
+}
+
+// Adds the columns of this version that an older table lacks; they read NULL in the rows it
+// already holds, which stay as they are.
+bool completeSaveTable(sqlite3* db, const SaveTable& table) {
+    const TableColumns existing(db, "save", table.name);
+    for (const std::string_view column : table.columns) {
+        if (existing.has(std::string(columnName(column)))) continue;
+        const std::string sql = std::string("ALTER TABLE save.") + table.name + " ADD COLUMN " + std::string(column);
+        if (DataBase::execSql(db, sql)) continue;
+        pf::Log::write("cannot complete table:save.%s: %s", table.name, sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+// Creates the missing tables and completes the older ones; every table is tried even when one
+// fails, and each failure is logged.
+bool createSaveTables(sqlite3* db) {
+    bool allDone = true;
+    for (const SaveTable& table : saveTables()) {
+        if (!createSaveTable(db, table) || !completeSaveTable(db, table)) allDone = false;
+    }
+    return allDone;
+}
 
 // Clears `isInitRunning` again however init is left.
 struct InitRunningScope {
@@ -207,6 +247,30 @@ std::string contentUri(const std::string& path) {
     return uri + "?mode=rw";
 }
 
+// What tells one state of a file from another: a file replaced or written to differs in one of
+// these.
+struct FileVersion {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+std::optional<FileVersion> versionOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    const std::int64_t modifiedNs = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return FileVersion{path, info.st_dev, info.st_ino, info.st_size, modifiedNs};
+}
+
+// The working copy of the content that last passed hasContentTables. A copy in that same state is
+// not checked again, so conditions and line fetches, which open a connection each, pay for the
+// open alone.
+std::optional<FileVersion> checkedContent;
+
 // An empty file opens as an empty database, and a foreign file opens until first read; both
 // are refused here rather than at every reader.
 bool hasContentTables(sqlite3* db) {
@@ -278,7 +342,9 @@ bool DataBase::openDb(sqlite3** db) {
     const std::string mainPath = getMainDbFullPath();
     const bool initRunsHere = !checkFile(mainPath) && !isInitRunning;
     if (initRunsHere) init();
-    if (!checkFile(mainPath)) {
+    // Taken before the open: a copy replaced in between is then checked at the next open.
+    const std::optional<FileVersion> version = versionOf(mainPath);
+    if (!version) {
         // A failed init has already logged why the copy is missing.
         if (!initRunsHere) pf::Log::write("missing file:%s", mainPath.c_str());
         return false;
@@ -286,10 +352,13 @@ bool DataBase::openDb(sqlite3** db) {
 
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     if (sqlite3_open_v2(contentUri(mainPath).c_str(), db, flags, nullptr) != SQLITE_OK ||
-        !hasContentTables(*db)) {
-        pf::Log::write("cannot open content database:%s", mainPath.c_str());
+        (version != checkedContent && !hasContentTables(*db))) {
+        // An empty file gives no error, only no tables.
+        const char* why = sqlite3_errcode(*db) == SQLITE_OK ? "no tables" : sqlite3_errmsg(*db);
+        pf::Log::write("cannot open content database:%s: %s", mainPath.c_str(), why);
         return false;
     }
+    checkedContent = version;
     isOpen = true;
 
     sqlite3_stmt* attach = nullptr;
@@ -297,7 +366,7 @@ bool DataBase::openDb(sqlite3** db) {
     const bool attached = runSql(*db, &attach, "ATTACH DATABASE ?1 AS save") &&
                           bindValues(attach, {savePath}) && sqlite3_step(attach) == SQLITE_DONE;
     resetStmt(&attach);
-    if (!attached) pf::Log::write("cannot attach save database:%s", savePath.c_str());
+    if (!attached) pf::Log::write("cannot attach save database:%s: %s", savePath.c_str(), sqlite3_errmsg(*db));
     return attached;
 }
 
@@ -412,11 +481,14 @@ bool DataBase::copyResourcesFile(const std::string& source, const std::string& d
 bool DataBase::createDb() {
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
-    bool allCreated = openDb(&db);
-    if (allCreated) {
-        for (const char* sql : kCreateSaveTables) {
-            if (execSql(db, sql)) continue;
-            pf::Log::write("cannot create table:%s", sqlite3_errmsg(db));
+    bool allCreated = false;
+    if (openDb(&db)) {
+        // One transaction, so that the first launch pays for one commit instead of one per table.
+        const bool begun = execSql(db, "BEGIN TRANSACTION;");
+        allCreated = begun && createSaveTables(db);
+        if (!begun || !execSql(db, "COMMIT;")) {
+            pf::Log::write("cannot create save tables:%s", sqlite3_errmsg(db));
+            execSql(db, "ROLLBACK;");
             allCreated = false;
         }
     }

@@ -10,6 +10,7 @@
 #include "data/GameState.h"
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
+#include "platform/services/NumberCast.h"
 #include "toolkit/text/TagString.h"
 
 namespace {
@@ -157,7 +158,7 @@ int CF::getStatusValue(int characterNo, int kind) {
         case STATUS_DEF: value = withPiece(character->def, worn.def, ATK_DEF_CAP); break;
         default: break;
     }
-    return truncateToInt(value);
+    return pf::saturatedCast<int>(value);
 }
 
 float CF::getHp(int characterNo) { return static_cast<float>(getStatusValue(characterNo, STATUS_MAX_HP)); }

@@ -1,10 +1,9 @@
 #include "data/RowReader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "platform/services/Log.h"
+#include "platform/services/NumberCast.h"
 
 void ReadNotes::note(const std::string& subject, const std::string& problem) {
     if (std::find(subjects_.begin(), subjects_.end(), subject) != subjects_.end()) return;
@@ -35,23 +34,35 @@ void ReadNotes::log(const std::string& operation) const {
     pf::Log::line(line);
 }
 
-std::set<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table) {
-    std::set<std::string> columns;
-    forEachRow(db, "SELECT name FROM pragma_table_info(?1, ?2)", {table, schema}, [&](sqlite3_stmt* row) {
+TableColumns::TableColumns(sqlite3* db, std::string schema, std::string table)
+    : db_(db), schema_(std::move(schema)), table_(std::move(table)) {
+    exists_ = sqlite3_table_column_metadata(db_, schema_.c_str(), table_.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr) == SQLITE_OK;
+    if (exists_) return;
+    // Missing, or a view: only a query can tell.
+    listed_.emplace();
+    forEachRow(db_, "SELECT name FROM pragma_table_info(?1, ?2)", {table_, schema_}, [&](sqlite3_stmt* row) {
         if (const unsigned char* name = sqlite3_column_text(row, 0)) {
-            columns.insert(reinterpret_cast<const char*>(name));
+            listed_->insert(reinterpret_cast<const char*>(name));
         }
     });
-    return columns;
+    exists_ = !listed_->empty();
 }
 
-std::string selectList(const std::set<std::string>& available, const std::string& alias,
+bool TableColumns::has(const std::string& column) const {
+    if (!exists_) return false;
+    if (listed_) return listed_->count(column) != 0;
+    return sqlite3_table_column_metadata(db_, schema_.c_str(), table_.c_str(), column.c_str(), nullptr, nullptr,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string selectList(const TableColumns& available, const std::string& alias,
                        const std::vector<std::string>& wanted, const std::string& label,
                        ReadNotes& notes) {
     std::string list;
     for (const std::string& column : wanted) {
         if (!list.empty()) list += ", ";
-        if (available.count(column)) {
+        if (available.has(column)) {
             list += alias + "." + column;
         } else {
             list += "NULL AS " + column;
@@ -115,9 +126,7 @@ bool RowReader::readInt(int column, int& field) const {
     }
     const auto value = integer(column);
     if (!value) return false;
-    constexpr std::int64_t low = std::numeric_limits<int>::min();
-    constexpr std::int64_t high = std::numeric_limits<int>::max();
-    field = static_cast<int>(std::clamp(*value, low, high));
+    field = pf::saturatedCast<int>(*value);
     return true;
 }
 
@@ -130,7 +139,13 @@ void RowReader::readFloat(int column, float& field) const {
 }
 
 void RowReader::readFloatOrKeep(int column, float& field) const {
-    if (const auto value = real(column)) field = static_cast<float>(*value);
+    const auto value = real(column);
+    if (!value) return;
+    if (const auto fitting = pf::checkedCast<float>(*value)) {
+        field = *fitting;
+    } else {
+        noteColumn(column, "out of range");
+    }
 }
 
 std::optional<std::string> RowReader::text(int column) const {
@@ -148,9 +163,3 @@ void RowReader::readText(int column, std::string& field) const {
     if (auto value = text(column)) field = std::move(*value);
 }
 
-int truncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double low = std::numeric_limits<int>::min();
-    constexpr double high = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(value, low, high));
-}

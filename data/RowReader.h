@@ -36,12 +36,29 @@ private:
     std::vector<Group> groups_;
 };
 
-// The columns a table has on this connection; empty when the table is missing.
-std::set<std::string> columnsOf(sqlite3* db, const std::string& schema, const std::string& table);
+// The columns of one table on a connection, answered from the schema the connection has already
+// parsed, without a query. A view is not a table there; its columns are listed once by a query.
+class TableColumns {
+public:
+    // No table: every column is missing.
+    TableColumns() = default;
+    TableColumns(sqlite3* db, std::string schema, std::string table);
+
+    // Whether a table or view of that name exists.
+    bool exists() const { return exists_; }
+    bool has(const std::string& column) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string schema_;
+    std::string table_;
+    bool exists_ = false;
+    std::optional<std::set<std::string>> listed_;  // only for what is not a table
+};
 
 // The select list "alias.column, ..." of the wanted columns, NULL in place of each column that
 // `available` lacks (noted as "<label>.<column> missing").
-std::string selectList(const std::set<std::string>& available, const std::string& alias,
+std::string selectList(const TableColumns& available, const std::string& alias,
                        const std::vector<std::string>& wanted, const std::string& label,
                        ReadNotes& notes);
 
@@ -59,8 +76,9 @@ public:
     RowReader(sqlite3_stmt* row, std::string label, ReadNotes& notes, int savedColumns = 0)
         : row_(row), label_(std::move(label)), notes_(notes), savedColumns_(savedColumns) {}
 
-    // True when the field was set (NULL or a number).
+    // True when the field was set (NULL or a number); numbers beyond the int range saturate.
     bool readInt(int column, int& field) const;
+    // A number beyond the float range keeps the field and is noted as "out of range".
     void readFloat(int column, float& field) const;
     // NULL keeps the field instead of reading 0.
     void readFloatOrKeep(int column, float& field) const;
@@ -83,5 +101,3 @@ private:
     int savedColumns_;
 };
 
-// A float truncated towards zero into the int range; NaN reads 0.
-int truncateToInt(double value);

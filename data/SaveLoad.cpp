@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "data/RunningGame.h"
 #include "data/SaveLoad.h"
 #include "data/Variables.h"
+#include "platform/services/NumberCast.h"
 #include "platform/services/WallClock.h"
 #include "toolkit/text/TagString.h"
 
@@ -79,7 +79,7 @@ SaveColumn flagColumn(const char* name) {
 // Tile positions are stored without their fraction.
 template <float Game::*Field>
 SaveColumn positionColumn(const char* name) {
-    return {name, [](const Game& game) -> Value { return std::int64_t{truncateToInt(game.*Field)}; },
+    return {name, [](const Game& game) -> Value { return std::int64_t{pf::saturatedCast<int>(game.*Field)}; },
             [](const RowReader& row, int column, Game& game) {
                 int position = 0;
                 if (row.readInt(column, position)) game.*Field = static_cast<float>(position);
@@ -343,8 +343,8 @@ struct SlotList {
 };
 
 std::string slotListSql(sqlite3* db, const SlotList& list, ReadNotes& notes) {
-    const std::set<std::string> saved = columnsOf(db, "save", list.table);
-    if (!saved.count("game_no")) {
+    const TableColumns saved(db, "save", list.table);
+    if (!saved.has("game_no")) {
         notes.note(std::string("save.") + list.table, "missing");
         return "";
     }
@@ -352,16 +352,16 @@ std::string slotListSql(sqlite3* db, const SlotList& list, ReadNotes& notes) {
     std::string join;
     if (!list.contentColumns.empty()) {
         const std::string contentLabel = std::string("main.") + list.table;
-        const std::set<std::string> content = columnsOf(db, "main", list.table);
-        const bool joinable = content.count("no") && saved.count("no");
+        const TableColumns content(db, "main", list.table);
+        const bool joinable = content.has("no") && saved.has("no");
         if (joinable) {
             join = std::string(" LEFT JOIN main.") + list.table + " AS c ON c.no = s.no";
             sql += ", " + selectList(content, "c", list.contentColumns, contentLabel, notes);
         } else {
             // Without the join every content column reads NULL; one note says why.
-            notes.note(contentLabel, content.empty() ? "missing" : "not joinable on no");
+            notes.note(contentLabel, content.exists() ? "not joinable on no" : "missing");
             ReadNotes covered;
-            sql += ", " + selectList({}, "c", list.contentColumns, contentLabel, covered);
+            sql += ", " + selectList(TableColumns(), "c", list.contentColumns, contentLabel, covered);
         }
     }
     sql += std::string(" FROM save.") + list.table + " AS s" + join + " WHERE s.game_no = 0";
@@ -510,7 +510,7 @@ bool readVariables(sqlite3* db, SlotVariables& variables, ReadNotes& notes) {
         variables.ofGame.push_back(std::move(entry));
     });
     if (!ofGame) return false;
-    if (columnsOf(db, "save", "table_global_variable").empty()) {
+    if (!TableColumns(db, "save", "table_global_variable").exists()) {
         notes.note("save.table_global_variable", "missing");
         return true;
     }
@@ -580,8 +580,8 @@ bool CF::initSkillData() {
     std::vector<STRUCT_SKILL_DATA> skills;
     ReadNotes notes;
     const bool read = DataBase::withConnection([&](sqlite3* db) {
-        const std::set<std::string> available = columnsOf(db, "main", "table_skill");
-        if (available.empty()) {
+        const TableColumns available(db, "main", "table_skill");
+        if (!available.exists()) {
             notes.note("main.table_skill", "missing");
             return false;
         }
@@ -619,7 +619,7 @@ void CF::initVariable() {
     NameValues defaults;
     ReadNotes notes;
     const bool read = DataBase::withConnection([&](sqlite3* db) {
-        if (columnsOf(db, "main", "table_variable").empty()) {
+        if (!TableColumns(db, "main", "table_variable").exists()) {
             notes.note("main.table_variable", "missing");
             return false;
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -14,10 +13,24 @@ struct Tile {
 
 Tile tileOf(const pf::Vec2& point) { return {static_cast<int>(point.x), static_cast<int>(point.y)}; }
 
-int manhattan(const Tile& a, const Tile& b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+pf::Vec2 pointOf(int x, int y) { return {float(x), float(y)}; }
+
+int manhattan(int x, int y, const Tile& to) { return std::abs(to.x - x) + std::abs(to.y - y); }
 
 // Up, right, down, left.
 constexpr Tile kNeighbourSteps[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+
+// The bounds cut to the map.
+struct Span {
+    Tile low, high;
+    int width() const { return std::max(0, high.x - low.x + 1); }
+    int height() const { return std::max(0, high.y - low.y + 1); }
+};
+
+Span spanOf(const pf::Vec2& minPos, const pf::Vec2& maxPos, int mapWidth, int mapHeight) {
+    return {{std::max(0, static_cast<int>(minPos.x)), std::max(0, static_cast<int>(minPos.y))},
+            {std::min(mapWidth - 1, static_cast<int>(maxPos.x)), std::min(mapHeight - 1, static_cast<int>(maxPos.y))}};
+}
 
 }  // namespace
 
@@ -28,62 +41,32 @@ void RouteNodeSet::reset(int minX, int minY, int width, int height, int startX, 
     startX_ = startX, startY_ = startY;
     // One slot more, for a start tile outside the rectangle.
     const size_t slots = size_t(width) * size_t(height) + 1;
-    nodes_.resize(slots);
+    entries_.resize(slots);
     present_.assign(slots, 0);
     count_ = 0;
 }
 
-int RouteNodeSet::slotOf(int x, int y) const {
-    const int dx = x - minX_;
-    const int dy = y - minY_;
-    if (dx >= 0 && dy >= 0 && dx < width_ && dy < height_) return dx * height_ + dy;
-    return x == startX_ && y == startY_ ? width_ * height_ : -1;
+RouteNode RouteNodeSet::at(int x, int y) const {
+    const Entry& e = entries_[size_t(slotOf(x, y))];
+    return {pointOf(e.x, e.y), pointOf(e.parentX, e.parentY), e.cost, e.estimate};
 }
 
-void RouteNodeSet::put(const RouteNode& node) {
-    const int slot = slotOf(static_cast<int>(node.pos.x), static_cast<int>(node.pos.y));
-    if (slot < 0) return;
-    if (!present_[size_t(slot)]) ++count_;
-    present_[size_t(slot)] = 1;
-    nodes_[size_t(slot)] = node;
-}
-
-void RouteNodeSet::erase(int x, int y) { eraseSlot(slotOf(x, y)); }
-
-void RouteNodeSet::eraseSlot(int slot) {
-    if (!present(slot)) return;
-    present_[size_t(slot)] = 0;
-    --count_;
-}
-
-void RouteOpenSet::reset(int minX, int minY, int width, int height, int startX, int startY) {
+void RouteOpenSet::reset(int minX, int minY, int width, int height, int startX, int startY, int firstValue) {
     RouteNodeSet::reset(minX, minY, width, height, startX, startY);
-    candidates_.clear();
+    for (SlotBits& slots : slotsByValue_) slots.reset(size_t(width) * size_t(height) + 1);
+    lowestValue_ = firstValue;
 }
 
-void RouteOpenSet::put(const RouteNode& node) {
-    RouteNodeSet::put(node);
-    const int slot = slotOf(static_cast<int>(node.pos.x), static_cast<int>(node.pos.y));
-    if (slot < 0) return;
-    candidates_.push_back(uint64_t(uint32_t(node.value())) << 32 | uint32_t(slot));
-    std::push_heap(candidates_.begin(), candidates_.end(), std::greater<>());
-}
-
-bool RouteOpenSet::takeBest(int limit, RouteNode& best) {
-    while (!candidates_.empty()) {
-        std::pop_heap(candidates_.begin(), candidates_.end(), std::greater<>());
-        const uint64_t candidate = candidates_.back();
-        candidates_.pop_back();
-        const int value = static_cast<int>(candidate >> 32);
-        const int slot = static_cast<int>(candidate & 0xffffffffu);
-        if (!present(slot) || nodes_[size_t(slot)].value() != value) continue;
-        if (value >= limit) {
-            candidates_.push_back(candidate);
-            std::push_heap(candidates_.begin(), candidates_.end(), std::greater<>());
-            return false;
-        }
-        best = nodes_[size_t(slot)];
-        eraseSlot(slot);
+bool RouteOpenSet::takeBest(int limit, int& slot, Entry& best) {
+    for (int value = lowestValue_; value < lowestValue_ + kValues; ++value) {
+        SlotBits& slots = slotsOf(value);
+        if (slots.empty()) continue;
+        lowestValue_ = value;
+        if (value >= limit) return false;
+        slot = slots.lowest();
+        slots.erase(slot);
+        best = entryAt(slot);
+        erase(slot);
         return true;
     }
     return false;
@@ -95,78 +78,81 @@ void RouteSearch::prepare(const pf::Vec2& startTile, const pf::Vec2& goalTile, c
                           const pf::Vec2& maxTile, int mapWidth, int mapHeight) {
     const Tile from = tileOf(startTile);
     const Tile to = tileOf(goalTile);
-    start = pf::Vec2(float(from.x), float(from.y));
-    goal = pf::Vec2(float(to.x), float(to.y));
+    start = pointOf(from.x, from.y);
+    goal = pointOf(to.x, to.y);
     minPos = minTile;
     maxPos = maxTile;
     route.clear();
 
     // Only tiles inside both the bounds and the map are ever entered.
-    const Tile low = {std::max(0, static_cast<int>(minTile.x)), std::max(0, static_cast<int>(minTile.y))};
-    const Tile high = {std::min(mapWidth - 1, static_cast<int>(maxTile.x)),
-                       std::min(mapHeight - 1, static_cast<int>(maxTile.y))};
-    const int width = std::max(0, high.x - low.x + 1);
-    const int height = std::max(0, high.y - low.y + 1);
-    openNodes.reset(low.x, low.y, width, height, from.x, from.y);
-    closedNodes.reset(low.x, low.y, width, height, from.x, from.y);
-
-    RouteNode first;
-    first.pos = start;
-    first.estimate = manhattan(from, to);
-    openNodes.put(first);
+    const Span span = spanOf(minTile, maxTile, mapWidth, mapHeight);
+    const RouteNodeSet::Entry first = {from.x, from.y, 0, manhattan(from.x, from.y, to), -1, -1};
+    openNodes.reset(span.low.x, span.low.y, span.width(), span.height(), from.x, from.y, first.estimate);
+    closedNodes.reset(span.low.x, span.low.y, span.width(), span.height(), from.x, from.y);
+    openNodes.put(openNodes.slotOf(from.x, from.y), first);
 }
 
 bool RouteSearch::search(const MapGrid& grid, int mapWidth, int mapHeight) {
-    const Tile low = tileOf(minPos);
-    const Tile high = tileOf(maxPos);
+    const Span span = spanOf(minPos, maxPos, mapWidth, mapHeight);
+    const int width = span.width();
+    const int height = span.height();
+    const int outsideSlot = width * height;  // a start outside the span
     const Tile target = tileOf(goal);
     const long long tiles = static_cast<long long>(mapWidth) * mapHeight + 1;
     const int limit = static_cast<int>(std::min<long long>(tiles, INT_MAX));
 
-    const auto isEnterable = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= mapWidth || y >= mapHeight) return false;
-        if (x < low.x || y < low.y || x > high.x || y > high.y) return false;
-        if (size_t(y) >= grid.size() || size_t(x) >= grid[size_t(y)].size()) return false;
-        return grid[size_t(y)][size_t(x)] < 1;
-    };
-
-    RouteNode current;
-    while (openNodes.takeBest(limit, current)) {
-        const Tile here = tileOf(current.pos);
-        if (!closedNodes.contains(here.x, here.y)) closedNodes.put(current);
-
-        for (const Tile& step : kNeighbourSteps) {
-            const Tile next = {here.x + step.x, here.y + step.y};
-            if (!isEnterable(next.x, next.y)) continue;
-            RouteNode reached;
-            reached.pos = pf::Vec2(float(next.x), float(next.y));
-            reached.parentPos = current.pos;
-            reached.cost = current.cost + 1;
-            reached.estimate = manhattan(next, target);
-
-            if (openNodes.contains(next.x, next.y)) {
-                if (reached.value() < openNodes.at(next.x, next.y).value()) openNodes.put(reached);
-            } else if (closedNodes.contains(next.x, next.y)) {
-                if (reached.value() < closedNodes.at(next.x, next.y).value()) {
-                    openNodes.put(reached);
-                    closedNodes.erase(next.x, next.y);
-                }
-            } else {
-                openNodes.put(reached);
-            }
+    // Which tiles of the span may be entered: inside the grid and free.
+    enterable_.assign(size_t(outsideSlot) + 1, 0);
+    for (int dx = 0; dx < width; ++dx) {
+        for (int dy = 0; dy < height; ++dy) {
+            const size_t x = size_t(span.low.x + dx), y = size_t(span.low.y + dy);
+            enterable_[size_t(dx * height + dy)] = y < grid.size() && x < grid[y].size() && grid[y][x] < 1;
         }
-        if (here.x == target.x && here.y == target.y) return true;
+    }
+
+    int slot = RouteNodeSet::kNoSlot;
+    RouteNodeSet::Entry current{};
+    while (openNodes.takeBest(limit, slot, current)) {
+        if (!closedNodes.has(slot)) closedNodes.put(slot, current);
+        // Neighbours up, right, down, left, found by slot: a column of the span is `height` slots.
+        const int dx = current.x - span.low.x;
+        const int dy = current.y - span.low.y;
+        const bool inSpan = slot != outsideSlot;
+        const int neighbours[4] = {
+            inSpan ? (dy > 0 ? slot - 1 : -1) : openNodes.slotOf(current.x, current.y - 1),
+            inSpan ? (dx < width - 1 ? slot + height : -1) : openNodes.slotOf(current.x + 1, current.y),
+            inSpan ? (dy < height - 1 ? slot + 1 : -1) : openNodes.slotOf(current.x, current.y + 1),
+            inSpan ? (dx > 0 ? slot - height : -1) : openNodes.slotOf(current.x - 1, current.y),
+        };
+        for (int i = 0; i < 4; ++i) {
+            const int next = neighbours[i];
+            if (next < 0 || next == outsideSlot || !enterable_[size_t(next)]) continue;
+            const int x = current.x + kNeighbourSteps[i].x;
+            const int y = current.y + kNeighbourSteps[i].y;
+            const int estimate = manhattan(x, y, target);
+            const int value = current.cost + 1 + estimate;
+            const bool isOpen = openNodes.has(next);
+            const bool isClosed = !isOpen && closedNodes.has(next);
+            if (isOpen && value >= openNodes.valueAt(next)) continue;
+            if (isClosed && value >= closedNodes.valueAt(next)) continue;
+            // New, improved or reopened.
+            openNodes.put(next, {x, y, current.cost + 1, estimate, current.x, current.y});
+            if (isClosed) closedNodes.erase(next);
+        }
+        if (current.x == target.x && current.y == target.y) return true;
     }
     return false;
 }
 
 void RouteSearch::trace(const pf::Vec2& tile) {
-    pf::Vec2 at = tile;
+    Tile at = tileOf(tile);
+    const Tile from = tileOf(start);
     while (true) {
-        route.push_back(at);
-        const Tile here = tileOf(at);
-        if (at == start || closedNodes.empty() || !closedNodes.contains(here.x, here.y)) return;
-        at = closedNodes.at(here.x, here.y).parentPos;
+        route.push_back(pointOf(at.x, at.y));
+        const int slot = closedNodes.slotOf(at.x, at.y);
+        if ((at.x == from.x && at.y == from.y) || closedNodes.empty() || !closedNodes.has(slot)) return;
+        const RouteNodeSet::Entry& entry = closedNodes.entryAt(slot);
+        at = {entry.parentX, entry.parentY};
     }
 }
 

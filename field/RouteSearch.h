@@ -23,48 +23,116 @@ struct RouteNode {
     int value() const { return cost + estimate; }
 };
 
-// Search nodes by tile, over the rectangle of tiles a search may enter plus its start tile,
-// kept in flat arrays in key order (x, then y).
+// Search nodes by tile, over the rectangle of tiles a search may enter plus its start tile.
+// They are kept in flat arrays whose slots run in key order (x, then y); the open and the
+// closed set of a search span the same slots.
 class RouteNodeSet {
 public:
+    static constexpr int kNoSlot = -1;
+
+    // A node in whole tiles.
+    struct Entry {
+        int x, y;
+        int cost, estimate;
+        int parentX, parentY;
+    };
+
     // Empties the set and spans it over the rectangle (width or height 0 for none).
     void reset(int minX, int minY, int width, int height, int startX, int startY);
-    bool contains(int x, int y) const { return present(slotOf(x, y)); }
-    // The node of a tile that the set contains.
-    const RouteNode& at(int x, int y) const { return nodes_[size_t(slotOf(x, y))]; }
-    // Adds or replaces the node of a tile inside the span.
-    void put(const RouteNode& node);
-    void erase(int x, int y);
+
+    // The slot of a tile; kNoSlot outside the span.
+    int slotOf(int x, int y) const {
+        const int dx = x - minX_;
+        const int dy = y - minY_;
+        if (dx >= 0 && dy >= 0 && dx < width_ && dy < height_) return dx * height_ + dy;
+        return x == startX_ && y == startY_ ? width_ * height_ : kNoSlot;
+    }
+    bool has(int slot) const { return slot >= 0 && present_[size_t(slot)]; }
     bool empty() const { return count_ == 0; }
 
-protected:
-    // Place of a tile in the arrays; -1 outside the span.
-    int slotOf(int x, int y) const;
-    bool present(int slot) const { return slot >= 0 && present_[size_t(slot)]; }
-    void eraseSlot(int slot);
+    // Adds or replaces the node of a slot of the span.
+    void put(int slot, const Entry& entry) {
+        if (!present_[size_t(slot)]) ++count_;
+        present_[size_t(slot)] = 1;
+        entries_[size_t(slot)] = entry;
+    }
+    void erase(int slot) {
+        if (!has(slot)) return;
+        present_[size_t(slot)] = 0;
+        --count_;
+    }
 
-    std::vector<RouteNode> nodes_;
-    std::vector<uint8_t> present_;
+    const Entry& entryAt(int slot) const { return entries_[size_t(slot)]; }
+    int valueAt(int slot) const { return entries_[size_t(slot)].cost + entries_[size_t(slot)].estimate; }
+    bool contains(int x, int y) const { return has(slotOf(x, y)); }
+    // The node of a tile that the set holds.
+    RouteNode at(int x, int y) const;
 
 private:
+    std::vector<Entry> entries_;
+    std::vector<uint8_t> present_;
     int minX_ = 0, minY_ = 0, width_ = 0, height_ = 0;
     int startX_ = 0, startY_ = 0;
     size_t count_ = 0;
 };
 
-// The open nodes, which also find the one to expand next.
-class RouteOpenSet : public RouteNodeSet {
+// A set of slots as bits. The lowest slot is looked for from the first word that may hold
+// one; inserting below it moves that word back.
+class SlotBits {
 public:
-    void reset(int minX, int minY, int width, int height, int startX, int startY);
-    void put(const RouteNode& node);
-    // Takes out the node of the smallest value below `limit`, the smallest key among equals;
-    // false when no open node is below the limit.
-    bool takeBest(int limit, RouteNode& best);
+    void reset(size_t slots) {
+        words_.assign((slots + 63) / 64, 0);
+        firstWord_ = words_.size();
+        count_ = 0;
+    }
+    void insert(int slot) {
+        const size_t word = size_t(slot) / 64;
+        words_[word] |= uint64_t(1) << (slot % 64);
+        if (word < firstWord_) firstWord_ = word;
+        ++count_;
+    }
+    void erase(int slot) {
+        words_[size_t(slot) / 64] &= ~(uint64_t(1) << (slot % 64));
+        --count_;
+    }
+    // The lowest slot of a set that is not empty.
+    int lowest() {
+        while (words_[firstWord_] == 0) ++firstWord_;
+        return static_cast<int>(firstWord_ * 64 + size_t(__builtin_ctzll(words_[firstWord_])));
+    }
+    bool empty() const { return count_ == 0; }
 
 private:
-    // Candidates as (value << 32 | slot), a min-heap; entries whose node has left the set or
-    // has since been given a smaller value are passed over.
-    std::vector<uint64_t> candidates_;
+    std::vector<uint64_t> words_;
+    size_t firstWord_ = 0;  // no word before it holds a slot
+    size_t count_ = 0;
+};
+
+// The open nodes, which also find the one to expand next. With steps of 1 and a Manhattan
+// estimate, a node reached from the node last taken has its value or one up to 2 more, so the
+// open nodes hold at most three values at a time: one set of slots per value, whose lowest slot
+// is the smallest key.
+class RouteOpenSet : public RouteNodeSet {
+public:
+    // `firstValue` is the value of the first node put.
+    void reset(int minX, int minY, int width, int height, int startX, int startY, int firstValue);
+    // Every value lies within 2 of the value of the node last taken (or of `firstValue`).
+    void put(int slot, const Entry& entry) {
+        if (has(slot)) slotsOf(valueAt(slot)).erase(slot);
+        RouteNodeSet::put(slot, entry);
+        slotsOf(entry.cost + entry.estimate).insert(slot);
+    }
+    // Takes out the node of the smallest value below `limit`, the smallest key among equals;
+    // false when no open node is below the limit.
+    bool takeBest(int limit, int& slot, Entry& best);
+
+private:
+    static constexpr int kValues = 3;
+
+    SlotBits& slotsOf(int value) { return slotsByValue_[size_t(value % kValues)]; }
+
+    SlotBits slotsByValue_[kValues];
+    int lowestValue_ = 0;  // no open node has a smaller value
 };
 
 // The state of one search; each search starts from scratch but keeps the arrays.
@@ -85,6 +153,9 @@ struct RouteSearch {
     bool search(const MapGrid& grid, int mapWidth, int mapHeight);
     // Builds `route` from the tile back along the closed nodes to the start.
     void trace(const pf::Vec2& tile);
+
+private:
+    std::vector<uint8_t> enterable_;  // by slot, filled for each search
 };
 
 // The route from start to goal within the bounds: the goal first, the start last; empty when

@@ -2,6 +2,7 @@
 
 #include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
+#include "platform/services/NumberCast.h"
 #include "platform/core/Ref.h"
 
 namespace {
@@ -11,7 +12,8 @@ CAudioManager* sharedManager = nullptr;
 
 constexpr const char* kAssetPrefix = "assets/";
 
-int toFrames(float ms) { return static_cast<int>(ms * CAudioManager::FRAMES_PER_MS); }
+// Script times beyond the frame range are held at its ends rather than overflowing.
+int toFrames(float ms) { return pf::saturatedCast<int>(ms * CAudioManager::FRAMES_PER_MS); }
 
 pf::Scheduler& scheduler() { return pf::Director::instance().getScheduler(); }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/services/NumberCast.h"
+
 namespace pf {
 namespace {
 
@@ -22,8 +24,9 @@ std::optional<AudioFileInfo> readVorbis(const std::string& path) {
     std::optional<AudioFileInfo> result;
     const vorbis_info* info = ov_info(&vorbis, -1);
     const ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
-    if (info && info->rate > 0 && frames > 0)
-        result = AudioFileInfo{AudioFormat::OggVorbis, static_cast<int>(info->rate), info->channels, frames};
+    // The header holds the rate in 32 unsigned bits; beyond the int range it is not a real rate.
+    const std::optional<int> rate = info ? checkedCast<int>(info->rate) : std::nullopt;
+    if (rate && *rate > 0 && frames > 0) result = AudioFileInfo{AudioFormat::OggVorbis, *rate, info->channels, frames};
     ov_clear(&vorbis);
     return result;
 }
@@ -49,8 +52,9 @@ std::optional<AudioFileInfo> readMp3(const std::string& path) {
     // A full scan counts the frames really present, so a cut file is not taken at its header's word.
     if (mpg123_scan(handle.get()) != MPG123_OK) return std::nullopt;
     const off_t frames = mpg123_length(handle.get());
-    if (rate <= 0 || frames <= 0) return std::nullopt;
-    return AudioFileInfo{AudioFormat::Mp3, static_cast<int>(rate), channels, static_cast<int64_t>(frames)};
+    const std::optional<int> intRate = checkedCast<int>(rate);
+    if (!intRate || *intRate <= 0 || frames <= 0) return std::nullopt;
+    return AudioFileInfo{AudioFormat::Mp3, *intRate, channels, static_cast<int64_t>(frames)};
 }
 
 bool startsLikeMp3(const std::array<unsigned char, 4>& head) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "platform/audio/AudioLog.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberCast.h"
 
 namespace pf {
 namespace {
@@ -223,6 +226,17 @@ void moveStream(uint32_t id, double seconds) {
         id = stream->next;
         seconds = leftoverSeconds;
     }
+}
+
+// The file's length in the kit's frames, rounded down; nothing when it does not fit an int (a
+// header that claims hours beyond any real sound).
+std::optional<int> lengthInKitFrames(const AudioFileInfo& info) {
+    const std::int64_t perSecond = static_cast<std::int64_t>(kFramesPerSecond);
+    // Whole seconds and the rest apart, so that no product can overflow.
+    const std::int64_t seconds = info.sampleFrames / info.sampleRate;
+    if (seconds > std::numeric_limits<int>::max()) return std::nullopt;
+    const std::int64_t rest = info.sampleFrames % info.sampleRate;
+    return checkedCast<int>(seconds * perSecond + rest * perSecond / info.sampleRate);
 }
 
 }  // namespace
@@ -579,13 +593,14 @@ AudioStream AudioKit::openStream(const std::string& name, StreamSource source) {
     if (!state.running) return {};
     const std::string path = source == StreamSource::Asset ? FileUtils::instance().fullPathForFilename(name) : name;
     const std::optional<AudioFileInfo> info = path.empty() ? std::nullopt : readAudioFileInfo(path);
-    if (!info) {
+    const std::optional<int> length = info ? lengthInKitFrames(*info) : std::nullopt;
+    if (!length) {
         Log::write("audio kit: cannot open %s (missing or not audio)", name.c_str());
         return {};
     }
     StreamState stream;
     stream.name = name;
-    stream.length = static_cast<int>(info->sampleFrames * static_cast<int64_t>(kFramesPerSecond) / info->sampleRate);
+    stream.length = *length;
     stream.loopEnd = stream.length;
     stream.mixer = state.master;
     const uint32_t id = newId();

@@ -8,6 +8,7 @@
 #include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberCast.h"
 
 namespace pf {
 namespace {
@@ -29,7 +30,10 @@ std::optional<int64_t> SoundEffects::lengthOf(const std::string& path) {
     if (auto known = lengths_.find(fullPath); known != lengths_.end()) return known->second;
     const std::optional<AudioFileInfo> info = readAudioFileInfo(fullPath);
     if (!info) return std::nullopt;
-    const auto micros = std::max<int64_t>(1, std::llround(info->seconds() * 1e6));
+    // A header claiming more microseconds than 64 bits hold is not a sound that can be timed.
+    const std::optional<int64_t> rounded = checkedCast<int64_t>(std::round(info->seconds() * 1e6));
+    if (!rounded) return std::nullopt;
+    const int64_t micros = std::max<int64_t>(1, *rounded);
     lengths_[fullPath] = micros;
     return micros;
 }

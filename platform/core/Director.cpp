@@ -6,6 +6,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "platform/services/NumberCast.h"
 
 namespace pf {
 
@@ -15,8 +16,6 @@ constexpr double kDefaultInterval = 1.0 / 60;
 constexpr Size kDefaultScreen{320, 480};
 // advance() stops when less than this is left, so rounding never adds an empty frame.
 constexpr double kHalfMicrosecond = 0.5e-6;
-
-int64_t toMicros(double seconds) { return std::llround(seconds * 1e6); }
 
 bool isAnimated(const Transition& transition) {
     return transition.kind != TransitionKind::None && transition.duration > 0;
@@ -119,7 +118,7 @@ struct Director::Impl {
         }
         eventDispatcher.setEnabled(false);
         transitioning = true;
-        transitionEndMicros = elapsedMicros + toMicros(pendingTransition.duration);
+        transitionEndMicros = elapsedMicros + microsFromSeconds(pendingTransition.duration);
         outgoingScene = outgoing;
         runningScene = incoming;
         enterScene(incoming);
@@ -199,7 +198,7 @@ void Director::stepFrame(double dt) {
     Impl& d = *impl_;
     if (!d.animating || d.ended) return;
     d.clockSeconds += dt < 0 ? d.intervalSeconds : dt;
-    int64_t now = toMicros(d.clockSeconds);
+    int64_t now = microsFromSeconds(d.clockSeconds);
     int64_t frameMicros = now - d.elapsedMicros;
     d.elapsedMicros = now;
     auto frameDt = static_cast<float>(static_cast<double>(frameMicros) / 1e6);

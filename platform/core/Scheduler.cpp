@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "platform/core/Node.h"
+#include "platform/services/NumberCast.h"
 
 namespace pf {
 
 namespace {
 
-int64_t toMicros(float seconds) {
-    return seconds > 0 ? std::llround(static_cast<double>(seconds) * 1e6) : 0;
-}
+int64_t toMicros(float seconds) { return seconds > 0 ? microsFromSeconds(seconds) : 0; }
 
 float toSeconds(int64_t micros) { return static_cast<float>(static_cast<double>(micros) / 1e6); }
 

@@ -2,12 +2,15 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberCast.h"
 
 namespace pf {
 
@@ -44,13 +47,14 @@ bool boolValue(const XMLElement* dict, const char* name) {
     return std::strtol(textOf(value), nullptr, 10) != 0;
 }
 
-// Every number in a text such as "{{2,4},{16,8}}", in order.
+// Every number in a text such as "{{2,4},{16,8}}", in order. "inf" and "nan" count as numbers,
+// so that they refuse the frame instead of shifting the numbers after them.
 std::vector<float> numbersIn(const char* text) {
     std::vector<float> numbers;
     while (*text) {
         char* end = nullptr;
         const float number = std::strtof(text, &end);
-        if (end != text && std::strchr("+-.0123456789", *text)) {
+        if (end != text) {
             numbers.push_back(number);
             text = end;
         } else {
@@ -112,8 +116,17 @@ FrameRecord readFrame(const XMLElement* frame, int format) {
         }
         break;
     }
-    if (record.originalSize.width <= 0 || record.originalSize.height <= 0) record.originalSize = record.rect.size;
     return record;
+}
+
+bool isFinite(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(const Size& s) { return std::isfinite(s.width) && std::isfinite(s.height); }
+
+// Infinities and NaN (also numbers beyond the float range, which read as infinite) would spread
+// through every position the frame is drawn at.
+bool hasFiniteNumbers(const FrameRecord& record) {
+    return isFinite(record.rect.origin) && isFinite(record.rect.size) && isFinite(record.offset) &&
+           isFinite(record.originalSize);
 }
 
 // A frame must cover texels of the texture, or drawing it would read outside the image.
@@ -125,8 +138,9 @@ bool fitsTexture(const FrameRecord& record, const Texture& texture) {
            record.rect.origin.y + h <= float(texture.getPixelsHigh());
 }
 
-int atlasFormat(const XMLElement* metadata, const XMLElement* frames) {
-    if (hasKey(metadata, "format")) return int(numberValue(metadata, "format"));
+// The format is a whole number; any other value (a fraction, out of range, not a number) has none.
+std::optional<int> atlasFormat(const XMLElement* metadata, const XMLElement* frames) {
+    if (hasKey(metadata, "format")) return exactCast<int>(numberValue(metadata, "format"));
     const XMLElement* first = frames ? frames->FirstChildElement("dict") : nullptr;
     if (hasKey(first, "x")) return 0;
     return hasKey(first, "textureRect") ? 3 : 2;
@@ -190,8 +204,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     }
     const XMLElement* frames = dictValue(root, "frames");
     const XMLElement* metadata = dictValue(root, "metadata");
-    const int format = atlasFormat(metadata, frames);
-    if (!frames || format < 0 || format > 3) {
+    const std::optional<int> format = atlasFormat(metadata, frames);
+    if (!frames || !format || *format < 0 || *format > 3) {
         Log::write("cannot read atlas:%s", plistPath.c_str());
         return false;
     }
@@ -201,7 +215,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     for (const XMLElement* key = frames->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
         const XMLElement* frameDict = key->NextSiblingElement();
         if (!frameDict || std::strcmp(frameDict->Name(), "dict") != 0) continue;
-        const FrameRecord record = readFrame(frameDict, format);
+        const FrameRecord record = readFrame(frameDict, *format);
+        if (!hasFiniteNumbers(record)) {
+            Log::write("atlas frame with a non-finite number:%s in %s", textOf(key), plistPath.c_str());
+            continue;
+        }
         if (!fitsTexture(record, *texture)) {
             Log::write("atlas frame outside its texture:%s in %s", textOf(key), plistPath.c_str());
             continue;

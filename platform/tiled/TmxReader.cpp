@@ -106,6 +106,22 @@ void readExternalTileset(const std::string& mapFile, const std::string& mapFolde
 
 // ---- layers ----
 
+// Base64 data, inflated first when compressed.
+std::optional<std::vector<uint32_t>> decodeBase64Tiles(std::string_view text, const std::string& compression,
+                                                       size_t tileCount, std::string& error) {
+    std::optional<std::string> bytes = decodeBase64(text, error);
+    if (bytes && !compression.empty()) {
+        const Compression kind = compression == "zlib" ? Compression::Zlib : Compression::Gzip;
+        bytes = inflate(*bytes, kind, tileCount * 4, error);
+    }
+    if (!bytes) return std::nullopt;
+    if (bytes->size() % 4 != 0) {
+        error = "layer data is not a whole number of tile ids";
+        return std::nullopt;
+    }
+    return idsFromBytes(*bytes);
+}
+
 // Global ids of a layer's <data>; nothing, with the reason, when they cannot be used.
 std::optional<std::vector<uint32_t>> readTiles(const XMLElement* data, size_t tileCount, std::string& error) {
     if (!data) {
@@ -116,6 +132,16 @@ std::optional<std::vector<uint32_t>> readTiles(const XMLElement* data, size_t ti
         error = "layer data in chunks (an infinite map)";
         return std::nullopt;
     }
+    const std::string encoding = attribute(data, "encoding");
+    const std::string compression = attribute(data, "compression");
+    const bool csv = encoding == "csv" && compression.empty();
+    const bool base64 =
+        encoding == "base64" && (compression.empty() || compression == "zlib" || compression == "gzip");
+    if (!csv && !base64) {
+        error = "unknown encoding " + (encoding.empty() ? std::string("(tile elements)") : encoding) +
+                (compression.empty() ? "" : " with compression " + compression);
+        return std::nullopt;
+    }
     const char* rawText = data->GetText();
     const std::string_view text = rawText ? rawText : "";
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -123,27 +149,8 @@ std::optional<std::vector<uint32_t>> readTiles(const XMLElement* data, size_t ti
         return std::nullopt;
     }
 
-    const std::string encoding = attribute(data, "encoding");
-    const std::string compression = attribute(data, "compression");
-    std::optional<std::vector<uint32_t>> tiles;
-    if (encoding == "csv" && compression.empty()) {
-        tiles = decodeCsv(text, error);
-    } else if (encoding == "base64" && (compression.empty() || compression == "zlib" || compression == "gzip")) {
-        std::optional<std::string> bytes = decodeBase64(text, error);
-        if (bytes && !compression.empty()) {
-            const Compression kind = compression == "zlib" ? Compression::Zlib : Compression::Gzip;
-            bytes = inflate(*bytes, kind, tileCount * 4, error);
-        }
-        if (bytes && bytes->size() % 4 != 0) {
-            error = "layer data is not a whole number of tile ids";
-            return std::nullopt;
-        }
-        if (bytes) tiles = idsFromBytes(*bytes);
-    } else {
-        error = "unknown encoding " + (encoding.empty() ? std::string("(tile elements)") : encoding) +
-                (compression.empty() ? "" : " with compression " + compression);
-        return std::nullopt;
-    }
+    std::optional<std::vector<uint32_t>> tiles =
+        csv ? decodeCsv(text, error) : decodeBase64Tiles(text, compression, tileCount, error);
     if (tiles && tiles->size() != tileCount) {
         error = "a layer holds " + std::to_string(tiles->size()) + " tiles instead of " + std::to_string(tileCount);
         return std::nullopt;

@@ -191,6 +191,22 @@ TEST(DataBaseBadInputTest, BadPackageIsReportedOnceAndLeavesThePlayersFilesAlone
     }
 }
 
+// The check for content tables runs once per state of the working copy; a copy written over in
+// place is checked again.
+TEST_F(DataBaseTest, AWorkingCopyChangedInPlaceIsCheckedAgain) {
+    ASSERT_TRUE(DataBase::init());
+    ASSERT_TRUE(opensAConnection());
+    ASSERT_TRUE(opensAConnection());
+    writeBytes(content.workingDbPath(), "");
+    pf::Log::clear();
+    EXPECT_FALSE(opensAConnection());
+    EXPECT_EQ(pf::Log::lines(),
+              std::vector<std::string>{"cannot open content database:" + content.workingDbPath() + ": no tables"});
+
+    writeBytes(content.workingDbPath(), readBytes(content.packagedDbPath()));
+    EXPECT_TRUE(opensAConnection());
+}
+
 TEST_F(DataBaseTest, MissingPackageWithoutWorkingCopyFailsOnceAndRecoversWhenThePackageReturns) {
     const std::string package = readBytes(content.packagedDbPath());
     fs::remove(content.packagedDbPath());
@@ -383,8 +399,8 @@ TEST_F(DataBaseTest, WriteBatchCommitsAllOrNothing) {
     EXPECT_FALSE(DataBase::isOpen);
 }
 
-TEST_F(DataBaseTest, CreateDbOnAnExistingDatabaseChangesNothing) {
-    // A table made by an older version keeps its columns.
+TEST_F(DataBaseTest, CreateDbCompletesAnOlderTableAndThenChangesNothing) {
+    // A table made by an older version gains the column it lacks; its rows stay.
     fs::create_directories(content.writableDir() + ".data");
     ContentFixture::execOn(content.saveDbPath(), "CREATE TABLE table_warp (map_name TEXT, game_no INTEGER);"
                                                  "INSERT INTO table_warp VALUES ('village', 0);");
@@ -395,7 +411,8 @@ TEST_F(DataBaseTest, CreateDbOnAnExistingDatabaseChangesNothing) {
     EXPECT_TRUE(DataBase::createDb());
     EXPECT_TRUE(readBytes(content.saveDbPath()) == before);
     EXPECT_EQ(ContentFixture::queryRows(content.saveDbPath(), "SELECT * FROM table_warp"),
-              std::vector<std::string>{"village|0"});
+              std::vector<std::string>{"village|0|NULL"});
+    EXPECT_TRUE(pf::Log::lines().empty());
 }
 
 // ---- files and folders ----

@@ -463,6 +463,28 @@ TEST_F(SaveLoadTest, WronglyTypedColumnsKeepTheirDefaults) {
     }
 }
 
+// SQLite keeps any double, infinities included; a float field keeps its value for those it cannot hold.
+TEST_F(SaveLoadTest, NumbersBeyondTheFloatRangeKeepTheirDefaults) {
+    exec("INSERT INTO table_save (game_no, current_bgm_mixer_volume, security_point, money_up_rate) "
+         "VALUES (0, -1e39, 1e300, 9e999);"
+         "INSERT INTO table_character VALUES (1, 1e39, 5, 1e38, -9e999, '', 0, 0, 0);");
+    Game newGame;
+    newGame.reset();
+    pf::Log::clear();
+    ASSERT_TRUE(CF::loadTmpDb());
+
+    EXPECT_EQ(game.current_bgm_mixer_volume, newGame.current_bgm_mixer_volume);
+    EXPECT_EQ(game.security_point, newGame.security_point);
+    EXPECT_EQ(game.money_up_rate, newGame.money_up_rate);
+    ASSERT_EQ(game.characters.size(), 1u);
+    EXPECT_EQ(describe(game.characters[0]), "1|0|5|1e+38|0||0|0|勇者|男");
+    ASSERT_EQ(pf::Log::lines().size(), 1u);
+    for (const char* gap : {"table_save out of range: current_bgm_mixer_volume, security_point, money_up_rate",
+                            "table_character out of range: max_hp, def"}) {
+        EXPECT_NE(pf::Log::lines()[0].find(gap), std::string::npos) << gap << " in " << pf::Log::lines()[0];
+    }
+}
+
 TEST_F(SaveLoadTest, UnreadableSlotLeavesANewGameNotAHalfLoadedOne) {
     exec("INSERT INTO table_save (game_no, money, party_nos) VALUES (0, 500, '1');"
          "INSERT INTO table_item (no, qty, unread, game_no) VALUES (1, 2, 0, 0);"
@@ -518,6 +540,75 @@ TEST_F(SaveLoadTest, SetCharacterTakesNameAndSpriteFromTheContent) {
     EXPECT_EQ(game.player_name_org, "%旅人名%");
     EXPECT_EQ(game.player_name, "小红的伙伴");
     EXPECT_EQ(game.player_file, "traveler_%服装%.png");
+}
+
+// ---- a player database made by an older version ----
+
+// Slot 0 and the numbered slots 1 and 3 in tables as an older version made them: table_save
+// without visited_maps, table_item without unread.
+class OlderPlayerDatabaseTest : public SaveLoadTest {
+protected:
+    void SetUp() override {
+        SaveLoadTest::SetUp();
+        exec("ALTER TABLE table_save DROP COLUMN visited_maps;"
+             "DROP TABLE table_item;"
+             "CREATE TABLE table_item (no INTEGER, qty INTEGER, game_no INTEGER, PRIMARY KEY (no, game_no));"
+             "INSERT INTO table_save (game_no, tmp_game_no, date, player_name, money, party_nos) VALUES "
+             "(0, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1'), "
+             "(1, 1, '2023/01/02 03:04:05', '旧勇者', 100, '1'), (3, 3, '2023/05/06 07:08:09', '旧勇者', 300, '1');"
+             "INSERT INTO table_item VALUES (1, 4, 0), (1, 2, 1), (3, 7, 3);");
+    }
+
+    Rows oldSlots() const {
+        return query("SELECT game_no, tmp_game_no, date, player_name, money FROM table_save WHERE game_no IN (1, 3) "
+                     "UNION ALL SELECT no, qty, game_no, NULL, NULL FROM table_item WHERE game_no IN (1, 3) "
+                     "ORDER BY 1, 2, 3");
+    }
+};
+
+TEST_F(OlderPlayerDatabaseTest, LaunchesSavesLoadsBackAndKeepsTheOldSlots) {
+    const Rows before = oldSlots();
+    app.initGameConfig();
+    pf::Log::clear();
+
+    fillEveryField();
+    game.tmp_game_no = 2;
+    const Game saved = game;
+    ASSERT_TRUE(CF::overwriteSave());
+    game.reset();
+    ASSERT_TRUE(CF::loadTmpDb());
+    expectSameGame(expectedAfterLoad(saved), game);
+    EXPECT_TRUE(pf::Log::lines().empty()) << pf::Log::lines().front();
+
+    EXPECT_EQ(oldSlots(), before);
+    EXPECT_EQ(query("SELECT count(*) FROM table_save WHERE game_no IN (1, 3) AND visited_maps IS NULL"), Rows{"2"});
+    ASSERT_TRUE(DataBase::loadData(1));
+    ASSERT_TRUE(CF::loadTmpDb());
+    EXPECT_EQ(game.money, 100);
+    EXPECT_EQ(game.player_name, "勇者");  // the leader's content name
+    EXPECT_EQ(describeAll(game.items), Rows{"1|2|药草|herb.png|0|30|10|5|恢复少量体力。|p1|0"});
+}
+
+// A view in place of a save table cannot gain columns: one line at every configuration step,
+// every save into it fails with the database's own reason, and the other tables are completed.
+TEST_F(OlderPlayerDatabaseTest, ATableThatCannotBeCompletedKeepsSavesFailingWithTheirReason) {
+    exec("DROP TABLE table_item;"
+         "CREATE VIEW table_item AS SELECT 1 AS no, 4 AS qty, 0 AS game_no;");
+    pf::Log::clear();
+    EXPECT_FALSE(DataBase::createDb());
+    ASSERT_EQ(pf::Log::lines().size(), 1u);
+    EXPECT_TRUE(pf::Log::contains("cannot complete table:save.table_item: "));
+    EXPECT_EQ(query("SELECT count(*) FROM pragma_table_info('table_save') WHERE name = 'visited_maps'"), Rows{"1"});
+
+    startNewGame();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pf::Log::clear();
+        EXPECT_FALSE(CF::saveTmpDb());
+        ASSERT_EQ(pf::Log::lines().size(), 1u);
+        EXPECT_TRUE(pf::Log::contains("cannot modify table_item because it is a view")) << pf::Log::lines()[0];
+    }
+    EXPECT_FALSE(CF::overwriteSave());
+    EXPECT_EQ(query("SELECT money FROM table_save WHERE game_no = 0"), Rows{"300"});
 }
 
 // ---- content that lacks tables or columns ----

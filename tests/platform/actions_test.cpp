@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,57 @@ TEST_F(ActionsTest, EasingsNest) {
     node->runAction(act::easeOut(act::easeIn(act::scaleTo(1, 5), 2), 2));  // (t^(1/2))^2 = t
     step(0.25);
     EXPECT_FLOAT_EQ(node->getScale(), 2);
+}
+
+// ---- subclasses see what actions change ----
+
+// Counts the calls of every virtual setter an action may use.
+class SetterLog : public Node {
+public:
+    static SetterLog* create() { return autoreleasedNew<SetterLog>(); }
+
+    void setPosition(const Vec2& p) override { ++calls["position"], Node::setPosition(p); }
+    void setScale(float s) override { ++calls["scale"], Node::setScale(s); }
+    void setScale(float sx, float sy) override { ++calls["scale"], Node::setScale(sx, sy); }
+    void setVisible(bool v) override { ++calls["visible"], Node::setVisible(v); }
+    void setOpacity(uint8_t o) override { ++calls["opacity"], Node::setOpacity(o); }
+    void setColor(const Color3B& c) override { ++calls["color"], Node::setColor(c); }
+    Action* runAction(Action* action) override { return ++calls["runAction"], Node::runAction(action); }
+
+    std::map<std::string, int> calls;
+};
+
+TEST_F(ActionsTest, EveryChangeAnActionMakesGoesThroughTheVirtualSetters) {
+    const struct {
+        const char* setter;
+        std::function<FiniteAction*()> make;
+    } cases[] = {
+        {"position", [] { return act::moveTo(0.5f, {3, 4}); }},
+        {"position", [] { return act::moveBy(0.5f, {3, 4}); }},
+        {"position", [] { return act::jumpTo(0.5f, {3, 4}, 10, 1); }},
+        {"position", [] { return act::jumpBy(0.5f, {3, 4}, 10, 2); }},
+        {"position", [] { return act::place({3, 4}); }},
+        {"scale", [] { return act::scaleTo(0.5f, 2); }},
+        {"scale", [] { return act::scaleBy(0.5f, 2, 3); }},
+        {"opacity", [] { return act::fadeTo(0.5f, 9); }},
+        {"opacity", [] { return act::fadeOut(0.5f); }},
+        {"color", [] { return act::tintTo(0.5f, {1, 2, 3}); }},
+        {"visible", [] { return act::hide(); }},
+        {"visible", [] { return act::show(); }},
+        {"visible", [] { return act::toggleVisibility(); }},
+        {"visible", [] { return act::blink(0.5f, 2); }},
+    };
+    for (const auto& c : cases) {
+        SetterLog* logged = SetterLog::create();
+        scene->addChild(logged);
+        Node* asNode = logged;
+        asNode->runAction(c.make());
+        step(0.25, 3);
+        EXPECT_EQ(logged->calls["runAction"], 1) << c.setter;
+        EXPECT_GE(logged->calls[c.setter], 1) << c.setter;
+        EXPECT_EQ(logged->calls.size(), 2u) << c.setter << ": no other setter";
+        logged->removeFromParent();
+    }
 }
 
 }  // namespace

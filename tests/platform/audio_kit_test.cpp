@@ -10,6 +10,7 @@
 #include "platform/audio/AudioKit.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "tests/platform/OggPatch.h"
 #include "tests/platform/PackageFiles.h"
 
 using namespace pf;
@@ -112,6 +113,30 @@ TEST_F(AudioKitTest, BadFilesGiveNoStreamAndLeaveOtherSoundsAlone) {
     }
     EXPECT_TRUE(music.isPlaying());
     EXPECT_EQ(music.playPosition(), 8 * 11025);
+    std::filesystem::remove_all(dir);
+}
+
+// field.ogg runs at 22050 Hz, so each of its frames is two kit frames.
+TEST_F(AudioKitTest, HeadersClaimingLengthsOrRatesBeyondRangeAreNotAudio) {
+    const std::string dir = testenv::makeTempDir("audio-kit");
+    const std::string ogg = readBytes(packagedPath(kFieldOgg));
+    const struct {
+        const char* name;
+        std::string bytes;
+        int length;  // 0: refused
+    } cases[] = {
+        {"largest.ogg", fixtures::withLastGranule(ogg, 0x3FFFFFFF), 0x7FFFFFFE},
+        {"one_frame_too_long.ogg", fixtures::withLastGranule(ogg, 0x40000000), 0},
+        {"ages_long.ogg", fixtures::withLastGranule(ogg, std::uint64_t{1} << 62), 0},
+        {"rate_beyond_int.ogg", fixtures::withSampleRate(ogg, 3'000'000'000u), 0},
+    };
+    for (const auto& c : cases) {
+        Log::clear();
+        writeBytes(dir + c.name, c.bytes);
+        AudioStream stream = AudioKit::openStream(dir + c.name, StreamSource::File);
+        EXPECT_EQ(stream.length(), c.length) << c.name;
+        EXPECT_EQ(Log::contains("audio kit: cannot open " + dir + c.name), c.length == 0) << c.name;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 // The director: frame order, the virtual clock, scene changes and transitions, the screen, reset.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,18 @@ TEST_F(DirectorTest, TransitionsAreRecordedAndTheirEndComesAfterTheirDuration) {
         EXPECT_EQ(log, (std::vector<std::string>{"old.exit", "old.destroyed", "new.enterDone"}));
         EXPECT_FALSE(director().isTransitioning());
         EXPECT_TRUE(director().getEventDispatcher().isEnabled());
+    }
+}
+
+// Durations beyond the microsecond clock's range are taken for what they say, not wrapped around.
+TEST_F(DirectorTest, ATransitionLongerThanTheClockCanCountDoesNotEndAtOnce) {
+    for (const float duration : {3e38f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(duration);
+        director().reset();
+        director().runWithScene(RecordingScene::create("old", &log));
+        director().replaceScene(RecordingScene::create("new", &log), {pf::TransitionKind::Fade, duration});
+        director().advance(10.0);
+        EXPECT_TRUE(director().isTransitioning());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,18 @@ TEST_F(SchedulerTest, DelayAndRepeatDecideWhenAndHowOftenACallbackRuns) {
         EXPECT_EQ(at, c.expectedMicros);
         EXPECT_EQ(node->isScheduled("tick"), c.repeat == pf::Scheduler::kRepeatForever);
     }
+}
+
+// Times beyond the microsecond clock's range never come due; they must not wrap round to the past.
+TEST_F(SchedulerTest, IntervalsAndDelaysBeyondTheClocksRangeNeverComeDue) {
+    const float beyond = 3e38f;
+    node->schedule("interval", recorder("interval"), beyond, pf::Scheduler::kRepeatForever, 0);
+    node->schedule("delay", recorder("delay"), 0.5f, pf::Scheduler::kRepeatForever, beyond);
+    node->schedule("infinite", recorder("infinite"), std::numeric_limits<float>::infinity(),
+                   pf::Scheduler::kRepeatForever, 0);
+    director().advance(2.0);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(node->isScheduled("interval"));
 }
 
 TEST_F(SchedulerTest, ScheduleOnceRunsOnceAndIsNoLongerScheduledWhileItRuns) {

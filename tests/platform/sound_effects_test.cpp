@@ -11,6 +11,7 @@
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/audio/SoundEffects.h"
+#include "tests/platform/OggPatch.h"
 #include "tests/platform/PackageFiles.h"
 
 using namespace pf;
@@ -89,6 +90,24 @@ TEST_F(SoundEffectsTest, BadFilesGiveTheInvalidIdAndLeaveOtherSoundsAlone) {
     }
     EXPECT_EQ(sfx().getState(music), State::Playing);
     EXPECT_EQ(sfx().play(kDecision), 1);  // failed plays use up no id
+    std::filesystem::remove_all(dir);
+}
+
+// A length in microseconds must fit 64 bits, and a rate an int.
+TEST_F(SoundEffectsTest, HeadersClaimingLengthsOrRatesBeyondRangeCannotPlay) {
+    const std::string dir = testenv::makeTempDir("sound-effects");
+    std::ifstream in(fixtures::committedContentRoot() + "package/" + kField, std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir + "ages_long.ogg", std::ios::binary) << fixtures::withLastGranule(ogg, std::uint64_t{1} << 62);
+    std::ofstream(dir + "rate_beyond_int.ogg", std::ios::binary) << fixtures::withSampleRate(ogg, 3'000'000'000u);
+    // 2^40 frames at 22050 Hz: about 1.6 years, still a length
+    std::ofstream(dir + "long.ogg", std::ios::binary) << fixtures::withLastGranule(ogg, std::uint64_t{1} << 40);
+    for (const char* name : {"ages_long.ogg", "rate_beyond_int.ogg"}) {
+        Log::clear();
+        EXPECT_EQ(sfx().play(dir + name), SoundEffects::kInvalidId) << name;
+        EXPECT_TRUE(Log::contains("sound effects: cannot play " + dir + name)) << name;
+    }
+    EXPECT_TRUE(sfx().preload(dir + "long.ogg"));
     std::filesystem::remove_all(dir);
 }
 

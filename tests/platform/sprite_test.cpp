@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/graphics/Clipping.h"
 #include "platform/graphics/NineSlice.h"
 #include "platform/graphics/Sprite.h"
@@ -47,12 +49,15 @@ protected:
     // An atlas "ui/menu.plist" on a 16 × 16 texture "ui/menu.png" with the given frames; a
     // negative format writes no "format" key.
     void writeAtlas(const std::string& frameEntries, int atlasFormat = 2) {
+        writeAtlasWithFormat(frameEntries, atlasFormat < 0 ? "" : format(atlasFormat));
+    }
+    // The same with the metadata's format entry as written.
+    void writeAtlasWithFormat(const std::string& frameEntries, const std::string& formatEntry) {
         writePackagedPng("ui/menu.png", Image::make(16, 16, [](int x, int y) {
             return Color4B(uint8_t(x * 16), uint8_t(y * 16), 0, 255);
         }));
         fixtures::writeText(packaged("ui/menu.plist"),
-                            plist(frameEntries, (atlasFormat < 0 ? "" : format(atlasFormat)) +
-                                                    str("textureFileName", "menu.png")));
+                            plist(frameEntries, formatEntry + str("textureFileName", "menu.png")));
     }
 };
 
@@ -229,6 +234,50 @@ TEST_F(SpriteTest, FramesReachingOutsideTheTextureAreSkipped) {
     EXPECT_EQ(frames().getSpriteFrame("wide.png"), nullptr);
     EXPECT_EQ(frames().getSpriteFrame("turned-too-tall.png"), nullptr);
     EXPECT_TRUE(pf::Log::contains("atlas frame outside its texture:wide.png"));
+}
+
+// Numbers that a downloaded atlas may hold in place of the packaged ones: as the format (a whole
+// number from 0 to 3), as a frame's x (a frame must lie inside its texture) and as a frame's
+// offset (any finite number).
+TEST_F(SpriteTest, HostileAtlasNumbersAreRefusedOrTakenByTheirRule) {
+    const struct {
+        const char* value;
+        bool asFormat;
+        bool asX;
+        bool asOffset;
+    } cases[] = {
+        {"1e30", false, false, true}, {"-1e30", false, false, true}, {"inf", false, false, false},
+        {"-inf", false, false, false}, {"nan", false, false, false}, {"3.7", false, true, true},
+        {"4", false, true, true},      {"-1", false, false, true},    {"3", true, true, true},
+    };
+    const std::string atlas = packaged("ui/menu.plist");
+    for (const auto& c : cases) {
+        const std::string value = c.value;
+        for (const char* element : {"real", "string"}) {
+            frames().removeAll();
+            pf::Log::clear();
+            const std::string formatEntry = "<key>format</key><" + std::string(element) + ">" + value + "</" +
+                                            element + ">";
+            writeAtlasWithFormat(entry("a.png", str("textureRect", "{{0,0},{4,4}}")), formatEntry);
+            EXPECT_EQ(frames().addSpriteFramesWithFile("ui/menu.plist"), c.asFormat) << value << " as " << element;
+            EXPECT_EQ(pf::Log::contains("cannot read atlas:" + atlas), !c.asFormat) << value;
+        }
+
+        frames().removeAll();
+        pf::Log::clear();
+        writeAtlas(entry("x.png", str("frame", "{{" + value + ",0},{4,4}}")) +
+                   entry("offset.png", str("frame", "{{0,0},{4,4}}") + str("offset", "{" + value + ",0}")));
+        ASSERT_TRUE(frames().addSpriteFramesWithFile("ui/menu.plist")) << value;
+        EXPECT_EQ(frames().getSpriteFrame("x.png") != nullptr, c.asX) << value;
+        EXPECT_EQ(pf::Log::contains("x.png in " + atlas), !c.asX) << value;
+        SpriteFrame* offset = frames().getSpriteFrame("offset.png");
+        EXPECT_EQ(offset != nullptr, c.asOffset) << value;
+        if (offset) {
+            EXPECT_EQ(offset->getOffset(), Vec2(std::strtof(c.value, nullptr), 0)) << value;
+        }
+        EXPECT_EQ(pf::Log::contains("atlas frame with a non-finite number:offset.png in " + atlas), !c.asOffset)
+            << value;
+    }
 }
 
 TEST_F(SpriteTest, SpriteOfATrimmedFrameKeepsTheOriginalSize) {

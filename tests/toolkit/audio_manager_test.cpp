@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,25 @@ protected:
 
 using AudioManagerTest = SoundFixture;
 using PlaybackTest = SoundFixture;
+
+// ---- kit sounds ----
+
+// Times from scripts become kit frames; those beyond the frame range are held at its ends.
+TEST_F(AudioManagerTest, PlayPositionsInMillisecondsOutsideTheFrameRangeAreHeldAtItsEnds) {
+    pf::AudioStream stream = pf::AudioKit::openStream(kLongSound, pf::StreamSource::Asset);
+    ASSERT_TRUE(stream);
+    const struct {
+        float ms;
+        int frame;
+    } cases[] = {
+        {1000, 44100}, {1e38f, stream.length()}, {-1e38f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        music_->setPlayPositionMs(stream, 2000);
+        music_->setPlayPositionMs(stream, c.ms);
+        EXPECT_EQ(stream.playPosition(), c.frame) << c.ms;
+    }
+}
 
 // ---- keyed sounds ----
 
