@@ -59,7 +59,7 @@ MapRow readMapRow(const std::string& mapName) {
     ReadNotes notes;
     row.isRead = DataBase::withConnection([&](sqlite3* db) {
         const std::string columns =
-            selectList(columnsOf(db, "main", "table_map"), "m",
+            selectList(TableColumns(db, "main", "table_map"), "m",
                        {"map_name", "map_file", "map_bgm", "map_warp", "map_over_all_status",
                         "map_over_all_margin", "equip_visible_status", "no"},
                        "table_map", notes);

@@ -61,11 +61,11 @@ std::vector<std::string> scriptColumns() {
 // The event columns, the enemy columns and the script lines, in this order; columns a table
 // lacks read as NULL, and without an enemy table (or its key) no event has an enemy.
 std::string eventQuery(sqlite3* db, const std::string& keyColumn, ReadNotes& notes) {
-    const std::set<std::string> eventTable = columnsOf(db, "main", "table_event");
-    const std::set<std::string> enemyTable = columnsOf(db, "main", "table_enemy");
-    const bool joins = eventTable.count("enemy_no") && enemyTable.count("no");
+    const TableColumns eventTable(db, "main", "table_event");
+    const TableColumns enemyTable(db, "main", "table_enemy");
+    const bool joins = eventTable.has("enemy_no") && enemyTable.has("no");
     std::string sql = "SELECT " + selectList(eventTable, "ev", kEventColumns, "table_event", notes) + ", " +
-                      selectList(joins ? enemyTable : std::set<std::string>{}, "en", kEnemyColumns, "table_enemy",
+                      selectList(joins ? enemyTable : TableColumns(), "en", kEnemyColumns, "table_enemy",
                                  notes) +
                       ", " + selectList(eventTable, "ev", scriptColumns(), "table_event", notes) +
                       " FROM main.table_event AS ev";
