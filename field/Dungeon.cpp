@@ -519,23 +519,6 @@ void Dungeon::reorderParty() {
     for (auto it = partyEvents.rbegin(); it != partyEvents.rend(); ++it) reinsert(*it);
 }
 
-bool Dungeon::onTouchBegan(const pf::Touch&) {
-    return !isTouchBlocked && !isScrolling && !isTouchLocked && !getChildByTag(TAG_MODAL_WINDOW);
-}
-
-void Dungeon::onTouchMoved(const pf::Touch&) {}
-
-void Dungeon::onTouchEnded(const pf::Touch&) {}
-
-void Dungeon::onTouchCancelled(const pf::Touch&) {}
-
-// The update keeps the overlay upright and full size while screen effects zoom or turn the
-// field; the rest of the update comes with walking.
-void Dungeon::tick(float) {
-    hudLayer->setScale(1 / getScale());
-    hudLayer->setRotation(-getRotation());
-}
-
 namespace {
 
 constexpr int kAreaTiles = 10;  // the field shows 10 x 10 tiles at a time
