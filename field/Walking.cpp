@@ -301,9 +301,8 @@ float Dungeon::getWalkSpeed(const CEvent& walker, const std::string& speedTag) c
 
 void Dungeon::moveTowards(CEvent& walker, const pf::Vec2& delta, const pf::Vec2& target, float speed) {
     const pf::Vec2 at = walker.getPosition();
-    // A next tile that is not a neighbour is jumped to; one that is the walker's own tile is
-    // stood on at once, so a sprite off its tile's point cannot wait there for ever.
-    if (std::abs(delta.x) > 1 || std::abs(delta.y) > 1 || (delta.x == 0 && delta.y == 0)) {
+    // A next tile that is not a neighbour is jumped to.
+    if (std::abs(delta.x) > 1 || std::abs(delta.y) > 1) {
         walker.setPosition(target);
         return;
     }
@@ -311,8 +310,9 @@ void Dungeon::moveTowards(CEvent& walker, const pf::Vec2& delta, const pf::Vec2&
     const float remaining = delta.x != 0 ? std::abs(target.x - at.x) : std::abs(target.y - at.y);
     const float remainder = std::fmod(remaining, speed);
     const float step = remainder != 0 ? speed + remainder : speed;
-    // Map y grows upwards, tile y downwards. The axis the walker does not walk along is put on
-    // the target's line.
+    // Map y grows upwards, tile y downwards. An axis the walker does not walk along is put on
+    // the target's line at once, so a sprite off its tile's point (a sub-tile offset, a push by
+    // an effect) cannot wait there for ever.
     walker.setPosition(stepAlong(at.x, target.x, delta.x, step), stepAlong(at.y, target.y, -delta.y, step));
 }
 
