@@ -38,16 +38,18 @@ void Dungeon::runAsyncEvent() { record(*this, "runAsyncEvent"); }
 
 // ---- terrain effects and footsteps ----
 
-void Dungeon::updateTerrainEffect(CEvent* event) { record(*this, "updateTerrainEffect " + numberOf(event)); }
+void Dungeon::updateTerrainEffect(CEvent* event) {
+    if (LaterWorkStubs::isRecording) record(*this, "updateTerrainEffect " + numberOf(event));
+}
 
 void Dungeon::progressFootStep(CEvent* event, const pf::Vec2& oldTile) {
-    record(*this, "progressFootStep " + numberOf(event) + " " + tileText(oldTile));
+    if (LaterWorkStubs::isRecording) record(*this, "progressFootStep " + numberOf(event) + " " + tileText(oldTile));
 }
 
 // ---- defeated-enemy revival ----
 
 void Dungeon::proceedTmpEnemyRestoreCount(bool force) {
-    record(*this, std::string("proceedTmpEnemyRestoreCount ") + (force ? "true" : "false"));
+    record(*this, force ? "proceedTmpEnemyRestoreCount true" : "proceedTmpEnemyRestoreCount false");
 }
 
 // ---- battle roulette ----
