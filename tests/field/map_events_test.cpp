@@ -16,7 +16,6 @@
 using testenv::EventRow;
 using testenv::FieldFixture;
 using testenv::filledLayer;
-using testenv::MapLayer;
 using testenv::MapRow;
 
 namespace {
@@ -27,10 +26,7 @@ constexpr const char* kMoneyAtLeastOne = "お金:お金>=1";
 // event image "npc.png"; the player stands on (0, 0) unless a test moves it.
 struct Field : FieldFixture {
     explicit Field(int width = 10, int height = 10, const std::vector<std::vector<uint32_t>>& hit = {}) {
-        std::vector<MapLayer> layers = {filledLayer("bg", width, height, 1)};
-        if (!hit.empty()) layers.push_back({"hit", hit});
-        writeMap("field.tmx", width, height, layers);
-        addMap({});
+        addPlainMap(width, height, hit);
         writeImage("npc.png", 64, 128);
         writeImage("other.png", 64, 128);
     }
@@ -571,7 +567,7 @@ TEST(MapFailureTest, AMissingMapFileLeavesAnEmptyMapAndTheRestOfTheScene) {
 TEST(MapFailureTest, WithoutADatabaseOrAMapRowTheSceneStillBuilds) {
     for (const bool withDatabase : {true, false}) {
         FieldFixture f;
-        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});
+        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});  // no map row
         f.writeImage("npc.png", 32, 32);
         EventRow row;
         row.posX = 1;
