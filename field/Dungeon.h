@@ -1,12 +1,40 @@
 // The field scene: one object per visit of a map. It is a colour layer that `createScene` puts
 // into a new engine scene of its own; code that needs the field scene while it runs finds it
 // with `getRunning`.
+//
+// The object is also the shared state of the script machinery: the interpreter (script/) and the
+// executors (present/) are member functions of this class and work directly on the members
+// below (script cursor, running flags, message styles, queues, layers).
+//
+// Ownership: the event lists hold plain pointers. The scene graph owns every sprite, and
+// removing a sprite from its parent is what destroys it.
+//
+// Coordinates: tiles count x to the right and y downwards from the top-left tile; map points are
+// pixels inside the tiled map node, origin at its bottom-left, y upwards; a screen point is a
+// map point plus the tiled map's position. A tile is 32 pixels.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "data/GameRecords.h"
 #include "field/RouteSearch.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Types.h"
+#include "toolkit/Window.h"
+
+namespace pf {
+class Application;
+class ColorLayer;
+class Label;
+class Layer;
+class Sprite;
+class TileLayer;
+class TiledMap;
+class Touch;
+class TouchListener;
+}  // namespace pf
 
 class CEvent;
 
@@ -15,15 +43,236 @@ public:
     using ANODE = RouteNode;
     using AMAP = RouteSearch;
 
-    // A new scene holding a new field layer, not yet running; the caller replaces the running
-    // scene with it. The scene stays empty when the layer cannot be initialised.
-    static pf::Scene* createScene();
+    // ---- fixed tags and drawing orders that other code looks children up by ----
+    enum Tag : int {
+        TAG_MESSAGE_WINDOW = 12,  // in hudLayer
+        TAG_TELOP_LAYER = 14,     // in hudLayer
+        TAG_CHOICE_WINDOW = 15,   // in hudLayer, one or more
+        TAG_JUMP_BUTTONS = 16,    // in hudLayer
+        TAG_BATTLE_LAYER = 24,
+        TAG_ENEMY_GAUGE = 25,
+        TAG_MODAL_WINDOW = 30,  // while one exists the field opens no window and ignores taps
+        TAG_TAP_MARK = 50,      // on tiledMap
+        TAG_BLOCKER = 999,      // in mapMenuLayer (a menu) and mapNameLayer (a colour layer)
+        TAG_FRAME_LINE = 1000,  // in both band layers
+        TAG_MAP_NAME_LABEL = 1001,  // in mapNameLayer
+    };
+    enum ZOrder : int {
+        Z_TILED_MAP = 1,
+        Z_BAND = 999,
+        Z_BAND_CONTENT = 1000,
+        Z_CURSOR = 1000,  // on tiledMap
+        Z_WINDOW = 1005,  // hudLayer and the modal windows
+        Z_BLOCKER = 2000,
+    };
+    static constexpr float TILE_SIZE = 32;
+    // The picture of an event whose sprite sheet plays inside it, and of a player without image.
+    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    // The message typewriter's schedule on this layer; a tap that shows the page stops it.
+    static constexpr const char* kTypewriterKey = "effectTextTick";
+    static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
+    // ---- records ----
+
+    // The standing portraits of a message style. The field scene owns the nodes; the record only
+    // refers to them, and so does every copy of it.
+    struct STRUCT_MESSAGE_TACHIE_DATA {
+        pf::Sprite* left = nullptr;
+        pf::Sprite* center = nullptr;
+        pf::Sprite* right = nullptr;
+        std::string source;     // "立ち絵:"
+        std::string direction;  // "立ち絵向き:"
+        std::string position;   // "立ち絵位置:"
+        std::string moves;      // "既存立ち絵:"
+        pf::ColorLayer* backgroundLayer = nullptr;
+        pf::Color4B backgroundColor{0, 0, 0, 128};
+
+        STRUCT_MESSAGE_TACHIE_DATA() { reset(); }
+        // Takes the portraits and their background off the screen and forgets them.
+        void reset();
+        void set(const std::string& source, const std::string& direction, const std::string& position,
+                 const std::string& moves);
+    };
+
+    // How one kind of script text is shown (messages, backlog entries, telops), together with the
+    // running state of the text shown with it.
+    struct STRUCT_MESSAGE_SET {
+        Window::Frame frame = Window::FRAME_THIN;  // of the message window; kept by reset
+        float baseScale = 0.25f;  // label scale of text size 1; kept by reset
+        float letterInterval = 0;
+        std::string font;
+        float fadeUnit = 0;  // telop time unit: fades and waits take half of it
+        float scale = 0;
+        pf::Color3B textColor;
+        int alignment = 0;  // 0 left, 1 centre, 2 right
+        pf::Color3B windowColor;
+        int windowOpacity = 0;  // used modulo 256 where applied
+        pf::Color3B frameColor;
+        float backgroundTime = 0;
+        float autoPageTime = 0;  // above 0: pages turn by themselves and taps are refused
+        float pageLockTime = 0;  // above 0: taps are refused this long after the text starts
+        int cursorTag = 1;       // kept by reset
+        std::vector<std::string> pages;
+        std::vector<std::string> letters;  // still to type, the next one last
+        int pageIndex = 0;
+        bool isRunning = false;       // a message is on screen
+        bool isTelopRunning = false;  // a telop is on screen
+        bool isEffecting = false;     // typing (message) or fading (telop)
+        bool isSkipped = false;       // a tap asked for the rest of the page at once
+        bool isAppend = false;        // kept by reset
+        bool isLeadingNewLine = false;
+        bool isKeepLayer = false;  // the next line adds to this telop
+        int textTag = 0;
+        STRUCT_MESSAGE_TACHIE_DATA tachie;
+
+        STRUCT_MESSAGE_SET() { reset(); }
+        // The default style; frame, baseScale, cursorTag and isAppend stay as they are.
+        void reset();
+    };
+
+    // The state of one field battle; one record per scene, reset for every fight.
+    struct STRUCT_BATTLE_DATA {
+        bool isStarted = false;
+        bool isVanishEffectOmitted = false;
+        bool isMoneyEffectOmitted = false;
+        bool isEnemyVisible = true;
+        bool isEnemyMoving = true;
+        bool isCancelable = true;  // off: the cancel button gives up, which counts as a loss
+        bool isCanceled = false;
+        bool isConditionMet = false;  // once true it stays true
+        bool isPlayerTurn = true;
+        bool isSkillEffectRunning = false;
+        bool isRouletteOpen = false;
+        bool isRouletteSelected = false;
+        bool isEnemyBeatable = false;
+        int enemySkillNo = 0;  // 0 = plain attack
+        int playerHitCount = 0;  // kept by reset
+        int enemyHitCount = 0;   // kept by reset
+        int playerInvincibleTurns = 0;
+        int enemyInvincibleTurns = 0;
+        bool isInvincibleFresh = false;
+        int playerZOrder = 0;
+        // Jump targets: a 1-based line, ",", a who string.
+        std::string winJump;
+        std::string loseJump;
+        std::string cancelJump;
+        std::string conditionJump;
+        std::vector<std::string> endConditions;
+        std::vector<int> skillNos;
+        std::vector<STRUCT_SKILL_DATA> battleSkills;
+
+        STRUCT_BATTLE_DATA() { reset(); }
+        void reset();
+    };
+
+    // What the interpreter and the executors do until their own code lands. The line dispatcher
+    // and the executors declared under "interpreter and executors" below offer their work to
+    // these hooks and do nothing else; tests record or act there. One set for the process, so
+    // that it is in place before `createScene` (whose init already dispatches the automatic
+    // event's first line). An empty hook does nothing; the dispatcher then answers false.
+    struct ScriptHooks {
+        std::function<bool(Dungeon& field, const std::string& line)> runLine;
+        std::function<void(Dungeon& field, CEvent* event, const std::string& text)> doEventSetBasicInfo;
+        std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
+        std::function<void(Dungeon& field, const std::string& who, const std::string& line)>
+            setCurrentEventFromWhoStr;
+        std::function<void(Dungeon& field)> runNextFuncs;
+        std::function<void(Dungeon& field)> nextMessage;
+        std::function<void(Dungeon& field)> nextTelop;
+        std::function<void(Dungeon& field, float dt)> effectTextTick;
+        std::function<void(Dungeon& field)> effectTextEnd;
+    };
+    static ScriptHooks scriptHooks;
+
+    // ---- life cycle ----
+
+    // A new scene holding a new, initialised field layer, not yet running; the caller replaces
+    // the running scene with it. The map, position, facing, load flag and fade time come from
+    // the running game. The scene stays empty when the layer cannot be initialised.
+    static pf::Scene* createScene();
     // The field layer of the running scene: a direct child of it, as `createScene` builds it.
     // Null when another kind of scene runs or none does.
     static Dungeon* getRunning();
 
-    bool init();
+    ~Dungeon() override;
+    // Builds the scene from the running game; false only when the colour layer cannot be
+    // initialised. A map file that cannot be loaded is logged and an empty map (0 x 0 tiles, no
+    // layers) stands in: the bands, the party and the events are built all the same, and taps
+    // find no tile. Music: a game from a load resumes its own list; otherwise the map's list
+    // replaces the playing one unless it is the same or the automatic event's first line begins
+    // with "#BGM:". The entry saves to the working and the automatic slot unless the automatic
+    // event does more than music and event loading (`isInitEventOnly`); an entry from a load
+    // saves under the same rule once the map name has shown, so not while its automatic script
+    // still runs.
+    virtual bool init();
+
+    // ---- touch (the first refuses taps until the start delay has passed) ----
+    virtual bool onTouchBegan(const pf::Touch& touch);
+    virtual void onTouchMoved(const pf::Touch& touch);
+    virtual void onTouchEnded(const pf::Touch& touch);
+    virtual void onTouchCancelled(const pf::Touch& touch);
+
+    // ---- scene ----
+
+    // Starts the running game's music list unless it is the one last started here.
+    void playBGM();
+    // The event becomes current at line 0 with its own number (0 for none).
+    void setCurrentEvent(CEvent* event);
+    // The player's image: the leader's shown or worn piece where the map shows equipment.
+    void updatePlayerForEquipVisible();
+    // One follower behind the last party member, one drawing order below the player.
+    void addMapParty(const std::string& imagePath);
+    // Re-adds the party sprites, leader last, so the leader draws above followers of equal order.
+    void reorderParty();
+
+    // ---- field update and touch ----
+
+    // The 0.01-second update, scheduled under the key "tick" once the start delay has passed.
+    void tick(float dt);
+    void tickTrackingMask();
+
+    // ---- map grid, map events and coordinates ----
+
+    // The collision grid from the layer "hit" (flip bits stripped; the layer is hidden), or a
+    // free grid of the map's size without it; the base copy equals it.
+    void setMapData();
+    // Writes one cell; a tile outside the grid is ignored. The base copy is not touched.
+    void setMapDataFromEventPos(const pf::Vec2& tile, int value);
+    // Hides the first event of that number other than the player and stops it from blocking or
+    // starting; its tile is recomputed.
+    void disableEvent(int number);
+    // The same for one event (not the player), leaving the grid as it is.
+    void disableEventNoUpdateMapData(CEvent* event);
+    // The first event of `events` with that number; null when none.
+    CEvent* getEvent(int number) const;
+    // Every non-empty line of the text holds for the player; an empty text holds.
+    bool isIfs(const std::string& text) const;
+    // Applies an event's option lines: "#" starts each piece, there is no escape, and the guards
+    // "#無効:" / "#有効:" decide whether the pieces behind them apply.
+    void setOptions(CEvent* event, std::string options);
+    // Every non-empty line starts with "#BGM" or "#イベントロード" (an empty list too); any line
+    // beginning with "#BGM" counts as music.
+    bool isInitEventOnly(const std::vector<std::string>& lines) const;
+    // The event-load command's work: adds the events of the text's load tag once. Here and at map
+    // entry a row whose image cannot be loaded is skipped with one log line.
+    void doEventLoad(const std::string& text);
+    void debugMap();
+
+    static int getBaseZForEvent(float tileY);
+    pf::Vec2 getMapPositionFromTilePos(const pf::Vec2& tile) const;
+    // Where an event sprite stands for a tile centre: 18 pixels lower.
+    static pf::Vec2 convertEventPosition(const pf::Vec2& point);
+    pf::Rect getTileRect(const pf::Vec2& tile) const;
+    // The tile whose rectangle holds the point, edges included: on a shared edge the right-hand
+    // column and the upper row win. (-1, -1) when none.
+    pf::Vec2 getTilePosFromMapPosition(const pf::Vec2& point) const;
+    pf::Vec2 getTilePosFromScreenPosition(const pf::Vec2& point) const;
+    pf::Vec2 getMapPositionFromScreenPosition(const pf::Vec2& point) const;
+    pf::Vec2 getScreenPositionFromMapPosition(const pf::Vec2& point) const;
+    // The tiled map position that shows the tile's 10 x 10 area in the field.
+    pf::Vec2 getTileMapPositionFromPos(const pf::Vec2& tile) const;
+
+    // ---- route search ----
 
     // The route from start to goal, the goal first and the start last; empty when there is
     // none. Outside a script it stays inside the player's 10 x 10 area, during one it may use
@@ -34,15 +283,304 @@ public:
     // Builds the route of `routeSearch` from the tile back to the start.
     void traceRoute(const pf::Vec2& tile);
 
+    // ---- timers, terrain-tile lists and asynchronous lines ----
+
+    void progressTimer();
+    void runTerrainEffectEvent();
+    void runAsyncEvent();
+
+    // ---- walking, taps and area scrolling ----
+
+    // An event of this start type counts on its tile for taps, arrivals and walk targets (and
+    // blocks it while visible): any type but 0, 3 and 6, which never start by a tap or a step.
+    static bool countsOnItsTile(int startType);
+
+    void searchNextTPosRoute(const pf::Vec2& tile);
+    void tickMoveEvent();
+    bool isPassableRoot(const pf::Vec2& tile);
+    void updateToCurrentMapData(const pf::Vec2& tile);
+    static float getMoveDistance(int index);
+    CEvent* getEventFromPos(const pf::Vec2& tile) const;
+    int getObjFromPos(const pf::Vec2& tile) const;
+    void correctionPos(CEvent* event);
+    pf::Vec2 getSMapAreaPosFromTilePos(const pf::Vec2& tile) const;
+    bool isDMapLeftEdge(const pf::Vec2& tile) const;
+    bool isDMapRightEdge(const pf::Vec2& tile) const;
+    bool isDMapTopEdge(const pf::Vec2& tile) const;
+    bool isDMapBottomEdge(const pf::Vec2& tile) const;
+
+    // ---- terrain effects and footsteps ----
+
+    void updateTerrainEffect(CEvent* event);
+    void setTerrainEffect(CEvent* event, const pf::Vec2& tile);
+    void progressFootStep(CEvent* event, const pf::Vec2& oldTile);
+
+    // ---- menu bar and map-name band ----
+
+    // Rebuilds one menu-bar slot (1..5) from the running game.
+    void updateMapMenu(int slot);
+    void updateBadges();
+    // Uncovers the top band and shows the map name; the first call after entry fades it in.
+    void visibleMapDisplay();
+    // Covers the top band and, unless a scroll runs, hides the map name at once.
+    void hiddenMapDisplay();
+    void setDisableMenuWindow();
+
+    // ---- field menus and window openers ----
+
+    void popUpMenu(GC::MenuType type, bool byScript, const std::string& text);
+    bool preMenu();
+    bool isMenuActived() const;
+    void popUpStatusWindow();
+    void popUpItemWindow();
+    void popUpAchievementWindow();
+    void popUpSaveWindow();
+    void popUpOverallMapWindow();
+    void popUpMenuWindow();
+    void popUpEquipWindow();
+    void popUpQuestWindow();
+    void popUpGachaWindow();
+    void popUpBacklogWindow();
+    void popUpInfoWindow(int page);
+    void doEventButton(int button);
+    void viewOverallMap(bool openedByEvent, bool withSpots);
+    bool setItemEvent(int eventNo, int line);
+    void feedBackItem();
+    void feedBackGacha();
+    void feedBackInput();
+    void popDownMenuChildWindow();
+    void goTitle();
+    void doEventAchievementSetDelete(const std::string& text);
+    void adViewDidReceiveAd(const std::string& name);
+    void adViewDidFailToReceiveAdWithError(const std::string& name, const std::string& message);
+    void adViewWillPresentScreen(const std::string& name);
+    void startReward();
+    void adViewDidDismissScreen(const std::string& name);
+    void endReward(float dt);
+    void adViewWillDismissScreen(const std::string& name);
+    void adViewWillLeaveApplication(const std::string& name);
+    void reward(const std::string& name, const std::string& currency, double amount);
+
+    // ---- field battle ----
+
+    void startBattle();
+    void doBattle();
+    void popUpAcButton();
+    void endBattle();
+    bool isBattleEndStatus();
+    void pauseBattle();
+    void resumeBattle();
+    void setBattleLabelString(const std::string& text);
+    STRUCT_EQUIP_DATA getCurrentEquipData() const;
+    void setBattleSkillDataFromEquipData();
+    void rouletteAcAction();
+    float getCalcAcRouletteSpeed();
+    void rouletteAcActionSelect();
+    void effectSkill(int no, bool isPlayer);
+    void doSkill(int no, bool isPlayer);
+    void effectSkillEnd(bool isPlayer);
+    pf::Node* getSkillEffectNode(bool isPlayer) const;
+    void stopSkillEffect(bool isPlayer);
+    void pauseSkillEffect(bool isPlayer);
+    void resumeSkillEffect(bool isPlayer);
+    static float calcBattleRecoverySizeWidth(const STRUCT_SKILL_DATA& skill);
+    static float calcBattleCostSizeWidth(const STRUCT_SKILL_DATA& skill);
+    void doDamage(bool toPlayer, int attack);
+    void doRecovery(bool toPlayer, int amount);
+    void doInvincible(bool toPlayer, int turns);
+    void effectLifeDamage(bool isPlayer, int damage);
+    void effectLifeRecovery(bool isPlayer, int amount);
+    void effectLifeInvincible(bool isPlayer);
+    void updateLifeInvincible(bool isPlayer);
+    void effectDamagePlayer();
+    void effectDamageEnemy();
+    void effectDamageMiss(bool isPlayer);
+    void effectRecoveryMiss(bool isPlayer);
+    void effectFinishMiss(bool isPlayer);
+    void effectInvincibleMiss(bool isPlayer);
+    void effectMissLabel(const pf::Vec2& position);
+
+    // ---- defeated-enemy revival ----
+
+    void proceedTmpEnemyRestoreCount(bool force);
+
+    // ---- interpreter and executors: the entry points the field calls ----
+
+    // The run step: dispatches the line under the cursor. Nothing while a timer, call-back,
+    // asynchronous or terrain list runs; ends the script without a current event or when the
+    // dispatcher refuses the line.
+    void runEvent();
+    // The line dispatcher. Removes the message window unless the line opens a message or a
+    // choice, then hands the line to `scriptHooks.runLine` and answers for it (false without a
+    // hook). The interpreter's keyword table replaces the hook.
+    bool runEvent(const std::string& line);
+    // Column event<line + 1> of the `table_event` row; "" for NULL, a missing row and line 30 on.
+    std::string getEventText(int eventNo, int line) const;
+    // Every "条件:" value of the text's lines holds for the player; lines without one hold.
+    bool isIfsFromParameters(const std::string& text) const;
+    // One step of a task batch: dispatches the first queued line; an empty queue ends task mode
+    // and continues the script. A line the dispatcher refuses is skipped.
+    void runEventNextTask();
+    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
+    // on for every event of `events` (the party too, as the run step cleared it on all of them).
+    // The cursor stays unless a return event takes its place.
+    void endEvent();
+    void runEventTimer(const std::string& line);
+    void runEventBattle(const std::string& line);
+
+    // The continue step: the script goes on by one line (or the task batch by one task).
+    // Nothing while a timer, terrain, call-back or asynchronous list is stepped through.
+    void feedBackEvent();
+    void runNextFuncs();
+    void nextMessage();
+    void nextTelop();
+    void effectTextTick(float dt);
+    void effectTextEnd();
+    void doEventSetBasicInfo(CEvent* event, const std::string& text);
+    // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
+    void setTurnChange(CEvent* event, const std::string& text);
+    bool setBalloon(CEvent* event, const std::string& text);
+    // The event's image from the value of "#グラフィック:", placeholders expanded.
+    void doEventGraphic(CEvent* event, const std::string& text);
+    void setCurrentEventFromWhoStr(std::string who, std::string line);
+
+    // ---- members in their order. The defaults are those of a zeroed object; init gives the
+    // values the field starts with.
+
+    bool isRewarded = false;
+    std::function<void(bool)> rewardCallback;
+    pf::TouchListener* touchListener = nullptr;  // registered with this layer's scene-graph priority
     AMAP routeSearch;
     // Collision grid: row = tile y, column = tile x; a cell below 1 is free.
     MapGrid mapData;
+    MapGrid baseMapData;  // the grid without events
+    bool isScrolling = false;
+    pf::Vec2 nextTouchTilePos;  // (-1, -1) for none
+    pf::Vec2 faceTilePos;       // (-1, -1) for none
+    pf::TiledMap* tiledMap = nullptr;
+    std::vector<pf::TileLayer*> mapLayers;  // every tile layer, in child order
+    pf::Rect fieldRect;                    // the visible field on screen: (0, 100, 320, 320)
+    std::vector<CEvent*> movingEvents;
+    pf::Sprite* cursor = nullptr;
+    std::vector<CEvent*> events;  // player, followers, then map events as loaded
+    std::vector<CEvent*> partyEvents;  // leader first
+    std::vector<CEvent*> actionEvents;
+    pf::Layer* shadowLayer = nullptr;
+    pf::Layer* eventLayer = nullptr;
     // The player's sprite, event number 0; the scene graph owns it.
     CEvent* player = nullptr;
     // The event whose script runs or runs next; the scene graph owns it.
     CEvent* currentEvent = nullptr;
+    CEvent* returnEvent = nullptr;
+    int currentEventNo = 0;
+    int currentLine = 0;  // 0-based: column event<currentLine + 1>
+    float stepClock = 0;
+    float stepClockPeriod = 0;
     bool isEventRunning = false;
+    bool isWaitingMove = false;
+    bool isTouchLocked = false;
+    bool isTerrainSuspended = false;
+    bool isCallBackRunning = false;
+    bool isAsyncRunning = false;
+    bool isTerrainEventRunning = false;
+    std::vector<std::function<void()>> nextFuncs;
+    STRUCT_MESSAGE_SET messageSet;
+    STRUCT_MESSAGE_SET savedMessageSet;
+    STRUCT_MESSAGE_SET backLogSet;
+    STRUCT_MESSAGE_SET savedBackLogSet;
+    STRUCT_MESSAGE_SET telopSet;
+    STRUCT_MESSAGE_SET savedTelopSet;
+    bool isTalkActive = false;
+    bool isTalkSilent = false;
+    std::vector<std::string> talkQueue;
+    float jumpButtonX = 0;
+    float jumpButtonStartX = 0;
+    bool isWaitingTap = false;
+    std::vector<pf::Sprite*> dotImages;
+    std::vector<pf::Sprite*> images;
+    std::vector<pf::Node*> masks;
+    bool isEquipVisible = false;
+    STRUCT_BATTLE_DATA battleData;
+    int enemyHpVisibleNo = 0;
+    bool isTaskMode = false;
+    std::vector<std::string> tasks;
+    bool isTimerRunning = false;
+    bool isQuestBannerMoving = false;
+    std::string endingMenuLine;
+    pf::Layer* hudLayer = nullptr;  // kept at the inverse scale and rotation of the scene
+    pf::ColorLayer* menuBarLayer = nullptr;
+    pf::ColorLayer* topBarLayer = nullptr;
+    pf::Layer* mapMenuLayer = nullptr;
+    pf::Layer* mapNameLayer = nullptr;
+    pf::Vec2 mapMenuHomePos;
+    bool isMapNameFadePending = false;
+    std::vector<pf::Label*> badgeLabels;
+    int lifeMenuSlot = 0;
+    // The application object. The game set is reached through runningGame(), since the scene
+    // layer does not see the application's own class.
+    pf::Application* app = nullptr;
+    pf::Size visibleSize;
+    std::string playingBgm;
+    std::string mapBgm;
+    bool isTouchBlocked = false;
+    bool isFromLoad = false;
 
 protected:
     Dungeon() = default;
+
+private:
+    // The running game, or a spare new game while none is registered.
+    static STRUCT_CURRENT_GAME_SET& gameSet();
+    static pf::Vec2 tileOf(const CEvent& event);
+    // Removes the node from its parent without cleanup and adds it back at the same drawing
+    // order: it goes last among equals and keeps its actions and its paused state.
+    static void reinsert(pf::Node* node);
+    const STRUCT_CHARACTER_DATA* leaderRecord();
+
+    // Steps of init.
+    void resetState();
+    void buildBands();
+    void applyMapRow(const std::string& overAllStatus, const std::string& equipVisibleStatus, int mapNo);
+    void buildTiledMap(const std::string& mapFile, const std::string& margins);
+    void placeParty();
+    void buildNameBand();
+    // Loads the map's events; the automatic event's lines (empty without one).
+    std::vector<std::string> loadMapEvents();
+    void startMusic(float startDelay, const std::vector<std::string>& automaticLines);
+    void applySavedEnemies();
+    void saveOnEntry();
+
+    bool isOnGrid(const pf::Vec2& tile) const;
+    void blockTile(const CEvent& event);
+    void applyArrivalTileRule(const CEvent& event);
+    // False, with the event disabled (and no longer current), when its conditions say so.
+    bool applyEventConditions(CEvent* event);
+    // Covers or uncovers the menu bar with its blocker.
+    void setMenuBlocker(bool covered);
+
+    // Steps of the update and the touch handler.
+    void tickStepAnimation(float dt, bool clockWrapped);
+    void tickIdleActions(float dt);
+    void answerMessageTap();
+    bool answerWalkTap(const pf::Vec2& location);
+
+    // Steps of walking and scrolling.
+    bool isInsideMap(const pf::Vec2& tile) const;
+    pf::Vec2 walkPointOf(const CEvent& walker, const pf::Vec2& tile) const;
+    void hideCursor();
+    // Every walker loses its route and stands on its tile again; `movingEvents` is kept.
+    void haltWalkers();
+    bool isWaitingForLeader(const CEvent& follower) const;
+    float getWalkSpeed(const CEvent& walker, const std::string& speedTag) const;
+    void moveTowards(CEvent& walker, const pf::Vec2& delta, const pf::Vec2& target, float speed);
+    // Both return true when the update ends there (a kept tap started a new walk).
+    bool arrive(CEvent& walker, const pf::Vec2& tile);
+    bool arrivePlayer(const pf::Vec2& oldTile, const pf::Vec2& tile);
+    void startTalk();
+    void startTouchEvent(CEvent* event);
+    void storePlayerPosition();
+    // False when the walk that ended on the tile does not scroll.
+    bool findScrollDirection(const pf::Vec2& tile, pf::Vec2& direction) const;
+    void startScroll(const pf::Vec2& tile, const pf::Vec2& direction);
+    void endScroll();
 };

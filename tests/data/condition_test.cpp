@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "data/Condition.h"
-#include "data/DataBase.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
-#include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
-#include "platform/graphics/Texture.h"
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
 #include "platform/services/WallClock.h"
-#include "tests/platform/ImageFixtures.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/FieldFixture.h"
 
 using testenv::ContentFixture;
 
@@ -48,45 +44,37 @@ struct Case {
     Target target = Target::Player;
 };
 
+// The running game of fillGame in a field scene on the map "village": the player stands on tile
+// (3, 4) facing up, and the current event is the enemy event 12.
 class ConditionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::Log::setEcho(false);
-        ASSERT_TRUE(DataBase::init());
-        ContentFixture::execOn(content.saveDbPath(), kSaveRows);
-        ASSERT_TRUE(fixtures::writePng(content.packageDir() + "image/hero.png",
-                                       fixtures::Image::filled(64, 128, {255, 255, 255, 255})));
+        f.writeMap("village.tmx", 10, 10, {testenv::filledLayer("bg", 10, 10, 1)});
+        testenv::MapRow village;
+        village.mapName = "village", village.mapFile = "village.tmx";
+        f.addMap(village);
+        f.addRows(kContentRows);
+        f.addEnemy({1, 30.9, 7.0, 4.0});
+        testenv::EventRow foe;
+        foe.no = 12, foe.mapName = "village", foe.fileSource = "hero.png", foe.posX = 6, foe.enemyNo = 1;
+        f.addEvent(foe);
         pf::WallClock::freezeAt(kNow);
-        fillGame(app.currentGameSet);
+        fillGame(f.game());
+        f.game().map_pos_x = 3, f.game().map_pos_y = 4, f.game().map_direction = 1;
 
-        pf::Director::instance().reset();
-        pf::Scene* scene = Dungeon::createScene();
-        pf::Director::instance().runWithScene(scene);
-        field = Dungeon::getRunning();
+        field = f.enter();
         ASSERT_NE(field, nullptr);
-
-        player = CEvent::create("hero.png", 0);
-        ASSERT_NE(player, nullptr);
-        player->tilePos = {3, 4};
-        player->direction = 1;  // up
-        field->addChild(player);
-
-        enemy = CEvent::create("hero.png", 12);
+        ContentFixture::execOn(f.content().saveDbPath(), kSaveRows);
+        player = field->player;
+        enemy = field->getEvent(12);
         ASSERT_NE(enemy, nullptr);
-        CEvent::STRUCT_ENEMY_DATA& foe = enemy->enemyData;
-        foe.hp = 30.9f, foe.current_hp = 12.5f, foe.atk = 7.0f, foe.def = 4.0f;
-        field->addChild(enemy);
+        enemy->enemyData.current_hp = 12.5f;
         field->currentEvent = enemy;
-
         plainNode = pf::Node::create();
         field->addChild(plainNode);
     }
 
-    void TearDown() override {
-        pf::Director::instance().reset();
-        pf::TextureCache::instance().removeAllTextures();
-        pf::WallClock::useRealTime();
-    }
+    void TearDown() override { pf::WallClock::useRealTime(); }
 
     static void fillGame(STRUCT_CURRENT_GAME_SET& game) {
         game.money = 100;
@@ -144,7 +132,7 @@ protected:
 
     std::vector<std::string> saveRows() const {
         return ContentFixture::queryRows(
-            content.saveDbPath(),
+            f.content().saveDbPath(),
             "SELECT 'flag', flag_name, flag_value, game_no FROM table_flag UNION ALL "
             "SELECT 'global', flag_name, flag_value, NULL FROM table_global_flag UNION ALL "
             "SELECT 'quest', no, is_get, game_no FROM table_quest UNION ALL "
@@ -153,13 +141,11 @@ protected:
 
     // Neither a packaged nor a working content database: no connection opens.
     void loseContent() const {
-        std::filesystem::remove(content.packagedDbPath());
-        std::filesystem::remove(content.workingDbPath());
+        std::filesystem::remove(f.content().packagedDbPath());
+        std::filesystem::remove(f.content().workingDbPath());
     }
 
-    ContentFixture content{kContentRows};
-    pf::ScopedAutoreleasePool pool;
-    GameApp app;
+    testenv::FieldFixture f;
     Dungeon* field = nullptr;
     CEvent* player = nullptr;
     CEvent* enemy = nullptr;
@@ -354,7 +340,7 @@ TEST_F(ConditionTest, EveryKindAgainstTheRunningGame) {
 }
 
 TEST_F(ConditionTest, WithAnEmptyPartyOnlyTheNegativeLeaderTestHolds) {
-    app.currentGameSet.party_nos.clear();
+    f.game().party_nos.clear();
     expectCases({
         {"パーティ:先頭!=1", true},
         {"パーティ:先頭==1", false},
@@ -368,13 +354,13 @@ TEST_F(ConditionTest, WithAnEmptyPartyOnlyTheNegativeLeaderTestHolds) {
 }
 
 TEST_F(ConditionTest, ALeaderWithoutRecordOrOwnedPieceWearsTheEmptyPiece) {
-    app.currentGameSet.party_nos = {2};  // wears piece 99, which is not owned
+    f.game().party_nos = {2};  // wears piece 99, which is not owned
     expectCases({
         {"装備中:番号==0", true},
         {"装備中:名前!=木の剣", true},
         {"装備中:名前==木の剣", false},
     });
-    app.currentGameSet.party_nos = {42};  // no record at all
+    f.game().party_nos = {42};  // no record at all
     expectCases({{"装備中:番号==0", true}, {"装備中:番号!=0", false}, {"ステータス:HP==0", true}});
 }
 
@@ -403,10 +389,10 @@ TEST_F(ConditionTest, DatabaseKindsAreFalseWhenTheDatabasesCannotBeUsed) {
         {"マップ表示用仲間:キャラクター!=99", false},
     };
     // A statement that cannot be prepared: the player database lost its tables.
-    ContentFixture::execOn(content.saveDbPath(),
+    ContentFixture::execOn(f.content().saveDbPath(),
                            "DROP TABLE table_flag; DROP TABLE table_global_flag; DROP TABLE table_quest;"
                            "DROP TABLE table_achievement;");
-    ContentFixture::execOn(content.workingDbPath(), "DROP TABLE table_character;");
+    ContentFixture::execOn(f.content().workingDbPath(), "DROP TABLE table_character;");
     expectCases(readers);
 
     loseContent();

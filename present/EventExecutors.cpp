@@ -1,0 +1,38 @@
+// The executors that the field's option lines and the battle's outcome call. Those whose work
+// comes with the executors offer their call to their hook in `Dungeon::scriptHooks`.
+#include <algorithm>
+
+#include "data/Variables.h"
+#include "field/CEvent.h"
+#include "field/Dungeon.h"
+#include "toolkit/text/TagString.h"
+
+void Dungeon::doEventSetBasicInfo(CEvent* event, const std::string& text) {
+    if (scriptHooks.doEventSetBasicInfo) scriptHooks.doEventSetBasicInfo(*this, event, text);
+}
+
+bool Dungeon::setBalloon(CEvent* event, const std::string& text) {
+    return scriptHooks.setBalloon && scriptHooks.setBalloon(*this, event, text);
+}
+
+void Dungeon::setCurrentEventFromWhoStr(std::string who, std::string line) {
+    if (scriptHooks.setCurrentEventFromWhoStr) scriptHooks.setCurrentEventFromWhoStr(*this, who, line);
+}
+
+void Dungeon::setTurnChange(CEvent* event, const std::string& text) {
+    if (!event) return;
+    event->setActions(text);
+    const auto listed = std::find(actionEvents.begin(), actionEvents.end(), event);
+    if (event->isEnabledAction()) {
+        if (listed == actionEvents.end()) actionEvents.push_back(event);
+    } else if (listed != actionEvents.end()) {
+        actionEvents.erase(listed);
+    }
+}
+
+void Dungeon::doEventGraphic(CEvent* event, const std::string& text) {
+    if (!event) return;
+    std::string image = CF::getTagValue(text, "#グラフィック:", "\n");
+    CF::conversionString(image);
+    event->setEventTexture(image);
+}
