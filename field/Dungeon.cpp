@@ -15,9 +15,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
+#include "platform/graphics/Label.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
-#include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
@@ -169,20 +169,26 @@ STRUCT_CURRENT_GAME_SET& Dungeon::gameSet() {
 void Dungeon::reinsert(pf::Node* node) {
     pf::Node* parent = node->getParent();
     if (!parent) return;
-    // Outside the running scene the node stays paused until it enters; inside, the removal and
-    // the addition pause and resume it.
+    // The node keeps its paused state: entering the running scene again would resume it, and a
+    // resumed node outside the running scene would run its schedules before it enters.
     const bool wasPaused = node->isPaused();
     const int order = node->getLocalZOrder();
     pf::RefPtr<pf::Node> keep(node);
     node->pause();
     parent->removeChild(node, false);
     parent->addChild(node, order);
-    if (!wasPaused) node->resume();
+    if (wasPaused) {
+        node->pause();
+    } else {
+        node->resume();
+    }
 }
 
 pf::Scene* Dungeon::createScene() {
     pf::Scene* scene = pf::Scene::create();
-    if (Dungeon* layer = pf::autoreleasedIfInitialised(new (std::nothrow) Dungeon(), [](Dungeon& d) { return d.init(); }))
+    Dungeon* field = new (std::nothrow) Dungeon();
+    if (!field) return scene;
+    if (Dungeon* layer = pf::autoreleasedIfInitialised(field, [](Dungeon& d) { return d.init(); }))
         scene->addChild(layer);
     return scene;
 }
@@ -200,14 +206,19 @@ Dungeon::~Dungeon() {
     unschedule(kTickKey);
     if (tiledMap) tiledMap->removeAllChildren();
     removeAllChildren();
-    if (touchListener) pf::Director::instance().getEventDispatcher().removeTouchListener(touchListener);
+    if (touchListener) {
+        pf::Director::instance().getEventDispatcher().removeTouchListener(touchListener);
+        touchListener->release();
+    }
 }
 
 bool Dungeon::init() {
     if (!pf::ColorLayer::init()) return false;
     STRUCT_CURRENT_GAME_SET& game = gameSet();
 
+    // Kept until the destructor: a cleanup of the scene already lets the dispatcher's hold go.
     touchListener = pf::TouchListener::create();
+    touchListener->retain();
     touchListener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
     touchListener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
     touchListener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
@@ -231,7 +242,7 @@ bool Dungeon::init() {
     setColor(pf::Color3B::black());
     setOpacity(255);
 
-    buildBottomBand();
+    buildBands();
     const MapRow mapRow = readMapRow(game.map_name);
     mapBgm = mapRow.bgm;
     if (mapRow.isRead) applyMapRow(mapRow.overAllStatus, mapRow.equipVisibleStatus, mapRow.no);
@@ -294,7 +305,8 @@ void Dungeon::resetState() {
     enemyHpVisibleNo = -1;
 }
 
-void Dungeon::buildBottomBand() {
+// The overlay, both colour bands and the content of the bottom one.
+void Dungeon::buildBands() {
     const STRUCT_CURRENT_GAME_SET& game = gameSet();
     hudLayer = pf::Layer::create();
     hudLayer->setPosition(0, 0);
@@ -449,12 +461,8 @@ void Dungeon::startMusic(float startDelay, const std::vector<std::string>& autom
 }
 
 void Dungeon::saveOnEntry() {
-    // The automatic slot copies the working slot only when the working slot took the save.
-    if (CF::saveTmpDb()) {
-        DataBase::copyData(0, -1);
-    } else {
-        pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
-    }
+    if (!CF::saveTmpDb()) pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
+    DataBase::copyData(0, -1);
 }
 
 void Dungeon::playBGM() {

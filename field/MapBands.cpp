@@ -11,6 +11,7 @@ constexpr float kNameFadeSeconds = 1;
 
 }  // namespace
 
+// The slots stay empty until the menu bar builds them.
 void Dungeon::updateMapMenu(int) {}
 
 void Dungeon::setMenuBlocker(bool covered) {

@@ -11,7 +11,6 @@
 
 using testenv::EventRow;
 using testenv::FieldFixture;
-using testenv::filledLayer;
 
 namespace {
 
@@ -20,8 +19,7 @@ namespace {
 class ScriptRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});
-        f.addMap({});
+        f.addPlainMap();
         f.writeImage("npc.png", 32, 32);
         f.game().map_party_file_paths = {"hero.png"};
         EventRow script;
@@ -46,8 +44,11 @@ protected:
     pf::Node* nameBlocker() const { return field->mapNameLayer->getChildByTag(Dungeon::TAG_BLOCKER); }
     pf::Node* nameLabel() const { return field->mapNameLayer->getChildByTag(Dungeon::TAG_MAP_NAME_LABEL); }
 
+    // The blocker's opacity reaches its half-transparent image through the menu and its item.
     bool bandsCovered() const {
-        return menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 127 && nameBlocker()->getOpacity() == 127;
+        const pf::Node* image = menuBlocker()->getItems().front()->getChildren().front();
+        return menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 127 && image->getDisplayedOpacity() == 63 &&
+               nameBlocker()->getOpacity() == 127;
     }
     bool bandsUncovered() const {
         return !menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 0 && nameBlocker()->getOpacity() == 0 &&
