@@ -523,7 +523,6 @@ public:
     bool isTouchBlocked = false;
     bool isFromLoad = false;
 
-    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
 
