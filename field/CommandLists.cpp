@@ -78,9 +78,12 @@ void Dungeon::progressTimer() {
         timer.is_finished = true;
         isTimerRunning = true;
         for (size_t p = 0; p < pieces.size(); ++p) {
-            std::string text = "#" + pieces[p];
-            // A piece holds one command, split off at its "#".
-            if (mentions(text, "#タイマー:")) text = withLaterPieces(text, pieces, p + 1);
+            const std::string text = "#" + pieces[p];
+            // A piece holds one command, split off at its "#", so a timer command is no guard.
+            if (mentions(text, "#タイマー:")) {
+                runEvent(withLaterPieces(text, pieces, p + 1));
+                continue;
+            }
             const ListStep step = runListCommand(*this, text, isTimerRunning);
             // After a jump the fired timers stay until a later pass.
             if (step == ListStep::StartedScript) return;
