@@ -164,7 +164,7 @@ void FieldFixture::paintTile(const std::string& layer, int x, int y, uint32_t id
 }
 
 void FieldFixture::writeEffect(const std::string& name) const {
-    copyInto(sourceDir() + "/content/package/SYSTEM/sound/decision.ogg", content_.packageDir() + "sound/effect/" + name);
+    copyInto(sourceDir() + "/content/package/sound/bgm/field.ogg", content_.packageDir() + "sound/effect/" + name);
 }
 
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {
