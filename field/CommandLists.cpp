@@ -69,9 +69,10 @@ ListStep runListCommand(Dungeon& field, const std::string& text, bool& runningFl
 void Dungeon::progressTimer() {
     // Timers that commands add during the pass wait for the next one.
     const size_t present = gameSet().timers.size();
+    const std::int64_t now = pf::WallClock::now();
     for (size_t i = 0; i < present && i < gameSet().timers.size(); ++i) {
         STRUCT_TIMER& timer = gameSet().timers[i];
-        if (!isDue(timer, pf::WallClock::now())) continue;
+        if (!isDue(timer, now)) continue;
         const std::vector<std::string> pieces = CF::toVectorString(timer.order_text, "#");
         // Cleared and finished; dropped at the end of the pass.
         timer = STRUCT_TIMER{};
@@ -126,10 +127,12 @@ void Dungeon::runTerrainEffectEvent() {
 
 void Dungeon::runAsyncEvent() {
     if (isEventRunning || !player) return;
-    // An event load re-sorts `events`: each event of the snapshot is looked for again.
+    // Commands may load events (which re-sorts `events`) or remove them: once the list has
+    // changed, each event of the snapshot is looked for again before it is touched.
     const std::vector<CEvent*> present = events;
-    const auto isOnMap = [this](const CEvent* event) {
-        return std::find(events.begin(), events.end(), event) != events.end();
+    bool isChanged = false;
+    const auto isOnMap = [this, &isChanged](const CEvent* event) {
+        return !isChanged || std::find(events.begin(), events.end(), event) != events.end();
     };
     for (CEvent* event : present) {
         if (!isOnMap(event) || event->startType != 6) continue;
@@ -142,6 +145,7 @@ void Dungeon::runAsyncEvent() {
             const std::string text = line;
             const ListStep step = runListCommand(*this, text, isAsyncRunning);
             if (step == ListStep::StartedScript) return;
+            isChanged = isChanged || events != present;
             // A command that removed the event ends its lines.
             if (step == ListStep::EndList || !isOnMap(event)) break;
         }
