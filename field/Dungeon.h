@@ -68,6 +68,8 @@ public:
     static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
     static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    // The message typewriter's schedule on this layer; a tap that shows the page stops it.
+    static constexpr const char* kTypewriterKey = "effectTextTick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
@@ -522,9 +524,6 @@ public:
     std::string mapBgm;
     bool isTouchBlocked = false;
     bool isFromLoad = false;
-
-    // The message typewriter's schedule on this layer; a tap that shows the page stops it.
-    static constexpr const char* kTypewriterKey = "effectTextTick";
 
 protected:
     Dungeon() = default;

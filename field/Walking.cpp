@@ -44,6 +44,18 @@ float stepAlong(float from, float to, float direction, float step) {
     return direction > 0 ? std::min(next, to) : std::max(next, to);
 }
 
+// Edges of an area inside the map: its first line unless the map's first, its last line unless
+// the map's last.
+bool isFirstLineOfArea(float coordinate) {
+    const int line = int(coordinate);
+    return line % Dungeon::AREA_TILES == 0 && line > 0;
+}
+
+bool isLastLineOfArea(float coordinate, float mapSize) {
+    const int line = int(coordinate);
+    return line % Dungeon::AREA_TILES == Dungeon::AREA_TILES - 1 && line < int(mapSize) - 1;
+}
+
 }  // namespace
 
 // ---- small operations ----
@@ -83,24 +95,16 @@ pf::Vec2 Dungeon::getSMapAreaPosFromTilePos(const pf::Vec2& tile) const {
     return {float(int(tile.x) / AREA_TILES), float(int(tile.y) / AREA_TILES)};
 }
 
-bool Dungeon::isDMapLeftEdge(const pf::Vec2& tile) const {
-    const int x = int(tile.x);
-    return x % AREA_TILES == 0 && x > 0;
-}
+bool Dungeon::isDMapLeftEdge(const pf::Vec2& tile) const { return isFirstLineOfArea(tile.x); }
 
 bool Dungeon::isDMapRightEdge(const pf::Vec2& tile) const {
-    const int x = int(tile.x);
-    return x % AREA_TILES == AREA_TILES - 1 && x < int(tiledMap->getMapSize().width) - 1;
+    return isLastLineOfArea(tile.x, tiledMap->getMapSize().width);
 }
 
-bool Dungeon::isDMapTopEdge(const pf::Vec2& tile) const {
-    const int y = int(tile.y);
-    return y % AREA_TILES == 0 && y > 0;
-}
+bool Dungeon::isDMapTopEdge(const pf::Vec2& tile) const { return isFirstLineOfArea(tile.y); }
 
 bool Dungeon::isDMapBottomEdge(const pf::Vec2& tile) const {
-    const int y = int(tile.y);
-    return y % AREA_TILES == AREA_TILES - 1 && y < int(tiledMap->getMapSize().height) - 1;
+    return isLastLineOfArea(tile.y, tiledMap->getMapSize().height);
 }
 
 bool Dungeon::isPassableRoot(const pf::Vec2& tile) {

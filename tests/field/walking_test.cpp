@@ -447,6 +447,33 @@ TEST(WalkingTest, WalkersAlwaysEndOnTheirTileWhateverTheirRouteOrSprite) {
     EXPECT_TRUE(f.isAtRest(field->player));
 }
 
+TEST(WalkingTest, WalkersStoppedByATapOrByTheirOwnCallBackStandOnATile) {
+    WalkField f({2, 2});
+    f.event(5, {5, 5});
+    f.event(6, {5, 7});
+    Dungeon* field = f.start();
+    // A map event still walking after its script: a tap stops it on the tile it left.
+    CEvent* stray = field->getEvent(5);
+    stray->moveData.route = {{7, 5}, {6, 5}, {5, 5}};
+    field->movingEvents.push_back(stray);
+    f.step(3);
+    ASSERT_FALSE(f.isAtRest(stray));
+    f.tap({2, 5});
+    EXPECT_EQ(text(tileOf(stray)), "5,5");
+    EXPECT_TRUE(f.isAtRest(stray));
+    EXPECT_TRUE(stray->moveData.route.empty());
+
+    // A tile call-back that ends the walk: the walker stops on that tile.
+    CEvent* stopped = field->getEvent(6);
+    stopped->moveData.route = {{8, 7}, {7, 7}, {6, 7}, {5, 7}};
+    stopped->moveData.checkPoints = {{6, 7}};
+    stopped->moveData.tileCallbacks[{6, 7}].push_back([stopped] { stopped->moveData.route.clear(); });
+    field->movingEvents.push_back(stopped);
+    f.walkUntilStill();
+    EXPECT_EQ(text(tileOf(stopped)), "6,7");
+    EXPECT_TRUE(f.isAtRest(stopped));
+}
+
 // ---- the grid and the small operations ----
 
 TEST(WalkingTest, PassableRootsFollowWalkersTheGridAndTheLastEventOnTheTile) {
