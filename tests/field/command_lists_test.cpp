@@ -52,6 +52,18 @@ struct Seen {
     CEvent* returnEvent = nullptr;
 };
 
+// Counts the lines the dispatcher receives while the runner's flag is clear.
+struct FlagWatch {
+    FlagWatch(WalkField& f, const bool& flag) {
+        f.onLine = [this, &flag](const std::string&) {
+            linesWithoutFlag += flag ? 0 : 1;
+            return true;
+        };
+    }
+    FlagWatch(const FlagWatch&) = delete;
+    int linesWithoutFlag = 0;
+};
+
 }  // namespace
 
 // ---- timers ----
@@ -116,17 +128,13 @@ TEST(TimerPassTest, TheOrdersRunByTheGuardTable) {
         WalkField f;
         Dungeon* field = f.start();
         f.game().money = c.money;
-        std::vector<bool> running;
-        f.onLine = [&](const std::string&) {
-            running.push_back(field->isTimerRunning);
-            return true;
-        };
+        const FlagWatch watch(f, field->isTimerRunning);
         f.game().timers = {armed(c.order), armed("#next")};
         field->progressTimer();
         Lines expected = c.expected;
         expected.push_back("#next");  // a guard ends only its own timer's list
         EXPECT_EQ(f.lines, expected) << c.label;
-        EXPECT_EQ(std::count(running.begin(), running.end(), false), 0) << c.label;
+        EXPECT_EQ(watch.linesWithoutFlag, 0) << c.label;
         EXPECT_FALSE(field->isTimerRunning) << c.label;
         EXPECT_TRUE(f.game().timers.empty()) << c.label;
     }
@@ -268,14 +276,10 @@ TEST(TileListTest, NumberedListsRunInOrderUntilTheFirstMissingNumber) {
         TileListField f(c.properties);
         Dungeon* field = f.start();
         f.game().money = c.money;
-        std::vector<bool> running;
-        f.onLine = [&](const std::string&) {
-            running.push_back(field->isTerrainEventRunning);
-            return true;
-        };
+        const FlagWatch watch(f, field->isTerrainEventRunning);
         field->runTerrainEffectEvent();
         EXPECT_EQ(f.lines, c.expected) << c.label;
-        EXPECT_EQ(std::count(running.begin(), running.end(), false), 0) << c.label;
+        EXPECT_EQ(watch.linesWithoutFlag, 0) << c.label;
         EXPECT_FALSE(field->isTerrainEventRunning) << c.label;
     }
 }
@@ -374,16 +378,12 @@ TEST(AsyncLinesTest, LinesOfTheAsynchronousEventsOnThePlayersTileRunUpToTheFirst
         f.event(10, {2, 4}, 1).lines = {"#not asynchronous"};
         Dungeon* field = f.start();
         f.game().money = c.money;
-        std::vector<bool> running;
-        f.onLine = [&](const std::string&) {
-            running.push_back(field->isAsyncRunning);
-            return true;
-        };
+        const FlagWatch watch(f, field->isAsyncRunning);
         field->runAsyncEvent();
         Lines expected = c.expected;
         expected.push_back("#second");
         EXPECT_EQ(f.lines, expected) << c.label;
-        EXPECT_EQ(std::count(running.begin(), running.end(), false), 0) << c.label;
+        EXPECT_EQ(watch.linesWithoutFlag, 0) << c.label;
         EXPECT_FALSE(field->isAsyncRunning) << c.label;
         // Trailing line breaks go from the stored lines that were read.
         if (c.lines[0] == "#a\n") EXPECT_EQ(field->getEvent(7)->asyncLines[1], "#b");

@@ -53,20 +53,6 @@ struct FootstepField : WalkField {
     }
 
     AudioManager* effects;
-
-    // The leader (character 1) wears a piece with this special text.
-    void wear(const std::string& special) {
-        STRUCT_CHARACTER_DATA leader;
-        leader.no = 1;
-        leader.equip_no = 7;
-        STRUCT_EQUIP_DATA piece;
-        piece.no = 7;
-        piece.qty = 1;
-        piece.special = special;
-        game().characters = {leader};
-        game().equips = {piece};
-        game().party_nos = {1};
-    }
 };
 
 std::string describe(const CEvent::STRUCT_TERRAIN_DATA& t) {

@@ -307,16 +307,7 @@ TEST(WalkingTest, TheLeadersSpeedTagAndForcedGroundChooseThePartysSpeed) {
         if (c.forced) ground += "$強制:する";
         f.setTileProperties(1, {{"footsteps", ground}});
         Dungeon* field = f.start();
-        STRUCT_CHARACTER_DATA leader;
-        leader.no = 1;
-        leader.equip_no = 7;
-        STRUCT_EQUIP_DATA boots;
-        boots.no = 7;
-        boots.qty = 1;
-        boots.special = c.special;
-        f.game().characters = {leader};
-        f.game().equips = {boots};
-        f.game().party_nos = {1};
+        f.wear(c.special);
         f.tap({5, 4});
         int updates = 0;
         while (updates < 100 && tileOf(field->player) != pf::Vec2(5, 4)) {
