@@ -280,7 +280,9 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
         EXPECT_EQ(field->getEvent(5)->stepTimer, stepped) << modal;
         EXPECT_EQ(field->hudLayer->getRotation(), -10) << modal;
         EXPECT_EQ(LaterWorkStubs::calls, Lines(60, "updateBadges")) << modal;
-        if (modal) EXPECT_FALSE(touch(f, {3, 6}));
+        if (modal) {
+            EXPECT_FALSE(touch(f, {3, 6}));
+        }
     }
 }
 
