@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev libmpg123-dev libmp3lame-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  xvfb xauth xdotool
   fonts-droid-fallback
 )
 

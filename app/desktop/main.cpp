@@ -1,10 +1,22 @@
 // Runs the game library on the sample content the way the phone's host does: loads the library,
-// starts the audio kit, launches the application and runs frames until the splash screen shows.
+// starts the audio kit, makes the drawing surface, launches the application and runs frames.
+//
+//   quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] [--print-touches]
+//          [--userdata DIR]
+//
+// With a display the frames show in a window (closing it ends the run); without one, or with
+// --headless, they are drawn off-screen. --frames N stops after N frames (by default a window
+// runs until it is closed, a headless run for 120 frames). --tap F,X,Y taps the design point
+// (X, Y) before frame F; --save F,FILE writes frame F as a PNG (relative to the current folder).
+// --print-touches prints every touch the scene is offered. Frames count from 1.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
-// userdata/ beside it.
+// userdata/ beside it, or into the folder --userdata names.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,14 +25,60 @@
 #include "data/DataBase.h"
 #include "data/GC.h"
 #include "platform/core/Director.h"
-#include "platform/services/FileUtils.h"
 #include "platform/core/Scene.h"
+#include "platform/gl/HeadlessHost.h"
+#include "platform/gl/WindowHost.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/services/FileUtils.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
 
 namespace {
 
-constexpr int kMaxFrames = 600;
+constexpr int kHeadlessFrames = 120;
+const pf::Size kWindowSize(320, 480);
+
+struct Options {
+    int frames = -1;  // -1: the mode's default
+    std::multimap<int, pf::Vec2> taps;
+    std::multimap<int, std::string> saves;
+    bool headless = false;
+    bool printTouches = false;
+    std::string userdata;
+    bool help = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--frames" && hasValue) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--tap" && hasValue) {
+            int frame = 0;
+            float x = 0, y = 0;
+            if (std::sscanf(argv[++i], "%d,%f,%f", &frame, &x, &y) != 3) return false;
+            options.taps.emplace(frame, pf::Vec2(x, y));
+        } else if (arg == "--save" && hasValue) {
+            const std::string value = argv[++i];
+            const size_t comma = value.find(',');
+            if (comma == std::string::npos) return false;
+            options.saves.emplace(std::atoi(value.substr(0, comma).c_str()), value.substr(comma + 1));
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--print-touches") {
+            options.printTouches = true;
+        } else if (arg == "--userdata" && hasValue) {
+            options.userdata = argv[++i];
+            if (options.userdata.back() != '/') options.userdata += '/';
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string folderOfThisProgram() {
     std::error_code error;
@@ -49,7 +107,7 @@ std::vector<int> savedSlots() {
 }
 
 void printWhatWasLoaded(const GameApp& app, int frames) {
-    std::printf("quenda: splash scene showing after %d frame(s)\n", frames);
+    std::printf("quenda: %d frame(s), splash scene %s\n", frames, splashIsShowing() ? "showing" : "not showing");
     std::printf("settings: app name \"%s\", first map \"%s\" at %g,%g, first character %d\n",
                 GC::APP_NAME.c_str(), GC::FIRST_MAP_NAME.c_str(), GC::FIRST_MAP_POS.x, GC::FIRST_MAP_POS.y,
                 GC::FIRST_CHARA_NO);
@@ -60,31 +118,101 @@ void printWhatWasLoaded(const GameApp& app, int frames) {
     std::printf("%s\n", slots.empty() ? "" : ")");
 }
 
+// Offered every touch before anything else, claiming none.
+void printTouches() {
+    pf::TouchListener* listener = pf::TouchListener::create();
+    listener->onBegan = [](const pf::Touch& touch) {
+        std::printf("touch began %d %g,%g\n", touch.getId(), touch.getLocation().x, touch.getLocation().y);
+        std::fflush(stdout);
+        return false;
+    };
+    pf::Director::instance().getEventDispatcher().addTouchListener(listener, -1000);
+}
+
+// The host of the frames: a window, or off-screen.
+struct Host {
+    std::unique_ptr<pf::WindowHost> window;
+    std::unique_ptr<pf::HeadlessHost> headless;
+};
+
+bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attributes, Host& host) {
+    std::string error;
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (display && !options.headless) {
+        host.window = pf::WindowHost::create("quenda", kWindowSize, attributes, error);
+        if (host.window) {
+            host.window->attach();
+            return true;
+        }
+        std::fprintf(stderr, "quenda: no window (%s); drawing off-screen\n", error.c_str());
+    }
+    host.headless = pf::HeadlessHost::create(attributes, error);
+    if (!host.headless) {
+        std::fprintf(stderr, "quenda: cannot draw: %s\n", error.c_str());
+        return false;
+    }
+    host.headless->attach();
+    return true;
+}
+
+// Runs the frames: taps before their frame, chosen frames captured once drawn.
+int runFrames(const Options& options, Host& host) {
+    pf::Director& director = pf::Director::instance();
+    const int frames = options.frames >= 0 ? options.frames : (host.window ? -1 : kHeadlessFrames);
+    int frame = 0;
+    bool shown = false;
+    while ((frames < 0 || frame < frames) && !director.hasEnded()) {
+        ++frame;
+        if (host.window && !host.window->handleEvents()) break;
+        for (auto [it, end] = options.taps.equal_range(frame); it != end; ++it) director.getEventDispatcher().tap(it->second);
+        for (auto [it, end] = options.saves.equal_range(frame); it != end; ++it) {
+            pf::captureScreenToPath(it->second, [](bool written, const std::string& path) {
+                std::printf("%s %s\n", written ? "saved" : "could not save", path.c_str());
+            });
+        }
+        if (host.window) {
+            host.window->showFrame();
+        } else {
+            director.stepFrame();
+        }
+        if (!shown) {
+            std::printf("%s shown\n", host.window ? "window" : "off-screen frame");
+            std::fflush(stdout);
+            shown = true;
+        }
+    }
+    return frame;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    Options options;
+    const bool understood = parseOptions(argc, argv, options);
+    if (!understood || options.help) {
+        std::fprintf(understood ? stdout : stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
+                             "[--print-touches] [--userdata DIR]\n");
+        return understood ? 0 : 2;
+    }
     const std::string root = folderOfThisProgram() + "/";
     pf::FileUtils& files = pf::FileUtils::instance();
     files.setResourceRoot(root);
-    files.setWritablePath(root + "userdata/");
+    files.setWritablePath(options.userdata.empty() ? root + "userdata/" : options.userdata);
     files.createDirectory(files.getWritablePath());
 
     libraryEntryPoint(nullptr);
     GameApp* app = GameApp::getInstance();
     int hostActivity = 0;  // stands in for the activity object the host passes
     Java_org_quenda_app_GameActivity_initCricket(nullptr, nullptr, &hostActivity);
-    app->drawingSurfaceAttributes();
+    // Kept to the end of the process: tearing the context down unloads the driver, and what it
+    // keeps would then be reported as leaked.
+    static Host& host = *new Host;
+    if (!makeHost(options, app->drawingSurfaceAttributes(), host)) return 1;
     app->launch();
+    if (host.window) host.window->setTitle(app->drawingSurfaceName());
+    if (options.printTouches) printTouches();
 
-    int frames = 0;
-    do {
-        pf::Director::instance().stepFrame();
-        ++frames;
-    } while (!splashIsShowing() && frames < kMaxFrames);
-    if (!splashIsShowing()) {
-        std::fprintf(stderr, "quenda: the splash scene did not show within %d frames\n", kMaxFrames);
-        return 1;
-    }
+    const int frames = runFrames(options, host);
     printWhatWasLoaded(*app, frames);
     return 0;
 }

@@ -89,8 +89,11 @@ Tween* scaleTo(float seconds, float scaleX, float scaleY);
 Tween* scaleBy(float seconds, float factor);
 Tween* scaleBy(float seconds, float factorX, float factorY);
 // Degrees, clockwise. A rotation to goes straight from the start angle to the given value.
+// With two angles the x and y angles turn apart (Node::setRotationX / setRotationY).
 Tween* rotateTo(float seconds, float degrees);
+Tween* rotateTo(float seconds, float degreesX, float degreesY);
 Tween* rotateBy(float seconds, float degrees);
+Tween* rotateBy(float seconds, float degreesX, float degreesY);
 Tween* skewBy(float seconds, float degreesX, float degreesY);
 // Each blink hides the node for the first half of its share of the time and shows it for the
 // second; the visibility the node had at the start comes back at the end.

@@ -155,20 +155,24 @@ private:
 
 class Rotate final : public Tween {
 public:
-    Rotate(float seconds, float degrees, bool relative) : Tween(seconds), degrees_(degrees), relative_(relative) {}
+    Rotate(float seconds, Vec2 degrees, bool relative) : Tween(seconds), degrees_(degrees), relative_(relative) {}
     Rotate* clone() const override { return copied(new Rotate(getDuration(), degrees_, relative_)); }
-    void update(float progress) override { getTarget()->setRotation(lerp(from_, to_, progress)); }
+    void update(float progress) override {
+        const Vec2 angles = lerp(from_, to_, progress);
+        getTarget()->setRotationX(angles.x);
+        getTarget()->setRotationY(angles.y);
+    }
 
 protected:
     void onStart() override {
-        from_ = getTarget()->getRotation();
+        from_ = Vec2(getTarget()->getRotationX(), getTarget()->getRotationY());
         to_ = relative_ ? from_ + degrees_ : degrees_;
     }
 
 private:
-    float degrees_;
+    Vec2 degrees_;
     bool relative_;
-    float from_ = 0, to_ = 0;
+    Vec2 from_, to_;
 };
 
 class SkewBy final : public Tween {
@@ -281,8 +285,14 @@ Tween* scaleTo(float seconds, float scale) { return scaleTo(seconds, scale, scal
 Tween* scaleTo(float seconds, float scaleX, float scaleY) { return autoreleasedNew<Scale>(seconds, scaleX, scaleY, false); }
 Tween* scaleBy(float seconds, float factor) { return scaleBy(seconds, factor, factor); }
 Tween* scaleBy(float seconds, float factorX, float factorY) { return autoreleasedNew<Scale>(seconds, factorX, factorY, true); }
-Tween* rotateTo(float seconds, float degrees) { return autoreleasedNew<Rotate>(seconds, degrees, false); }
-Tween* rotateBy(float seconds, float degrees) { return autoreleasedNew<Rotate>(seconds, degrees, true); }
+Tween* rotateTo(float seconds, float degrees) { return rotateTo(seconds, degrees, degrees); }
+Tween* rotateTo(float seconds, float degreesX, float degreesY) {
+    return autoreleasedNew<Rotate>(seconds, Vec2(degreesX, degreesY), false);
+}
+Tween* rotateBy(float seconds, float degrees) { return rotateBy(seconds, degrees, degrees); }
+Tween* rotateBy(float seconds, float degreesX, float degreesY) {
+    return autoreleasedNew<Rotate>(seconds, Vec2(degreesX, degreesY), true);
+}
 Tween* skewBy(float seconds, float degreesX, float degreesY) { return autoreleasedNew<SkewBy>(seconds, Vec2(degreesX, degreesY)); }
 Tween* blink(float seconds, unsigned times) { return autoreleasedNew<Blink>(seconds, times); }
 

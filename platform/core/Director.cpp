@@ -7,6 +7,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/services/NumberCast.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TransitionDrawing.h"
 
 namespace pf {
 
@@ -58,7 +60,10 @@ struct Director::Impl {
     Transition pendingTransition;
     Transition lastTransition;
     bool transitioning = false;
+    int64_t transitionStartMicros = 0;
     int64_t transitionEndMicros = 0;
+    Transition runningTransition;
+    Renderer* renderer = nullptr;
 
     double intervalSeconds = kDefaultInterval;
     double clockSeconds = 0;  // exact sum of frame steps; the microsecond clock rounds it
@@ -118,10 +123,35 @@ struct Director::Impl {
         }
         eventDispatcher.setEnabled(false);
         transitioning = true;
+        runningTransition = pendingTransition;
+        transitionStartMicros = elapsedMicros;
         transitionEndMicros = elapsedMicros + microsFromSeconds(pendingTransition.duration);
         outgoingScene = outgoing;
         runningScene = incoming;
         enterScene(incoming);
+    }
+
+    float progress() const {
+        if (!transitioning || transitionEndMicros <= transitionStartMicros) return 0;
+        return std::clamp(float(elapsedMicros - transitionStartMicros) /
+                              float(transitionEndMicros - transitionStartMicros), 0.0f, 1.0f);
+    }
+
+    void draw() {
+        if (!renderer) return;
+        renderer->beginFrame({frameSize, viewport(), designSize});
+        if (transitioning && outgoingScene && runningScene) {
+            drawTransition(*renderer, runningTransition, progress(), *outgoingScene, *runningScene, designSize);
+        } else if (runningScene) {
+            runningScene->visit(*renderer, DrawState{});
+        }
+        renderer->endFrame();
+    }
+
+    Rect viewport() const {
+        Vec2 scale = designToFrameScale();
+        Size shown(designSize.width * scale.x, designSize.height * scale.y);
+        return {Vec2((frameSize.width - shown.width) / 2, (frameSize.height - shown.height) / 2), shown};
     }
 
     void dropScenes() {
@@ -186,6 +216,8 @@ bool Director::isTransitioning() const { return impl_->transitioning; }
 
 const Transition& Director::lastTransition() const { return impl_->lastTransition; }
 
+float Director::transitionProgress() const { return impl_->progress(); }
+
 // ---- the frame loop and virtual clock ----
 
 void Director::setAnimationInterval(double seconds) {
@@ -205,6 +237,7 @@ void Director::stepFrame(double dt) {
 
     d.scheduler.update(frameMicros);
     d.actionManager.update(frameDt);
+    d.draw();
     d.runFrameEndHooks(frameDt);
     d.finishTransitionIfDue();
     d.startPendingSceneChange();
@@ -229,6 +262,10 @@ void Director::stopAnimation() { impl_->animating = false; }
 void Director::startAnimation() { impl_->animating = true; }
 
 bool Director::isAnimating() const { return impl_->animating; }
+
+void Director::setRenderer(Renderer* renderer) { impl_->renderer = renderer; }
+
+Renderer* Director::getRenderer() const { return impl_->renderer; }
 
 int Director::addFrameEndHook(std::function<void(float)> hook) {
     int id = impl_->nextHookId++;
@@ -281,12 +318,7 @@ Vec2 Director::getVisibleOrigin() const {
     return {(design.width - visible.width) / 2, (design.height - visible.height) / 2};
 }
 
-Rect Director::getViewport() const {
-    Vec2 scale = impl_->designToFrameScale();
-    Size shown(impl_->designSize.width * scale.x, impl_->designSize.height * scale.y);
-    const Size& frame = impl_->frameSize;
-    return {Vec2((frame.width - shown.width) / 2, (frame.height - shown.height) / 2), shown};
-}
+Rect Director::getViewport() const { return impl_->viewport(); }
 
 void Director::setProjection2D(bool twoD) { impl_->projection2D = twoD; }
 
@@ -314,7 +346,9 @@ void Director::reset() {
 
     d.lastTransition = {};
     d.pendingTransition = {};
+    d.transitionStartMicros = 0;
     d.transitionEndMicros = 0;
+    d.runningTransition = {};
     d.intervalSeconds = kDefaultInterval;
     d.clockSeconds = 0;
     d.elapsedMicros = 0;

@@ -3,7 +3,9 @@
 // One frame (stepFrame) runs, in this order:
 //   1. the scheduler (per-frame updates, interval updates, one-shot updates),
 //   2. the action manager,
-//   3. end-of-frame work: frame-end hooks, the end of a transition whose time is up, a pending
+//   3. the draw pass, when a renderer is attached: the running scene, or both scenes while a
+//      transition runs,
+//   4. end-of-frame work: frame-end hooks, the end of a transition whose time is up, a pending
 //      scene change, then the drain of the bottom autorelease pool.
 // Time is kept in whole microseconds so interval updates fire an exact number of times.
 //
@@ -28,6 +30,7 @@
 
 namespace pf {
 
+class Renderer;
 class Scene;
 
 enum class ResolutionPolicy { ShowAll, ExactFit, NoBorder };
@@ -72,6 +75,8 @@ public:
     bool isTransitioning() const;
     // The change requested by the last replaceScene, for tests.
     const Transition& lastTransition() const;
+    // How far the running transition has come, 0..1 (0 without one).
+    float transitionProgress() const;
 
     // ---- the frame loop and virtual clock ----
     void setAnimationInterval(double seconds);
@@ -87,7 +92,12 @@ public:
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const;
-    // Hooks run at the start of the end-of-frame work, in the order they were added.
+    // The renderer that the draw pass draws through; null (the default) draws nothing. The
+    // director does not own it.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const;
+    // Hooks run at the start of the end-of-frame work, in the order they were added; the frame
+    // is drawn by then.
     int addFrameEndHook(std::function<void(float)> hook);
     void removeFrameEndHook(int id);
     // Marks the game as ended (the loop stops for good).

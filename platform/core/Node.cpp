@@ -9,6 +9,8 @@
 #include "platform/input/EventDispatcher.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ShaderProgram.h"
 
 namespace pf {
 
@@ -47,6 +49,7 @@ Node::~Node() {
     }
     children_.clear();
     if (userObject_) userObject_->release();
+    if (program_) program_->release();
     // Schedules and listeners do not own their node; make sure none outlives it.
     scheduler().unscheduleAllForTarget(this);
     eventDispatcher().removeEventListenersForTarget(this);
@@ -81,15 +84,18 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival();
     children_.push_back(child);
+    drawOrderStale_ = true;
 }
 
-std::vector<Node*> Node::sortedChildren() const {
-    std::vector<Node*> sorted = children_;
-    std::sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
-        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
-    return sorted;
+const std::vector<Node*>& Node::sortedChildren() const {
+    if (drawOrderStale_) {
+        drawOrder_ = children_;
+        // Arrival order already breaks ties: children_ is kept in it.
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                         [](const Node* a, const Node* b) { return a->localZOrder_ < b->localZOrder_; });
+        drawOrderStale_ = false;
+    }
+    return drawOrder_;
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -124,6 +130,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    drawOrderStale_ = true;
     child->parent_ = nullptr;
     if (cleanup) child->cleanup();
     child->release();
@@ -146,6 +153,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     // Keep children_ in arrival order: the reordered child is now the latest arrival.
     auto it = std::find(children_.begin(), children_.end(), child);
     std::rotate(it, it + 1, children_.end());
+    drawOrderStale_ = true;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -172,21 +180,22 @@ void Node::setUserObject(Ref* object) {
 
 // ---- geometry ----
 
-// Local point -> parent: move the anchor to the origin, scale, skew, turn clockwise, then move
-// to the position. Ignoring the anchor treats it as the bottom-left corner throughout.
+// Local point -> parent: move the anchor to the origin, scale, skew, turn clockwise (the x axis
+// by the x angle, the y axis by the y angle), then move to the position. Ignoring the anchor
+// treats it as the bottom-left corner throughout.
 Affine Node::nodeToParentTransform() const {
     Vec2 anchor = ignoreAnchor_ ? Vec2() : getAnchorPointInPoints();
     constexpr double kRadiansPerDegree = std::numbers::pi / 180;
-    double radians = rotation_ * kRadiansPerDegree;
-    auto cosine = static_cast<float>(std::cos(radians));
-    auto sine = static_cast<float>(std::sin(radians));
+    const double radiansX = rotationX_ * kRadiansPerDegree, radiansY = rotationY_ * kRadiansPerDegree;
     auto skewX = static_cast<float>(std::tan(skewX_ * kRadiansPerDegree));
     auto skewY = static_cast<float>(std::tan(skewY_ * kRadiansPerDegree));
 
     Affine toAnchor{1, 0, 0, 1, -anchor.x, -anchor.y};
     Affine scale{scaleX_, 0, 0, scaleY_, 0, 0};
     Affine skew{1, skewY, skewX, 1, 0, 0};
-    Affine turn{cosine, -sine, sine, cosine, 0, 0};
+    // Columns: where the x axis and the y axis go.
+    Affine turn{static_cast<float>(std::cos(radiansX)), static_cast<float>(-std::sin(radiansX)),
+                static_cast<float>(std::sin(radiansY)), static_cast<float>(std::cos(radiansY)), 0, 0};
     Affine toPosition{1, 0, 0, 1, position_.x, position_.y};
     return toPosition * turn * skew * scale * toAnchor;
 }
@@ -207,18 +216,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     return nodeToWorldTransform().apply(nodePoint);
 }
 
-Rect Node::getBoundingBox() const {
-    Affine transform = nodeToParentTransform();
-    const Vec2 corners[] = {transform.apply({0, 0}), transform.apply({size_.width, 0}),
-                            transform.apply({0, size_.height}),
-                            transform.apply({size_.width, size_.height})};
-    Vec2 low = corners[0], high = corners[0];
-    for (const Vec2& corner : corners) {
-        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
-        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
-    }
-    return {low, Size(high.x - low.x, high.y - low.y)};
-}
+Rect Node::getBoundingBox() const { return transformedBounds(nodeToParentTransform(), Rect(Vec2(), size_)); }
 
 // ---- look ----
 
@@ -334,18 +332,41 @@ bool Node::isPaused() const { return paused_; }
 
 // ---- drawing ----
 
-void Node::draw(Renderer&, const Affine&) {}
+void Node::setProgram(ShaderProgram* program) {
+    if (program == program_) return;
+    if (program) program->retain();
+    if (program_) program_->release();
+    program_ = program;
+}
 
-// Children below zero are drawn before the node, the rest after it.
-void Node::visit(Renderer& renderer, const Affine& parentWorld) {
+void Node::draw(Renderer&, const DrawState&) {}
+
+// Displayed values are carried down the visit rather than worked out up the parents.
+DrawState Node::drawStateUnder(const DrawState& parent) const {
+    return {parent.world * nodeToParentTransform(),
+            {multiply(color_.r, parent.color.r), multiply(color_.g, parent.color.g), multiply(color_.b, parent.color.b)},
+            multiply(opacity_, parent.opacity)};
+}
+
+DrawState Node::handedDown(const DrawState& own) const {
+    DrawState down = own;
+    if (!cascadeColor_) down.color = Color3B::white();
+    if (!cascadeOpacity_) down.opacity = 255;
+    return down;
+}
+
+void Node::drawWithChildren(Renderer& renderer, const DrawState& own) {
+    const DrawState down = handedDown(own);
+    forEachInDrawingOrder([&] { draw(renderer, own); }, [&](Node* child) { child->visit(renderer, down); });
+}
+
+void Node::visit(Renderer& renderer, const DrawState& parent) {
     if (!visible_) return;
-    Affine world = parentWorld * nodeToParentTransform();
-    std::vector<Node*> order = sortedChildren();
-    auto firstInFront = std::find_if(order.begin(), order.end(),
-                                     [](const Node* child) { return child->localZOrder_ >= 0; });
-    for (auto it = order.begin(); it != firstInFront; ++it) (*it)->visit(renderer, world);
-    draw(renderer, world);
-    for (auto it = firstInFront; it != order.end(); ++it) (*it)->visit(renderer, world);
+    drawWithChildren(renderer, drawStateUnder(parent));
+}
+
+void Node::visit() {
+    if (Renderer* renderer = Director::instance().getRenderer()) visit(*renderer, DrawState{});
 }
 
 }  // namespace pf

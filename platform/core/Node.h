@@ -16,6 +16,8 @@ namespace pf {
 
 class Action;
 class Renderer;
+class ShaderProgram;
+struct DrawState;
 
 class Node : public Ref {
 public:
@@ -33,7 +35,19 @@ public:
     Node* getParent() const { return parent_; }
     // Children in arrival order; use sortedChildren() for drawing order.
     const std::vector<Node*>& getChildren() const { return children_; }
-    std::vector<Node*> sortedChildren() const;
+    // Children in ascending local order, equal orders by arrival. Kept between changes of the
+    // children, so copy it before adding, removing or reordering children while walking it.
+    const std::vector<Node*>& sortedChildren() const;
+    // The one drawing order that drawing and touch order both follow: `child` for each child
+    // of local order < 0, then `self`, then `child` for the rest, in sortedChildren() order.
+    template <class Self, class Child>
+    void forEachInDrawingOrder(Self&& self, Child&& child) const {
+        const std::vector<Node*>& order = sortedChildren();
+        size_t i = 0;
+        for (; i < order.size() && order[i]->localZOrder_ < 0; ++i) child(order[i]);
+        self();
+        for (; i < order.size(); ++i) child(order[i]);
+    }
     size_t getChildrenCount() const { return children_.size(); }
     // First child (in arrival order) with the tag or name; null when none.
     Node* getChildByTag(int tag) const;
@@ -88,9 +102,15 @@ public:
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    // Degrees, clockwise.
-    void setRotation(float degrees) { rotation_ = degrees; }
-    float getRotation() const { return rotation_; }
+    // Degrees, clockwise. The rotation turns both axes; the x and y angles turn the node's x
+    // axis and its y axis on their own (equal angles are a plain rotation).
+    void setRotation(float degrees) { rotationX_ = rotationY_ = degrees; }
+    // Valid when both angles are equal; otherwise the x angle.
+    float getRotation() const { return rotationX_; }
+    void setRotationX(float degrees) { rotationX_ = degrees; }
+    void setRotationY(float degrees) { rotationY_ = degrees; }
+    float getRotationX() const { return rotationX_; }
+    float getRotationY() const { return rotationY_; }
     void setSkewX(float degrees) { skewX_ = degrees; }
     void setSkewY(float degrees) { skewY_ = degrees; }
     float getSkewX() const { return skewX_; }
@@ -169,14 +189,29 @@ public:
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
 
-    // ---- drawing (used by the renderer; headless code may ignore it) ----
-    virtual void draw(Renderer& renderer, const Affine& world);
-    void visit(Renderer& renderer, const Affine& parentWorld);
+    // ---- drawing ----
+    // The fragment program the node draws with, with its float uniforms; null for the standard
+    // one. The node retains it.
+    void setProgram(ShaderProgram* program);
+    ShaderProgram* getProgram() const { return program_; }
+    // Draws the node and its subtree unless it is invisible. `parent` holds the parent's world
+    // transform and the colour and opacity it hands down (its displayed ones when it cascades).
+    virtual void visit(Renderer& renderer, const DrawState& parent);
+    // The node as the top of a tree, through the director's renderer (into a render texture
+    // between its begin and end); nothing without a renderer.
+    void visit();
+    // Draws the node itself; `own` holds its world transform and displayed colour and opacity.
+    virtual void draw(Renderer& renderer, const DrawState& own);
 
 protected:
     Node();
     // Lets subclasses react when a child comes or goes.
     virtual void onChildAdded(Node*) {}
+    // The node's own state under its parent's, and what it hands down to its children.
+    DrawState drawStateUnder(const DrawState& parent) const;
+    DrawState handedDown(const DrawState& own) const;
+    // Draws the node and its children in drawing order.
+    void drawWithChildren(Renderer& renderer, const DrawState& own);
     Node* parent_ = nullptr;
 
 private:
@@ -185,6 +220,8 @@ private:
     void setRunningRecursive(bool entering);
 
     std::vector<Node*> children_;
+    mutable std::vector<Node*> drawOrder_;
+    mutable bool drawOrderStale_ = true;
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = kNoTag;
@@ -197,7 +234,7 @@ private:
     bool ignoreAnchor_ = false;
     Size size_;
     float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
+    float rotationX_ = 0, rotationY_ = 0;
     float skewX_ = 0, skewY_ = 0;
 
     bool visible_ = true;
@@ -205,6 +242,7 @@ private:
     Color3B color_;
     bool cascadeColor_ = false;
     bool cascadeOpacity_ = false;
+    ShaderProgram* program_ = nullptr;
 
     bool running_ = false;
     bool paused_ = true;  // not running yet

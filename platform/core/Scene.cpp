@@ -1,6 +1,10 @@
 #include "platform/core/Scene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Director.h"
+#include "platform/render/Quads.h"
 
 namespace pf {
 
@@ -58,7 +62,32 @@ bool ColorLayer::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
+void ColorLayer::draw(Renderer& renderer, const DrawState& own) {
+    const Quad quad = makeQuad(own.world, Rect(Vec2(), getContentSize()), wholeTextureUvs(), displayedColor(own));
+    drawTextured(renderer, *this, nullptr, std::span(&quad, 1));
+}
+
 GradientLayer::GradientLayer() = default;
+
+// Each corner takes the colour of where it lies along the vector: the corner the vector points
+// away from most is the start, the one it points to the end. The blend is linear in position, so
+// the two triangles of the quad shade it exactly.
+void GradientLayer::draw(Renderer& renderer, const DrawState& own) {
+    const float length = direction_.length();
+    const Vec2 unit = length > 0 ? direction_ * (1 / length) : Vec2(0, -1);
+    const float reach = std::abs(unit.x) + std::abs(unit.y);
+    const Vec2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const auto mix = [](uint8_t from, uint8_t to, float t) { return uint8_t(std::lround(from + (to - from) * t)); };
+    std::array<Color4B, 4> colors;
+    for (size_t i = 0; i < 4; ++i) {
+        const float t = std::clamp((corners[i].x * unit.x + corners[i].y * unit.y) / reach * 0.5f + 0.5f, 0.0f, 1.0f);
+        const Color4B blend(mix(startColor_.r, endColor_.r, t), mix(startColor_.g, endColor_.g, t),
+                            mix(startColor_.b, endColor_.b, t), mix(startOpacity_, endOpacity_, t));
+        colors[i] = tinted(blend, own);
+    }
+    const Quad quad = makeQuad(own.world, Rect(Vec2(), getContentSize()), wholeTextureUvs(), colors);
+    drawTextured(renderer, *this, nullptr, std::span(&quad, 1));
+}
 
 GradientLayer* GradientLayer::create(const Color4B& start, const Color4B& end) {
     return create(start, end, {0, -1});

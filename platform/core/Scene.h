@@ -34,6 +34,7 @@ public:
     bool init();
     bool initWithColor(const Color4B& color);
     bool initWithColor(const Color4B& color, float width, float height);
+    void draw(Renderer& renderer, const DrawState& own) override;
 
 protected:
     ColorLayer();
@@ -58,6 +59,7 @@ public:
     uint8_t getEndOpacity() const { return endOpacity_; }
     void setVector(const Vec2& direction) { direction_ = direction; }
     const Vec2& getVector() const { return direction_; }
+    void draw(Renderer& renderer, const DrawState& own) override;
 
 protected:
     GradientLayer();

@@ -1,6 +1,7 @@
 // Plain value types of the engine layer: points, sizes, rectangles, colours and 2D transforms.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -104,5 +105,17 @@ struct Affine {
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }
 };
+
+// The upright box around a rectangle carried through a transform.
+inline Rect transformedBounds(const Affine& t, const Rect& r) {
+    const Vec2 corners[] = {t.apply(r.origin), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
+                            t.apply({r.maxX(), r.maxY()})};
+    Vec2 low = corners[0], high = corners[0];
+    for (const Vec2& c : corners) {
+        low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+    }
+    return {low, Size(high.x - low.x, high.y - low.y)};
+}
 
 }  // namespace pf

@@ -1,5 +1,10 @@
 #include "platform/graphics/Clipping.h"
 
+#include <utility>
+
+#include "platform/render/Renderer.h"
+#include "platform/services/Log.h"
+
 namespace pf {
 
 ClippingNode* ClippingNode::create(Node* stencil) {
@@ -51,6 +56,34 @@ void ClippingNode::onExitTransitionDidStart() {
 void ClippingNode::cleanup() {
     if (stencil_) stencil_->cleanup();
     Node::cleanup();
+}
+
+void ClippingNode::visit(Renderer& renderer, const DrawState& parent) {
+    if (!isVisible()) return;
+    const DrawState own = drawStateUnder(parent);
+    if (!stencil_) {
+        static bool warned = false;
+        if (!std::exchange(warned, true)) Log::line("clipping node without a stencil: children drawn unclipped");
+        drawWithChildren(renderer, own);
+        return;
+    }
+    renderer.beginStencilClip(inverted_, alphaThreshold_);
+    stencil_->visit(renderer, handedDown(own));
+    renderer.beginClippedContent();
+    drawWithChildren(renderer, own);
+    renderer.endClip();
+}
+
+void ClippingRectNode::visit(Renderer& renderer, const DrawState& parent) {
+    if (!isVisible()) return;
+    const DrawState own = drawStateUnder(parent);
+    if (!clippingEnabled_) {
+        drawWithChildren(renderer, own);
+        return;
+    }
+    renderer.beginRectClip(transformedBounds(own.world, clippingRegion_));
+    drawWithChildren(renderer, own);
+    renderer.endClip();
 }
 
 ClippingRectNode* ClippingRectNode::create(const Rect& clippingRegion) {

@@ -28,6 +28,8 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void cleanup() override;
+    // The stencil (in this node's space, never shown) then the children, clipped by it.
+    void visit(Renderer& renderer, const DrawState& parent) override;
 
 protected:
     ClippingNode() = default;
@@ -47,6 +49,8 @@ public:
     void setClippingRegion(const Rect& region) { clippingRegion_ = region; }
     bool isClippingEnabled() const { return clippingEnabled_; }
     void setClippingEnabled(bool enabled) { clippingEnabled_ = enabled; }
+    // A turned or skewed node clips to the upright box around its turned region.
+    void visit(Renderer& renderer, const DrawState& parent) override;
 
 protected:
     ClippingRectNode() = default;

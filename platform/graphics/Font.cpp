@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +136,51 @@ GlyphMetrics Font::fallbackGlyph(char32_t character) const {
         glyph.bearingY = ascender_;
     }
     return glyph;
+}
+
+}  // namespace pf
+
+namespace pf {
+
+namespace {
+
+// Grows an outline glyph by `outline` pixels: the outer border of its stroke, filled.
+bool growOutline(FT_Glyph& glyph, int outline) {
+    FT_Stroker stroker = nullptr;
+    if (FT_Stroker_New(glyph->library, &stroker) != 0) return false;
+    FT_Stroker_Set(stroker, FT_Fixed(outline * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    const bool grown = FT_Glyph_StrokeBorder(&glyph, stroker, false, true) == 0;
+    FT_Stroker_Done(stroker);
+    return grown;
+}
+
+}  // namespace
+
+bool Font::rasterize(char32_t character, int outline, GlyphBitmap& out) const {
+    if (!face_ || !glyph(character).inked()) return false;
+    if (FT_Load_Char(face_, FT_ULong(character), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face_->glyph, &glyph) != 0) return false;
+    bool ok = glyph->format == FT_GLYPH_FORMAT_OUTLINE && (outline <= 0 || growOutline(glyph, outline)) &&
+              FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) == 0;
+    if (ok) {
+        const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+        ok = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+        if (ok) {
+            out.width = int(bitmap.width);
+            out.height = int(bitmap.rows);
+            out.left = bitmapGlyph->left;
+            out.top = bitmapGlyph->top;
+            out.coverage.resize(size_t(out.width) * size_t(out.height));
+            for (int row = 0; row < out.height; ++row) {
+                const unsigned char* from = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+                std::copy(from, from + out.width, out.coverage.begin() + std::ptrdiff_t(row) * out.width);
+            }
+        }
+    }
+    FT_Done_Glyph(glyph);
+    return ok && out.width > 0 && out.height > 0;
 }
 
 }  // namespace pf

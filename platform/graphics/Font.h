@@ -6,8 +6,10 @@
 // descender 0.2 of the font size, and lines are one font size apart.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct FT_FaceRec_;  // FreeType's face, kept out of the header
 
@@ -23,6 +25,16 @@ struct GlyphMetrics {
     bool inked() const { return width > 0 && height > 0; }
 };
 
+// A letter rasterised as coverage (0..255), rows from the top. `left` and `top` place its top-left
+// corner from the pen on the baseline (y up).
+struct GlyphBitmap {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    std::vector<uint8_t> coverage;
+};
+
 class Font {
 public:
     // The font of the file (through the FileUtils search paths) at the size. A missing or
@@ -35,6 +47,9 @@ public:
     float descender() const { return descender_; }  // below the baseline: zero or negative
     float lineHeight() const { return lineHeight_; }
     const GlyphMetrics& glyph(char32_t character) const;
+    // The letter at the font size; with an outline, the letter grown by that many pixels all
+    // round. False for the fixed metrics and for letters without ink.
+    bool rasterize(char32_t character, int outline, GlyphBitmap& out) const;
 
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

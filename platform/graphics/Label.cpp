@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GlyphAtlas.h"
+#include "platform/graphics/Texture.h"
+#include "platform/render/Quads.h"
 
 namespace pf {
 
@@ -284,6 +287,65 @@ void Label::placeGlyphs(const Font& font, const LabelLineBreaks& breaks) {
         placed.box = Rect(lineX + breaks.penX[i] + metrics.bearingX - outline,
                           baseline + metrics.bearingY - metrics.height - outline, metrics.width + 2 * outline,
                           metrics.height + 2 * outline);
+    }
+}
+
+// One layer of one letter: its page and quad; `layer` 0 shadow, 1 outline, 2 fill.
+struct Label::GlyphQuad {
+    int layer;
+    const Texture* page;
+    Quad quad;
+};
+
+void Label::addGlyphQuads(const Font& font, size_t index, std::vector<GlyphQuad>& out, const DrawState& own) const {
+    const Glyph& placed = glyphs_[index];
+    const auto letter = letters_.find(int(index));
+    const Node* letterNode = letter == letters_.end() ? nullptr : letter->second;
+    if (letterNode && !letterNode->isVisible()) return;
+    const Color4B letterTint = letterNode ? Color4B(letterNode->getColor(), letterNode->getOpacity()) : Color4B();
+    const auto colourOf = [&](Color4B color) {
+        return tinted(tinted(color, DrawState{{}, letterTint.rgb(), letterTint.a}), own);
+    };
+    // The letter node stands over the glyph's box; moving or scaling it carries the glyph along.
+    const Rect& box = placed.box;
+    Affine toWorld = own.world;
+    if (letterNode) toWorld = own.world * letterNode->nodeToParentTransform() * Affine{1, 0, 0, 1, -box.minX(), -box.minY()};
+
+    const GlyphMetrics& metrics = font.glyph(placed.character);
+    const float outline = float(outlineSize_);
+    const Vec2 pen(box.minX() + outline - metrics.bearingX, box.minY() + outline - metrics.bearingY + metrics.height);
+    const auto add = [&](int layer, int grow, const Vec2& offset, Color4B color) {
+        const AtlasGlyph& glyph = GlyphAtlas::instance().glyph(font, placed.character, grow);
+        if (!glyph.page) return;
+        const Rect rect(pen.x + offset.x + glyph.box.minX(), pen.y + offset.y + glyph.box.minY(), glyph.box.size.width,
+                        glyph.box.size.height);
+        const float side = float(glyph.page->getPixelsWide());
+        const Rect& t = glyph.texels;
+        const CornerUvs uvs = {Vec2(t.minX() / side, t.maxY() / side), Vec2(t.maxX() / side, t.maxY() / side),
+                               Vec2(t.minX() / side, t.minY() / side), Vec2(t.maxX() / side, t.minY() / side)};
+        out.push_back({layer, glyph.page, makeQuad(toWorld, rect, uvs, colourOf(color))});
+    };
+    if (shadow_) add(0, outlineSize_, shadowOffset_, shadowColor_);
+    if (outlineSize_ > 0) add(1, outlineSize_, {}, outlineColor_);
+    add(2, 0, {}, textColor_);
+}
+
+void Label::draw(Renderer& renderer, const DrawState& own) {
+    const Font& font = Font::get(fontFile_, fontSize_);
+    if (font.isFallback()) return;
+    std::vector<GlyphQuad> pieces;
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        if (glyphs_[i].inked) addGlyphQuads(font, i, pieces, own);
+    }
+    // Every shadow under every outline under every letter, so no neighbour covers a letter.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const GlyphQuad& a, const GlyphQuad& b) { return a.layer < b.layer; });
+    std::vector<Quad> run;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        run.push_back(pieces[i].quad);
+        if (i + 1 == pieces.size() || pieces[i + 1].page != pieces[i].page) {
+            drawTextured(renderer, *this, pieces[i].page, run);
+            run.clear();
+        }
     }
 }
 

@@ -93,10 +93,15 @@ public:
     // stay valid until the autorelease pool drains.
     Node* getLetter(int index);
 
+    // Shadow, then outline, then the letters themselves; a missing font draws nothing.
+    void draw(Renderer& renderer, const DrawState& own) override;
+
 protected:
     Label();
 
 private:
+    struct GlyphQuad;
+    void addGlyphQuads(const Font& font, size_t index, std::vector<GlyphQuad>& out, const DrawState& own) const;
     void relayout();
     float lineHeightWith(const Font& font) const;
     void placeGlyphs(const Font& font, const LabelLineBreaks& breaks);

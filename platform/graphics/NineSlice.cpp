@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/Quads.h"
 #include "platform/services/Log.h"
 
 namespace pf {
@@ -94,6 +95,25 @@ std::array<NineSlice::Slice, 9> NineSlice::slices() const {
         }
     }
     return pieces;
+}
+
+}  // namespace pf
+
+namespace pf {
+
+void NineSlice::draw(Renderer& renderer, const DrawState& own) {
+    const Texture* texture = frame_->getTexture();
+    std::array<Quad, 9> quads;
+    size_t count = 0;
+    for (const Slice& slice : slices()) {
+        if (slice.target.size.width <= 0 || slice.target.size.height <= 0 || slice.source.size.width <= 0 ||
+            slice.source.size.height <= 0) {
+            continue;
+        }
+        const CornerUvs uvs = frameRegionUvs(*texture, frame_->getRect(), frame_->isRotated(), slice.source);
+        quads[count++] = makeQuad(own.world, slice.target, uvs, displayedColor(own));
+    }
+    drawTextured(renderer, *this, texture, std::span(quads.data(), count));
 }
 
 }  // namespace pf

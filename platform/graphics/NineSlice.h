@@ -44,6 +44,8 @@ public:
     // bottom-left, bottom, bottom-right.
     std::array<Slice, 9> slices() const;
 
+    void draw(Renderer& renderer, const DrawState& own) override;
+
 protected:
     NineSlice();
 

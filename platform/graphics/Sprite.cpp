@@ -1,5 +1,6 @@
 #include "platform/graphics/Sprite.h"
 
+#include "platform/render/Quads.h"
 #include "platform/services/Log.h"
 
 namespace pf {
@@ -109,6 +110,14 @@ Rect Sprite::getDrawRect() const {
 
 void Sprite::setNearestNeighbour(bool on) {
     if (texture_) texture_->setNearestNeighbour(on);
+}
+
+void Sprite::draw(Renderer& renderer, const DrawState& own) {
+    if (!texture_ || textureRect_.size.width <= 0 || textureRect_.size.height <= 0) return;
+    const CornerUvs uvs = frameRegionUvs(*texture_, textureRect_, rectRotated_, Rect(Vec2(), textureRect_.size),
+                                         flippedX_, flippedY_);
+    const Quad quad = makeQuad(own.world, getDrawRect(), uvs, displayedColor(own));
+    drawTextured(renderer, *this, texture_, std::span(&quad, 1));
 }
 
 void Sprite::showFrame(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& untrimmed) {

@@ -61,6 +61,8 @@ public:
     // Sets the sampling of the texture, so every sprite sharing it changes too.
     void setNearestNeighbour(bool on);
 
+    void draw(Renderer& renderer, const DrawState& own) override;
+
 protected:
     Sprite();
 

@@ -23,18 +23,17 @@ Node* rootOf(Node* node) {
     return node;
 }
 
-// Numbers the wanted nodes of a tree in the order they are drawn: children of local order < 0,
-// then the node, then the other children, each group in sortedChildren order.
+// Numbers the wanted nodes of a tree in the order they are drawn.
 class DrawingOrder {
 public:
     explicit DrawingOrder(const std::unordered_set<const Node*>& wanted) : wanted_(wanted) {}
 
     void number(const Node* node) {
-        std::vector<Node*> children = node->sortedChildren();
-        size_t i = 0;
-        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) number(children[i]);
-        if (wanted_.count(node)) index_[node] = next_++;
-        for (; i < children.size(); ++i) number(children[i]);
+        node->forEachInDrawingOrder(
+            [&] {
+                if (wanted_.count(node)) index_[node] = next_++;
+            },
+            [&](const Node* child) { number(child); });
     }
     uint64_t indexOf(const Node* node) const { return index_.at(node); }
 

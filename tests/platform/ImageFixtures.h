@@ -14,6 +14,7 @@
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/core/Ref.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
 #include "platform/core/Types.h"
@@ -23,14 +24,13 @@
 namespace fixtures {
 
 // An RGBA image whose pixel (x, y) is `colorAt(x, y)`, rows from the top.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
+struct Image : pf::Image {
     template <class ColorAt>
     static Image make(int width, int height, ColorAt colorAt) {
-        Image image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)};
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.rgba.resize(size_t(width) * size_t(height) * 4);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const pf::Color4B c = colorAt(x, y);
@@ -46,24 +46,17 @@ struct Image {
 };
 
 // Writes the image as a PNG in a libpng pixel format (PNG_FORMAT_RGBA, _RGB, _GRAY, _GA,
-// _RGBA_COLORMAP ...). libpng itself converts the RGBA pixels: they are encoded once as RGBA and
-// read back in the wanted format, which is then written.
+// _RGBA_COLORMAP ...): the engine's writer encodes it as RGBA, libpng reads that back in the wanted
+// format, which is then written.
 inline bool writePng(const std::string& path, const Image& image, png_uint_32 format = PNG_FORMAT_RGBA) {
-    png_image rgba;
-    std::memset(&rgba, 0, sizeof rgba);
-    rgba.version = PNG_IMAGE_VERSION;
-    rgba.width = png_uint_32(image.width);
-    rgba.height = png_uint_32(image.height);
-    rgba.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&rgba, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) return false;
-    std::vector<uint8_t> encoded(size);
-    if (!png_image_write_to_memory(&rgba, encoded.data(), &size, 0, image.rgba.data(), 0, nullptr)) return false;
+    const std::vector<uint8_t> encoded = pf::encodePng(image);
+    if (encoded.empty()) return false;
+    if (format == PNG_FORMAT_RGBA) return pf::writePng(path, image);
 
     png_image converted;
     std::memset(&converted, 0, sizeof converted);
     converted.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&converted, encoded.data(), size)) return false;
+    if (!png_image_begin_read_from_memory(&converted, encoded.data(), encoded.size())) return false;
     converted.format = format;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(converted));
     std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(converted));

@@ -1,0 +1,52 @@
+// Drawing in a desktop window: an SDL2 window with an OpenGL ES 2 context made with the
+// application's drawing-surface attributes.
+//
+// Mouse presses become touch id 0 in design coordinates (a press outside the design area is
+// dropped, a release outside it cancels the touch); closing the window ends the director. Each
+// shown frame steps the director by the animation interval, never by the time the frame took;
+// frames are shown at most at that rate.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Application.h"
+#include "platform/core/Types.h"
+#include "platform/gl/Gles2Renderer.h"
+
+struct SDL_Window;
+
+namespace pf {
+
+class WindowHost {
+public:
+    // Null when there is no display or no context can be made; `error` then says why.
+    static std::unique_ptr<WindowHost> create(const std::string& title, const Size& windowSize,
+                                              const DrawingSurfaceAttributes& attributes, std::string& error);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    Gles2Renderer& renderer() { return *renderer_; }
+    // Makes the director draw through this window, its frame the window's drawable size.
+    void attach();
+    void setTitle(const std::string& title);
+    // Turns pending window events into touches; false once the window was closed.
+    bool handleEvents();
+    // Steps the director one animation interval and shows the frame.
+    void showFrame();
+
+private:
+    WindowHost() = default;
+    // A window point in design coordinates; false outside the design area.
+    bool toDesign(int x, int y, Vec2& design) const;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<Gles2Renderer> renderer_;
+    bool pressed_ = false;
+    Vec2 lastPoint_;
+    uint64_t nextFrameTicks_ = 0;
+};
+
+}  // namespace pf

@@ -1,0 +1,95 @@
+#include "platform/render/RenderTexture.h"
+
+#include <memory>
+
+#include "platform/core/Director.h"
+#include "platform/render/Quads.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+
+namespace pf {
+
+namespace {
+
+// Writes the picture; logs a failure.
+bool writeFile(const Image& picture, const std::string& fullPath, bool withAlpha) {
+    if (picture.empty() || !writePng(fullPath, picture, withAlpha)) {
+        Log::write("cannot write file:%s", fullPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    const Renderer* renderer = Director::instance().getRenderer();
+    const int limit = renderer ? renderer->maxTextureSide() : 8192;
+    if (width <= 0 || height <= 0 || width > limit || height > limit) {
+        Log::write("render texture size out of range:%dx%d", width, height);
+        return nullptr;
+    }
+    auto* target = new RenderTexture();
+    target->texture_ = Texture::createWithPixels(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4));
+    target->texture_->retain();
+    target->setAnchorPoint({0.5f, 0.5f});
+    target->setContentSize(Size(float(width), float(height)));
+    target->autorelease();
+    return target;
+}
+
+RenderTexture::~RenderTexture() { texture_->release(); }
+
+void RenderTexture::begin(Color4B clear) {
+    Renderer* renderer = Director::instance().getRenderer();
+    if (!renderer) {
+        Log::line("no renderer: a render texture stays as it was");
+        return;
+    }
+    if (drawing_) return;
+    drawing_ = true;
+    const int width = getPixelsWide(), height = getPixelsHigh();
+    renderer->beginTarget(width, height, Rect(0, 0, float(width), float(height)), clear);
+}
+
+void RenderTexture::end() {
+    Renderer* renderer = Director::instance().getRenderer();
+    if (!drawing_ || !renderer) return;
+    drawing_ = false;
+    Image picture = renderer->endTarget();
+    if (!picture.empty()) texture_->replacePixels(picture.width, picture.height, std::move(picture.rgba));
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, const SavedCallback& callback) {
+    RefPtr<RenderTexture> keepAlive(this);
+    const std::string fullPath = FileUtils::instance().getWritablePath() + fileName;
+    const Image picture{getPixelsWide(), getPixelsHigh(), texture_->getPixels()};
+    const bool written = writeFile(picture, fullPath, withAlpha);
+    if (callback) callback(this, written, fullPath);
+    return written;
+}
+
+void RenderTexture::draw(Renderer& renderer, const DrawState& own) {
+    const Quad quad = makeQuad(own.world, Rect(Vec2(), getContentSize()), wholeTextureUvs(), displayedColor(own));
+    drawTextured(renderer, *this, texture_, std::span(&quad, 1));
+}
+
+void captureScreen(const std::string& fileName, CaptureCallback callback) {
+    captureScreenToPath(FileUtils::instance().getWritablePath() + fileName, std::move(callback));
+}
+
+void captureScreenToPath(const std::string& fullPath, CaptureCallback callback) {
+    Director& director = Director::instance();
+    auto hookId = std::make_shared<int>(0);
+    *hookId = director.addFrameEndHook([fullPath, callback = std::move(callback), hookId](float) {
+        Director& director = Director::instance();
+        director.removeFrameEndHook(*hookId);
+        Renderer* renderer = director.getRenderer();
+        if (!renderer) Log::line("no renderer: nothing to capture");
+        const bool written = renderer && writeFile(renderer->readFrame(), fullPath, false);
+        if (callback) callback(written, fullPath);
+    });
+}
+
+}  // namespace pf

@@ -1,0 +1,177 @@
+// The runner for real: off-screen, and in a window of a virtual X display (Xvfb) where a frame
+// read back from the window matches the off-screen one and an injected mouse press reaches the
+// scene as a touch.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/graphics/Texture.h"
+#include "platform/services/Log.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A child process with its output in a file; empty display: none.
+pid_t spawn(const std::vector<std::string>& args, const std::string& output, const std::string& display) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (display.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    // Under the leak checker: the session bus library that SDL loads keeps a buffer for good.
+    const std::string suppressions = "suppressions=" + testenv::sourceDir() + "/tests/app/desktop-runner.lsan";
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// The exit status, or -1 when it did not end in time (it is then killed).
+int waitFor(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool waitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (readAll(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class DesktopRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = testenv::makeTempDir("desktop-runner");
+        startXvfb();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << readAll(folder + "xvfb.log");
+    }
+
+    // Xvfb picks a free display itself and writes its number into a pipe once it is ready.
+    void startXvfb() {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        xvfb = fork();
+        if (xvfb == 0) {
+            close(ready[0]);
+            const int log = ::open((folder + "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, 2);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x960x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        pollfd waiting{ready[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&waiting, 1, 20000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+    void TearDown() override {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitFor(xvfb, 10s);
+        }
+        std::filesystem::remove_all(folder);
+    }
+
+    // Runs the runner to its end; its output.
+    std::string run(const std::vector<std::string>& args, const std::string& onDisplay) {
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata"};
+        command.insert(command.end(), args.begin(), args.end());
+        const std::string output = folder + "runner.log";
+        const int status = waitFor(spawn(command, output, onDisplay), 60s);
+        EXPECT_EQ(status, 0) << readAll(output);
+        return readAll(output);
+    }
+
+    pf::ScopedAutoreleasePool pool;
+    std::string folder;
+    std::string display;
+    pid_t xvfb = -1;
+};
+
+// The splash: a ring and a bar on white. Points in the ring's hole, on the ring, on the bar and
+// in the background, rows from the top.
+TEST_F(DesktopRunner, WindowFrameMatchesTheOffscreenOne) {
+    const std::string offscreen = run({"--headless", "--frames", "12", "--save", "10," + folder + "off.png"}, "");
+    EXPECT_NE(offscreen.find("off-screen frame shown"), std::string::npos) << offscreen;
+    const std::string windowed = run({"--frames", "12", "--save", "10," + folder + "win.png"}, display);
+    ASSERT_NE(windowed.find("window shown"), std::string::npos) << windowed;
+
+    pf::Log::setEcho(false);
+    pf::Texture* off = pf::Texture::createFromFile(folder + "off.png");
+    pf::Texture* win = pf::Texture::createFromFile(folder + "win.png");
+    pf::Log::setEcho(true);
+    ASSERT_NE(off, nullptr);
+    ASSERT_NE(win, nullptr);
+    ASSERT_EQ(win->getPixelsWide(), 320);
+    ASSERT_EQ(win->getPixelsHigh(), 480);
+    const int points[][2] = {{160, 220}, {205, 220}, {160, 324}, {20, 20}, {300, 460}};
+    for (const auto& p : points) {
+        const pf::Color4B a = off->pixelAt(p[0], p[1]), b = win->pixelAt(p[0], p[1]);
+        EXPECT_EQ(a, b) << p[0] << "," << p[1];
+    }
+    EXPECT_EQ(off->pixelAt(160, 220), pf::Color4B(255, 255, 255, 255));
+    EXPECT_EQ(off->pixelAt(205, 220), pf::Color4B(58, 84, 128, 255));
+}
+
+TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
+    const std::string output = folder + "touch.log";
+    const pid_t runner =
+        spawn({testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata", "--frames", "300", "--print-touches"},
+              output, display);
+    ASSERT_TRUE(waitForText(output, "window shown", 30s)) << readAll(output);
+    // Window point (100, 380) of the 320 x 480 window is design point (100, 100), y up.
+    const int xdotool = waitFor(spawn({"xdotool", "search", "--sync", "--name", "^quenda$", "mousemove", "--window",
+                                       "%1", "100", "380", "click", "1"},
+                                      folder + "xdotool.log", display),
+                                30s);
+    EXPECT_EQ(xdotool, 0) << readAll(folder + "xdotool.log");
+    EXPECT_EQ(waitFor(runner, 60s), 0);
+    EXPECT_NE(readAll(output).find("touch began 0 100.5,99.5"), std::string::npos) << readAll(output);
+}
+
+}  // namespace

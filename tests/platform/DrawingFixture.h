@@ -1,0 +1,88 @@
+// Pixel tests: small scenes drawn headless through the GLES2 renderer, read back and looked at
+// in chosen points. A machine without a working EGL fails these tests; it does not skip them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/core/Director.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/gl/HeadlessHost.h"
+#include "platform/graphics/GlyphAtlas.h"
+#include "tests/platform/ImageFixtures.h"
+
+namespace fixtures {
+
+// One context for the whole test program, made on first use and never torn down: the driver
+// stays loaded to the end, so what it keeps is not taken for a leak.
+inline pf::HeadlessHost* sharedHeadlessHost(std::string& error) {
+    static std::string failure;
+    static pf::HeadlessHost* host = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, failure).release();
+    error = failure;
+    return host;
+}
+
+// Colours within a few steps per channel: drivers round blends a little differently.
+inline ::testing::AssertionResult near(pf::Color4B actual, pf::Color4B expected, int tolerance = 3) {
+    const int deltas[] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
+    for (int delta : deltas) {
+        if (std::abs(delta) > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << "," << int(actual.a)
+                   << ") wanted (" << int(expected.r) << "," << int(expected.g) << "," << int(expected.b) << ","
+                   << int(expected.a) << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class DrawingTest : public EngineFilesTest {
+protected:
+    void SetUp() override {
+        EngineFilesTest::SetUp();
+        director().reset();
+        liveBefore_ = pf::Ref::liveCount();
+        std::string error;
+        host_ = sharedHeadlessHost(error);
+        ASSERT_NE(host_, nullptr) << "no headless OpenGL ES 2 context: " << error;
+        host_->attach();
+        host_->renderer().resetStats();
+        scene = pf::Scene::create();
+        director().runWithScene(scene);
+    }
+
+    void TearDown() override {
+        director().reset();
+        director().setRenderer(nullptr);
+        pf::GlyphAtlas::instance().clear();
+        EngineFilesTest::TearDown();
+        pf::AutoreleasePool::current().drain();  // the test's own pool
+        pf::AutoreleasePool::bottom().drain();
+        EXPECT_EQ(pf::Ref::liveCount(), liveBefore_) << "objects leaked or freed twice";
+    }
+
+    static pf::Director& director() { return pf::Director::instance(); }
+    pf::Gles2Renderer& renderer() { return host_->renderer(); }
+
+    // Draws one frame and reads it back, rows from the top.
+    pf::Image drawFrame() {
+        director().stepFrame();
+        return renderer().readFrame();
+    }
+    // A pixel in scene coordinates (y up) of a frame of the design size.
+    static pf::Color4B at(const pf::Image& frame, float x, float y) {
+        return frame.at(int(x), frame.height - 1 - int(y));
+    }
+
+    pf::Scene* scene = nullptr;
+
+private:
+    pf::HeadlessHost* host_ = nullptr;
+    int64_t liveBefore_ = 0;
+};
+
+}  // namespace fixtures
