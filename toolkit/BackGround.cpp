@@ -25,9 +25,9 @@ BackGround::Condition below(const int& limit) {
 }
 bool notNegative(int value) { return value >= 0; }
 
-// A tile of the frame, or of the whole texture when there is no frame.
-pf::Sprite* makeTile(pf::SpriteFrame* frame, pf::Texture* texture) {
-    return frame ? pf::Sprite::createWithSpriteFrame(frame) : pf::Sprite::createWithTexture(texture);
+// A tile of the named frame, or of the whole texture when there is no name.
+pf::Sprite* makeTile(const std::string& frameName, pf::Texture* texture) {
+    return frameName.empty() ? pf::Sprite::createWithTexture(texture) : pf::Sprite::createWithSpriteFrameName(frameName);
 }
 
 pf::FiniteAction* tintTo(const pf::Color4B& color, float seconds) {
@@ -93,7 +93,7 @@ void BackGround::drawTiles(const std::string& frameName, float scale, const pf::
     rows = std::max(0, int(area.height / tile.height + 1));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < cols; ++column) {
-            pf::Sprite* sprite = makeTile(frame, texture);
+            pf::Sprite* sprite = makeTile(frameName, texture);
             sprite->setScale(scale);
             sprite->setAnchorPoint({0, 0});
             sprite->setPosition(float(column) * tile.width, float(row) * tile.height);

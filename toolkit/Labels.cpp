@@ -89,9 +89,7 @@ pf::Label* CF::createLabelBold(const std::string& text, float fontSize) {
 
 pf::Sprite* CF::createSprite(const std::string& name) {
     menuAtlas::load();
-    if (pf::SpriteFrame* frame = pf::SpriteFrameCache::instance().getSpriteFrame(name)) {
-        return pf::Sprite::createWithSpriteFrame(frame);
-    }
+    if (pf::SpriteFrameCache::instance().getSpriteFrame(name)) return pf::Sprite::createWithSpriteFrameName(name);
     pf::Sprite* sprite = pf::Sprite::create(name);
     if (sprite) sprite->setNearestNeighbour(true);
     return sprite;
@@ -140,7 +138,7 @@ pf::Layer* CF::createRareLayer(int count, const std::string& starFrame) {
     const pf::Size star = frame->getOriginalSize();
     pf::Layer* layer = layerOfSize({star.width * float(count), star.height});
     for (int i = 0; i < count; ++i) {
-        pf::Sprite* sprite = pf::Sprite::createWithSpriteFrame(frame);
+        pf::Sprite* sprite = pf::Sprite::createWithSpriteFrameName(starFrame);
         sprite->setColor(kStarColor);
         placeAtCorner(sprite, layer, {star.width * float(i), 0});
         sprite->setTag(i + 1);

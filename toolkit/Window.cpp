@@ -13,10 +13,10 @@ constexpr pf::Color3B kFrameColor{235, 231, 215};
 constexpr const char* kScanLineTile = "background/line_64x64.png";
 const pf::Color4B kScanLineColor(0, 0, 0, 16);
 
-// The frame made from the parameters' sprite frame; null when the atlas lacks it.
+// The frame made from the parameters' sprite frame; null, silently, when the atlas lacks it.
 pf::NineSlice* createFrame(const Window::PARAM& param) {
-    pf::SpriteFrame* frame = pf::SpriteFrameCache::instance().getSpriteFrame(param.frameName);
-    return frame ? pf::NineSlice::createWithSpriteFrame(frame, param.capInsets) : nullptr;
+    if (!pf::SpriteFrameCache::instance().getSpriteFrame(param.frameName)) return nullptr;
+    return pf::NineSlice::createWithSpriteFrameName(param.frameName, param.capInsets);
 }
 
 }  // namespace

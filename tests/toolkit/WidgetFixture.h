@@ -1,6 +1,6 @@
-// Widgets built on the sample package (fonts, menu atlas, sheets) in a running scene, with a
-// folder of the test's own searched first, a quiet log, and a check that every object made in
-// the test is freed again.
+// Widgets built on the sample package (fonts, menu atlas, sheets) in a running scene played by
+// a driver, with a folder of the test's own searched first, a quiet log, and a check that every
+// object made in the test is freed again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Director.h"
+#include "platform/core/PlayDriver.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/SpriteFrame.h"
@@ -67,6 +68,8 @@ protected:
 
     std::string ownDir;
     pf::Scene* scene = nullptr;
+    // Frames and taps go through it, as they do in play.
+    pf::PlayDriver play;
 
 private:
     int64_t liveBefore_ = 0;

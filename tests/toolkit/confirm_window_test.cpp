@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
+#include "platform/core/PlayDriver.h"
 #include "platform/input/Menu.h"
 #include "tests/toolkit/WidgetFixture.h"
 #include "toolkit/ConfirmWindow.h"
@@ -41,7 +42,7 @@ protected:
                                                     yes ? recorder("yes") : nullptr, no ? recorder("no") : nullptr,
                                                     kButtonTag);
         scene->addChild(window);
-        director().advance(0.1);
+        play.runFrames(6);  // 0.1 s
         return window;
     }
 
@@ -71,7 +72,7 @@ protected:
 
     std::vector<std::string> tapAt(const Vec2& point) {
         calls.clear();
-        director().getEventDispatcher().tap(point);
+        EXPECT_TRUE(play.tap(point));
         return calls;
     }
 
@@ -149,7 +150,7 @@ TEST_F(ConfirmWindowTest, ACallBackMayRemoveTheWindow) {
     window = CF::createConfirmWindow({34, 34, 34}, "?", nullptr,
                                      [&window](MenuItem*) { window->removeFromParent(); }, nullptr, 0);
     scene->addChild(window);
-    director().advance(0.1);
+    play.runFrames(6);
     const std::vector<MenuItem*> items = buttons(window);
     ASSERT_EQ(items.size(), 1u);
     tapAt(centreOnScreen(items[0]));
