@@ -200,14 +200,19 @@ Dungeon::~Dungeon() {
     unschedule(kTickKey);
     if (tiledMap) tiledMap->removeAllChildren();
     removeAllChildren();
-    if (touchListener) pf::Director::instance().getEventDispatcher().removeTouchListener(touchListener);
+    if (touchListener) {
+        pf::Director::instance().getEventDispatcher().removeTouchListener(touchListener);
+        touchListener->release();
+    }
 }
 
 bool Dungeon::init() {
     if (!pf::ColorLayer::init()) return false;
     STRUCT_CURRENT_GAME_SET& game = gameSet();
 
+    // Kept until the destructor: a cleanup of the scene already lets the dispatcher's hold go.
     touchListener = pf::TouchListener::create();
+    touchListener->retain();
     touchListener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
     touchListener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
     touchListener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };

@@ -9,7 +9,7 @@
 //
 // The menu fills the visible screen, centred, with its anchor ignored for positioning, so a menu
 // placed at (0, 0) gives its items the parent's coordinates. Colour and opacity cascade to the
-// items. Its touch listener has scene-graph priority and swallows by default.
+// items and through them to their images and labels. Its touch listener has scene-graph priority and swallows by default.
 #pragma once
 
 #include <vector>

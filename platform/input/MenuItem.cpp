@@ -4,7 +4,12 @@ namespace pf {
 
 // ---- MenuItem ----
 
-MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+// Items pass the colour and opacity they get from their menu on to their images and labels.
+MenuItem::MenuItem() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
 
 MenuItem* MenuItem::create(Callback callback) {
     auto* item = new MenuItem();

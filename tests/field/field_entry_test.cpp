@@ -553,3 +553,18 @@ TEST(FieldEntryTest, TheSceneGoesWithoutLeavingAnythingBehind) {
     }
     EXPECT_EQ(pf::Ref::liveCount(), live);
 }
+
+TEST(FieldEntryTest, AWronglyTypedMapRowKeepsItsDefaultsWithOneLogLine) {
+    Field f;
+    f.addRows("UPDATE table_map SET no = 'seven', equip_visible_status = X'00', map_bgm = NULL;");
+    f.game().visited_maps = "#1,";
+    Dungeon* field = f.enter();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(f.game().visited_maps, "#1,");
+    EXPECT_TRUE(field->isEquipVisible);
+    EXPECT_EQ(field->mapBgm, "");
+    EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(10, 10));
+    int lines = 0;
+    for (const std::string& line : pf::Log::lines()) lines += line.find("table_map") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}

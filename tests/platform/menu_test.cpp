@@ -390,6 +390,18 @@ TEST_F(RunningTreeFixture, ImagesAreAnchoredAtTheItemsCornerAndCanBeReplaced) {
     item->release();
 }
 
+TEST_F(RunningTreeFixture, DimmingAMenuDimsTheImagesOfItsItems) {
+    Node* normal = image("normal", {30, 20});
+    normal->setOpacity(128);
+    Menu* menu = Menu::create({ImageMenuItem::create(normal)});
+    menu->retain();
+    menu->setOpacity(127);
+    menu->setColor(pf::Color3B(255, 0, 51));
+    EXPECT_EQ(normal->getDisplayedOpacity(), 128 * 127 / 255);
+    EXPECT_EQ(normal->getDisplayedColor(), pf::Color3B(255, 0, 51));
+    menu->release();
+}
+
 TEST_F(RunningTreeFixture, DisabledItemIgnoresActivationAndSelection) {
     int calls = 0;
     MenuItem* item = MenuItem::create([&](MenuItem*) { ++calls; });

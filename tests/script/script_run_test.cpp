@@ -46,8 +46,11 @@ protected:
     pf::Node* nameBlocker() const { return field->mapNameLayer->getChildByTag(Dungeon::TAG_BLOCKER); }
     pf::Node* nameLabel() const { return field->mapNameLayer->getChildByTag(Dungeon::TAG_MAP_NAME_LABEL); }
 
+    // The blocker's opacity reaches its half-transparent image through the menu and its item.
     bool bandsCovered() const {
-        return menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 127 && nameBlocker()->getOpacity() == 127;
+        const pf::Node* image = menuBlocker()->getItems().front()->getChildren().front();
+        return menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 127 && image->getDisplayedOpacity() == 63 &&
+               nameBlocker()->getOpacity() == 127;
     }
     bool bandsUncovered() const {
         return !menuBlocker()->isEnabled() && menuBlocker()->getOpacity() == 0 && nameBlocker()->getOpacity() == 0 &&
