@@ -2,12 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/actions/ActionManager.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "platform/gl/HeadlessHost.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
@@ -97,5 +99,28 @@ void BM_CreateSheetOf100Frames(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CreateSheetOf100Frames)->Unit(benchmark::kMicrosecond);
+
+// Drawing a full-screen panel: its background, its scan-line tiles (one batch) and its frame.
+void BM_DrawFullScreenPanel(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<pf::HeadlessHost> host = pf::HeadlessHost::create({}, error);
+    if (!host) {
+        state.SkipWithError(("no headless OpenGL ES 2 context: " + error).c_str());
+        return;
+    }
+    pf::Scene* scene = useSamplePackage();
+    host->attach();
+    scene->addChild(Window::create({34, 34, 34, 240}, 320, 480, Window::FRAME_THIN));
+    pf::Director& director = pf::Director::instance();
+    director.stepFrame();  // uploads the atlas
+    host->renderer().resetStats();
+    for (auto _ : state) director.stepFrame();
+    const pf::RenderStats& stats = host->renderer().stats();
+    state.counters["draw_calls_per_frame"] = double(stats.drawCalls) / double(state.iterations());
+    state.counters["quads_per_frame"] = double(stats.quads) / double(state.iterations());
+    director.reset();
+    director.setRenderer(nullptr);
+}
+BENCHMARK(BM_DrawFullScreenPanel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
