@@ -90,7 +90,10 @@ struct StandIns : ::testing::Test {
     Dungeon* field = nullptr;
 
     void SetUp() override {
-        f.addEvent({.no = kScript, .lines = {"#窓", "#次", "#その次"}});
+        testenv::EventRow script;
+        script.no = kScript;
+        script.lines = {"#窓", "#次", "#その次"};
+        f.addEvent(script);
         // Slot 2 shows the items, slot 3 the life gauge, slot 4 the status icon.
         f.game().map_menus[2] = {GC::MenuType::ITEM, {true, ""}};
         f.game().map_menus[3] = {GC::MenuType::HP, {true, ""}};
