@@ -15,9 +15,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
+#include "platform/graphics/Label.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
-#include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
@@ -169,20 +169,26 @@ STRUCT_CURRENT_GAME_SET& Dungeon::gameSet() {
 void Dungeon::reinsert(pf::Node* node) {
     pf::Node* parent = node->getParent();
     if (!parent) return;
-    // Outside the running scene the node stays paused until it enters; inside, the removal and
-    // the addition pause and resume it.
+    // The node keeps its paused state: entering the running scene again would resume it, and a
+    // resumed node outside the running scene would run its schedules before it enters.
     const bool wasPaused = node->isPaused();
     const int order = node->getLocalZOrder();
     pf::RefPtr<pf::Node> keep(node);
     node->pause();
     parent->removeChild(node, false);
     parent->addChild(node, order);
-    if (!wasPaused) node->resume();
+    if (wasPaused) {
+        node->pause();
+    } else {
+        node->resume();
+    }
 }
 
 pf::Scene* Dungeon::createScene() {
     pf::Scene* scene = pf::Scene::create();
-    if (Dungeon* layer = pf::autoreleasedIfInitialised(new (std::nothrow) Dungeon(), [](Dungeon& d) { return d.init(); }))
+    Dungeon* field = new (std::nothrow) Dungeon();
+    if (!field) return scene;
+    if (Dungeon* layer = pf::autoreleasedIfInitialised(field, [](Dungeon& d) { return d.init(); }))
         scene->addChild(layer);
     return scene;
 }
@@ -236,7 +242,7 @@ bool Dungeon::init() {
     setColor(pf::Color3B::black());
     setOpacity(255);
 
-    buildBottomBand();
+    buildBands();
     const MapRow mapRow = readMapRow(game.map_name);
     mapBgm = mapRow.bgm;
     if (mapRow.isRead) applyMapRow(mapRow.overAllStatus, mapRow.equipVisibleStatus, mapRow.no);
@@ -299,7 +305,8 @@ void Dungeon::resetState() {
     enemyHpVisibleNo = -1;
 }
 
-void Dungeon::buildBottomBand() {
+// The overlay, both colour bands and the content of the bottom one.
+void Dungeon::buildBands() {
     const STRUCT_CURRENT_GAME_SET& game = gameSet();
     hudLayer = pf::Layer::create();
     hudLayer->setPosition(0, 0);
@@ -524,6 +531,8 @@ void Dungeon::reorderParty() {
     for (auto it = partyEvents.rbegin(); it != partyEvents.rend(); ++it) reinsert(*it);
 }
 
+// Refused until the start delay has passed, during a scroll or a locked message, and under a
+// modal window.
 bool Dungeon::onTouchBegan(const pf::Touch&) {
     return !isTouchBlocked && !isScrolling && !isTouchLocked && !getChildByTag(TAG_MODAL_WINDOW);
 }
@@ -534,8 +543,7 @@ void Dungeon::onTouchEnded(const pf::Touch&) {}
 
 void Dungeon::onTouchCancelled(const pf::Touch&) {}
 
-// The update keeps the overlay upright and full size while screen effects zoom or turn the
-// field; the rest of the update comes with walking.
+// Keeps the overlay upright and full size while screen effects zoom or turn the field.
 void Dungeon::tick(float) {
     hudLayer->setScale(1 / getScale());
     hudLayer->setRotation(-getRotation());

@@ -66,6 +66,8 @@ public:
         Z_BLOCKER = 2000,
     };
     static constexpr float TILE_SIZE = 32;
+    // The picture of an event whose sprite sheet plays inside it, and of a player without image.
+    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
@@ -191,7 +193,15 @@ public:
     static Dungeon* getRunning();
 
     ~Dungeon() override;
-    // False only when the colour layer cannot be initialised.
+    // Builds the scene from the running game; false only when the colour layer cannot be
+    // initialised. A map file that cannot be loaded is logged and an empty map (0 x 0 tiles, no
+    // layers) stands in: the bands, the party and the events are built all the same, and taps
+    // find no tile. Music: a game from a load resumes its own list; otherwise the map's list
+    // replaces the playing one unless it is the same or the automatic event's first line begins
+    // with "#BGM:". The entry saves to the working and the automatic slot unless the automatic
+    // event does more than music and event loading (`isInitEventOnly`); an entry from a load
+    // saves under the same rule once the map name has shown, so not while its automatic script
+    // still runs.
     virtual bool init();
 
     // ---- touch (the first refuses taps until the start delay has passed) ----
@@ -238,9 +248,11 @@ public:
     // Applies an event's option lines: "#" starts each piece, there is no escape, and the guards
     // "#無効:" / "#有効:" decide whether the pieces behind them apply.
     void setOptions(CEvent* event, std::string options);
-    // Every non-empty line starts with "#BGM" or "#イベントロード" (an empty list too).
+    // Every non-empty line starts with "#BGM" or "#イベントロード" (an empty list too); any line
+    // beginning with "#BGM" counts as music.
     bool isInitEventOnly(const std::vector<std::string>& lines) const;
-    // The event-load command's work: adds the events of the text's load tag once.
+    // The event-load command's work: adds the events of the text's load tag once. Here and at map
+    // entry a row whose image cannot be loaded is skipped with one log line.
     void doEventLoad(const std::string& text);
     void debugMap();
 
@@ -426,7 +438,8 @@ public:
     void doEventGraphic(CEvent* event, const std::string& text);
     void setCurrentEventFromWhoStr(std::string who, std::string line);
 
-    // ---- members, in this order; the values are those after init ----
+    // ---- members in their order. The defaults are those of a zeroed object; init gives the
+    // values the field starts with.
 
     bool isRewarded = false;
     std::function<void(bool)> rewardCallback;
@@ -436,8 +449,8 @@ public:
     MapGrid mapData;
     MapGrid baseMapData;  // the grid without events
     bool isScrolling = false;
-    pf::Vec2 nextTouchTilePos{-1, -1};
-    pf::Vec2 faceTilePos{-1, -1};
+    pf::Vec2 nextTouchTilePos;  // (-1, -1) for none
+    pf::Vec2 faceTilePos;       // (-1, -1) for none
     pf::TiledMap* tiledMap = nullptr;
     std::vector<pf::TileLayer*> mapLayers;  // every tile layer, in child order
     pf::Rect fieldRect;                    // the visible field on screen: (0, 100, 320, 320)
@@ -506,8 +519,6 @@ public:
     bool isTouchBlocked = false;
     bool isFromLoad = false;
 
-    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
-
 protected:
     Dungeon() = default;
 
@@ -522,7 +533,7 @@ private:
 
     // Steps of init.
     void resetState();
-    void buildBottomBand();
+    void buildBands();
     void applyMapRow(const std::string& overAllStatus, const std::string& equipVisibleStatus, int mapNo);
     void buildTiledMap(const std::string& mapFile, const std::string& margins);
     void placeParty();

@@ -10,6 +10,7 @@
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberCast.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/SheetAnimation.h"
 #include "toolkit/text/TagString.h"
@@ -195,7 +196,7 @@ pf::Vec2 Dungeon::tileOf(const CEvent& event) {
     return {float(event.tilePos.x), float(event.tilePos.y)};
 }
 
-int Dungeon::getBaseZForEvent(float tileY) { return static_cast<int>(tileY * 10 + 5); }
+int Dungeon::getBaseZForEvent(float tileY) { return pf::saturatedCast<int>(tileY * 10 + 5); }
 
 pf::Vec2 Dungeon::getMapPositionFromTilePos(const pf::Vec2& tile) const {
     const float height = tiledMap->getContentSize().height;
@@ -238,8 +239,8 @@ pf::Vec2 Dungeon::getScreenPositionFromMapPosition(const pf::Vec2& point) const 
 
 pf::Vec2 Dungeon::getTileMapPositionFromPos(const pf::Vec2& tile) const {
     const float areaSide = AREA_TILES * TILE_SIZE;
-    const int areaX = static_cast<int>(tile.x / AREA_TILES);
-    const int areaY = static_cast<int>(tile.y / AREA_TILES);
+    const int areaX = pf::saturatedCast<int>(tile.x / AREA_TILES);
+    const int areaY = pf::saturatedCast<int>(tile.y / AREA_TILES);
     return {fieldRect.origin.x - float(areaX) * areaSide,
             fieldRect.origin.y + fieldRect.size.height - tiledMap->getContentSize().height + float(areaY) * areaSide};
 }

@@ -2,13 +2,14 @@
 // starts the audio kit, makes the drawing surface, launches the application and runs frames.
 //
 //   quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] [--print-touches]
-//          [--userdata DIR]
+//          [--userdata DIR] [--field]
 //
 // With a display the frames show in a window (closing it ends the run); without one, or with
 // --headless, they are drawn off-screen. --frames N stops after N frames (by default a window
 // runs until it is closed, a headless run for 120 frames). --tap F,X,Y taps the design point
 // (X, Y) before frame F; --save F,FILE writes frame F as a PNG (relative to the current folder).
-// --print-touches prints every touch the scene is offered. Frames count from 1.
+// --print-touches prints every touch the scene is offered. --field starts a new game on the
+// settings' first map instead of showing the splash. Frames count from 1.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
 // userdata/ beside it, or into the folder --userdata names.
@@ -24,6 +25,8 @@
 #include "app/LibraryEntry.h"
 #include "data/DataBase.h"
 #include "data/GC.h"
+#include "data/GameState.h"
+#include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/core/Scene.h"
 #include "platform/gl/HeadlessHost.h"
@@ -45,6 +48,7 @@ struct Options {
     bool headless = false;
     bool printTouches = false;
     std::string userdata;
+    bool field = false;
     bool help = false;
 };
 
@@ -70,6 +74,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.headless = true;
         } else if (arg == "--print-touches") {
             options.printTouches = true;
+        } else if (arg == "--field") {
+            options.field = true;
         } else if (arg == "--userdata" && hasValue) {
             options.userdata = argv[++i];
             if (options.userdata.back() != '/') options.userdata += '/';
@@ -116,6 +122,18 @@ void printWhatWasLoaded(const GameApp& app, int frames) {
     std::printf("save slots present: %zu", slots.size());
     for (size_t i = 0; i < slots.size(); ++i) std::printf("%s%d", i == 0 ? " (" : ", ", slots[i]);
     std::printf("%s\n", slots.empty() ? "" : ")");
+}
+
+// A new game with the settings' first character on their first map and tile, as the title starts
+// one, entered at once in place of the splash.
+void startOnTheFirstMap(GameApp& app) {
+    STRUCT_CURRENT_GAME_SET& game = app.currentGameSet;
+    game.reset();
+    CF::setEntryParty(GC::FIRST_CHARA_NO);
+    game.map_name = GC::FIRST_MAP_NAME;
+    game.map_pos_x = GC::FIRST_MAP_POS.x;
+    game.map_pos_y = GC::FIRST_MAP_POS.y;
+    pf::Director::instance().replaceScene(Dungeon::createScene());
 }
 
 // Offered every touch before anything else, claiming none.
@@ -191,7 +209,7 @@ int main(int argc, char** argv) {
     const bool understood = parseOptions(argc, argv, options);
     if (!understood || options.help) {
         std::fprintf(understood ? stdout : stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
-                             "[--print-touches] [--userdata DIR]\n");
+                             "[--print-touches] [--userdata DIR] [--field]\n");
         return understood ? 0 : 2;
     }
     const std::string root = folderOfThisProgram() + "/";
@@ -209,6 +227,7 @@ int main(int argc, char** argv) {
     static Host& host = *new Host;
     if (!makeHost(options, app->drawingSurfaceAttributes(), host)) return 1;
     app->launch();
+    if (options.field) startOnTheFirstMap(*app);
     if (host.window) host.window->setTitle(app->drawingSurfaceName());
     if (options.printTouches) printTouches();
 

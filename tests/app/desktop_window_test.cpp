@@ -158,6 +158,23 @@ TEST_F(DesktopRunner, WindowFrameMatchesTheOffscreenOne) {
     EXPECT_EQ(off->pixelAt(205, 220), pf::Color4B(58, 84, 128, 255));
 }
 
+// The sample map from a new game: the player in the middle of the field, the bands' frame lines,
+// and the save of the entry in the working and the automatic slot.
+TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
+    const std::string output = run({"--headless", "--field", "--frames", "130", "--save", "125," + folder + "field.png"}, "");
+    EXPECT_NE(output.find("splash scene not showing"), std::string::npos) << output;
+    EXPECT_NE(output.find("save slots present: 2 (-1, 0)"), std::string::npos) << output;
+
+    pf::Log::setEcho(false);
+    pf::Texture* frame = pf::Texture::createFromFile(folder + "field.png");
+    pf::Log::setEcho(true);
+    ASSERT_NE(frame, nullptr);
+    const pf::Color4B line(235, 231, 215, 255);
+    EXPECT_EQ(frame->pixelAt(160, 57), line);   // the name band's, 2 above its bottom
+    EXPECT_EQ(frame->pixelAt(160, 383), line);  // the menu band's, 2 below its top
+    EXPECT_NE(frame->pixelAt(144, 230), pf::Color4B(0, 0, 0, 255));  // the player on tile (4, 5)
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =

@@ -16,7 +16,6 @@
 using testenv::EventRow;
 using testenv::FieldFixture;
 using testenv::filledLayer;
-using testenv::MapLayer;
 using testenv::MapRow;
 
 namespace {
@@ -27,10 +26,7 @@ constexpr const char* kMoneyAtLeastOne = "お金:お金>=1";
 // event image "npc.png"; the player stands on (0, 0) unless a test moves it.
 struct Field : FieldFixture {
     explicit Field(int width = 10, int height = 10, const std::vector<std::vector<uint32_t>>& hit = {}) {
-        std::vector<MapLayer> layers = {filledLayer("bg", width, height, 1)};
-        if (!hit.empty()) layers.push_back({"hit", hit});
-        writeMap("field.tmx", width, height, layers);
-        addMap({});
+        addPlainMap(width, height, hit);
         writeImage("npc.png", 64, 128);
         writeImage("other.png", 64, 128);
     }
@@ -405,6 +401,7 @@ TEST(EventLoadTest, ALoadTagAddsItsEventsOnceInNumberOrder) {
     Field f;
     f.game().map_party_file_paths = {"hero.png"};
     f.addEvent(f.event(20, 4, 3));
+    f.addEvent(f.event(21, 6, 3));
     const std::string tag = "a'b\"c";
     for (const int no : {12, 11, 3}) {
         EventRow row = f.event(no, no % 5, 3);
@@ -421,12 +418,15 @@ TEST(EventLoadTest, ALoadTagAddsItsEventsOnceInNumberOrder) {
     field->isTerrainSuspended = true;
     CEvent* mapEvent = field->getEvent(20);
     mapEvent->runAction(pf::act::repeatForever(pf::act::moveBy(1, {10, 0})));
+    CEvent* held = field->getEvent(21);  // paused, as a fight pauses its fighters
+    held->runAction(pf::act::repeatForever(pf::act::moveBy(1, {10, 0})));
+    held->pause();
 
     field->doEventLoad("#イベントロード:" + tag + "\n");
-    EXPECT_EQ(numbersOf(field->events), (std::vector<int>{-1, 0, 3, 11, 12, 13, 20}));
+    EXPECT_EQ(numbersOf(field->events), (std::vector<int>{-1, 0, 3, 11, 12, 13, 20, 21}));
     field->doEventLoad("#イベントロード:" + tag);
     field->doEventLoad("#イベントロード:");
-    EXPECT_EQ(numbersOf(field->events), (std::vector<int>{-1, 0, 3, 11, 12, 13, 20}));
+    EXPECT_EQ(numbersOf(field->events), (std::vector<int>{-1, 0, 3, 11, 12, 13, 20, 21}));
 
     CEvent* loaded = field->getEvent(11);
     EXPECT_EQ(loaded->loadTag, tag);
@@ -442,10 +442,13 @@ TEST(EventLoadTest, ALoadTagAddsItsEventsOnceInNumberOrder) {
         const auto* event = dynamic_cast<const CEvent*>(child);
         if (event && event->getLocalZOrder() == 35) rowOrder.push_back(event->eventNo);
     }
-    EXPECT_EQ(rowOrder, (std::vector<int>{3, 11, 12, 20}));
+    EXPECT_EQ(rowOrder, (std::vector<int>{3, 11, 12, 20, 21}));
     const float x = mapEvent->getPositionX();
+    const float heldX = held->getPositionX();
     f.step(10);
     EXPECT_GT(mapEvent->getPositionX(), x);
+    EXPECT_TRUE(held->isPaused());
+    EXPECT_EQ(held->getPositionX(), heldX);
 }
 
 TEST(EventLoadTest, LoadedEventsFollowTheArrivalRuleAndTheSavedEnemiesOfALoad) {
@@ -571,7 +574,7 @@ TEST(MapFailureTest, AMissingMapFileLeavesAnEmptyMapAndTheRestOfTheScene) {
 TEST(MapFailureTest, WithoutADatabaseOrAMapRowTheSceneStillBuilds) {
     for (const bool withDatabase : {true, false}) {
         FieldFixture f;
-        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});
+        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});  // no map row
         f.writeImage("npc.png", 32, 32);
         EventRow row;
         row.posX = 1;

@@ -11,7 +11,6 @@
 
 using testenv::EventRow;
 using testenv::FieldFixture;
-using testenv::filledLayer;
 
 namespace {
 
@@ -20,8 +19,7 @@ namespace {
 class ContinuationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});
-        f.addMap({});
+        f.addPlainMap();
         f.writeImage("npc.png", 64, 128);
         f.writeImage("look.png", 64, 64);
         EventRow script;
@@ -91,16 +89,20 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
 }
 
 TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
-    std::vector<std::string> calls;
-    EXPECT_FALSE(field->setBalloon(event, "#吹き出し:"));
-    field->doEventSetBasicInfo(event, "#基本情報変更:");
-    field->setCurrentEventFromWhoStr("PLAYER", "2");
-    field->nextMessage();
-    field->nextTelop();
-    field->effectTextTick(0.03f);
-    field->effectTextEnd();
-    field->runNextFuncs();  // nothing happens without hooks
+    const auto callEach = [this] {
+        const bool balloon = field->setBalloon(event, "#吹き出し:");
+        field->doEventSetBasicInfo(event, "#基本情報変更:");
+        field->setCurrentEventFromWhoStr("PLAYER", "2");
+        field->nextMessage();
+        field->nextTelop();
+        field->effectTextTick(0.03f);
+        field->effectTextEnd();
+        field->runNextFuncs();
+        return balloon;
+    };
+    EXPECT_FALSE(callEach());  // nothing happens without hooks
 
+    std::vector<std::string> calls;
     Dungeon::ScriptHooks& hooks = Dungeon::scriptHooks;
     hooks.setBalloon = [&](Dungeon&, CEvent* e, const std::string& text) {
         calls.push_back("balloon " + std::to_string(e->eventNo) + " " + text);
@@ -115,14 +117,7 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
     hooks.effectTextTick = [&](Dungeon&, float dt) { calls.push_back("tick " + std::to_string(int(dt * 100))); };
     hooks.effectTextEnd = [&](Dungeon&) { calls.push_back("end"); };
     hooks.runNextFuncs = [&](Dungeon&) { calls.push_back("funcs"); };
-    EXPECT_TRUE(field->setBalloon(event, "#吹き出し:"));
-    field->doEventSetBasicInfo(event, "#基本情報変更:");
-    field->setCurrentEventFromWhoStr("PLAYER", "2");
-    field->nextMessage();
-    field->nextTelop();
-    field->effectTextTick(0.03f);
-    field->effectTextEnd();
-    field->runNextFuncs();
+    EXPECT_TRUE(callEach());
     EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "who PLAYER 2",
                                                "message", "telop", "tick 3", "end", "funcs"}));
 }

@@ -11,7 +11,6 @@
 
 using testenv::EventRow;
 using testenv::FieldFixture;
-using testenv::filledLayer;
 
 namespace {
 
@@ -20,8 +19,7 @@ namespace {
 class ScriptRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        f.writeMap("field.tmx", 10, 10, {filledLayer("bg", 10, 10, 1)});
-        f.addMap({});
+        f.addPlainMap();
         f.writeImage("npc.png", 32, 32);
         f.game().map_party_file_paths = {"hero.png"};
         EventRow script;

@@ -116,6 +116,13 @@ void FieldFixture::writeMap(const std::string& file, int width, int height, cons
         fixtures::writePng(folder + "tiles.png", fixtures::Image::filled(64, 64, {90, 140, 60, 255}));
 }
 
+void FieldFixture::addPlainMap(int width, int height, const std::vector<std::vector<uint32_t>>& hit) {
+    std::vector<MapLayer> layers = {filledLayer("bg", width, height, 1)};
+    if (!hit.empty()) layers.push_back({"hit", hit});
+    writeMap("field.tmx", width, height, layers);
+    addMap({});
+}
+
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {
     const std::string path = content_.packageDir() + "image/" + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

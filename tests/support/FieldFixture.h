@@ -94,6 +94,9 @@ public:
     // ---- content (before enter) ----
     // "maps/<file>" with one 4-tile tileset; tile ids 1 to 4 draw, larger ones do not.
     void writeMap(const std::string& file, int width, int height, const std::vector<MapLayer>& layers) const;
+    // The usual map of a test: "field.tmx" with a layer "bg" of tile 1 (and "hit" when given)
+    // and the default row of the map "field".
+    void addPlainMap(int width = 10, int height = 10, const std::vector<std::vector<uint32_t>>& hit = {});
     // A PNG under "package/image/", filled with one colour.
     void writeImage(const std::string& name, int width, int height) const;
     // The sample music file under "sound/bgm/<name>".
