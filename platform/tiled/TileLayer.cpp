@@ -4,9 +4,31 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/render/Quads.h"
 #include "platform/tiled/TmxReader.h"
 
 namespace pf {
+
+namespace {
+
+// Texture coordinates of a tile's corners, flipped as Tiled defines it: the diagonal flip (x and
+// y swapped) comes first, then the horizontal and the vertical one. `pixels` is the tile's place
+// in the texture.
+CornerUvs tileUvs(const Texture& texture, const Rect& pixels, uint32_t flips) {
+    const float width = std::max(float(texture.getPixelsWide()), 1.0f);
+    const float height = std::max(float(texture.getPixelsHigh()), 1.0f);
+    // (across, down): 0..1 over the shown tile from its top-left corner, traced back to the image.
+    const auto uvAt = [&](float across, float down) {
+        if (flips & kTileFlippedHorizontally) across = 1 - across;
+        if (flips & kTileFlippedVertically) down = 1 - down;
+        if (flips & kTileFlippedDiagonally) std::swap(across, down);
+        return Vec2((pixels.minX() + across * pixels.size.width) / width,
+                    (pixels.minY() + down * pixels.size.height) / height);
+    };
+    return {uvAt(0, 1), uvAt(1, 1), uvAt(0, 0), uvAt(1, 0)};
+}
+
+}  // namespace
 
 TileLayer* TileLayer::create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets,
                              const Size& tileSize) {
@@ -23,7 +45,22 @@ bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets>
     setVisible(data.visible);
     setOpacity(static_cast<uint8_t>(std::lround(std::clamp(data.opacity, 0.0f, 1.0f) * 255)));
     setContentSize(Size(layerSize_.width * tileSize.width, layerSize_.height * tileSize.height));
+    groupTilesByTileset();
     return true;
+}
+
+// The tiles never change, so which tileset draws which cell is worked out once.
+void TileLayer::groupTilesByTileset() {
+    const std::vector<Tileset>& all = tilesets_->all();
+    std::vector<std::vector<size_t>> cellsOf(all.size());
+    for (size_t cell = 0; cell < tiles_.size(); ++cell) {
+        uint32_t localId = 0;
+        const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
+        if (tileset && tileset->texture) cellsOf[size_t(tileset - all.data())].push_back(cell);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!cellsOf[i].empty()) drawable_.push_back({&all[i], std::move(cellsOf[i])});
+    }
 }
 
 uint32_t TileLayer::tileAt(int x, int y) const {
@@ -35,5 +72,29 @@ uint32_t TileLayer::tileAt(int x, int y) const {
 uint32_t TileLayer::getTileGidAt(int x, int y) const { return tileAt(x, y) & ~kTileFlipBits; }
 
 uint32_t TileLayer::getTileFlipsAt(int x, int y) const { return tileAt(x, y) & kTileFlipBits; }
+
+Quad TileLayer::tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const {
+    const uint32_t tile = tiles_[cell];
+    const uint32_t flips = tile & kTileFlipBits;
+    const size_t width = size_t(layerSize_.width);
+    const float column = float(cell % width);
+    const float rowFromBottom = layerSize_.height - 1 - float(cell / width);
+    // A tile larger than the map's stands on its cell's bottom-left corner, as in the editor; the
+    // diagonal flip turns its size too.
+    Size shown(float(tileset.tileWidth), float(tileset.tileHeight));
+    if (flips & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
+    const Rect rect(Vec2(column * tileSize_.width, rowFromBottom * tileSize_.height), shown);
+    const Rect pixels = tileset.tileRect((tile & ~kTileFlipBits) - tileset.firstGid);
+    return makeQuad(world, rect, tileUvs(*tileset.texture, pixels, flips), color);
+}
+
+void TileLayer::draw(Renderer& renderer, const DrawState& own) {
+    const Color4B color = displayedColor(own);
+    for (const TilesetCells& group : drawable_) {
+        quads_.clear();
+        for (size_t cell : group.cells) quads_.push_back(tileQuad(own.world, *group.tileset, cell, color));
+        drawTextured(renderer, *this, group.tileset->texture.get(), quads_);
+    }
+}
 
 }  // namespace pf

@@ -1,7 +1,10 @@
 // One tile layer of a tiled map: a grid of global tile ids drawn from the map's tilesets.
 //
 // Tile (x, y) counts x to the right and y downwards from the top-left tile; in node space the
-// layer's bottom-left corner is the origin, so the top row is drawn highest.
+// layer's bottom-left corner is the origin, so the top row is drawn highest. Drawn, each tile is
+// one quad from its tileset's texture, flipped as Tiled says, in the layer's displayed colour and
+// opacity; the tiles of one tileset go to the renderer together, so they cost one draw call.
+// Tiles of a tileset without a texture and ids beyond every tileset draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Node.h"
+#include "platform/render/Renderer.h"
 #include "platform/tiled/Tileset.h"
 
 namespace pf {
@@ -28,17 +32,29 @@ public:
     // The flip bits of the tile there (kTileFlipped...); 0 outside the layer.
     uint32_t getTileFlipsAt(int x, int y) const;
 
+    void draw(Renderer& renderer, const DrawState& own) override;
+
 protected:
     TileLayer() = default;
 
 private:
     bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
     uint32_t tileAt(int x, int y) const;
+    void groupTilesByTileset();
+    Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
+
+    // The cells (row-major indices) whose tiles one tileset draws.
+    struct TilesetCells {
+        const Tileset* tileset = nullptr;
+        std::vector<size_t> cells;
+    };
 
     Size layerSize_;
     Size tileSize_;
     std::vector<uint32_t> tiles_;
     std::shared_ptr<const Tilesets> tilesets_;
+    std::vector<TilesetCells> drawable_;
+    std::vector<Quad> quads_;  // reused by every draw
 };
 
 }  // namespace pf

@@ -9,6 +9,11 @@
 
 namespace fixtures::tmx {
 
+// The flip bits Tiled writes into a global tile id.
+constexpr uint32_t kFlipH = 0x80000000u;
+constexpr uint32_t kFlipV = 0x40000000u;
+constexpr uint32_t kFlipD = 0x20000000u;
+
 inline std::string csv(const std::vector<uint32_t>& ids) {
     std::string text = "\n";
     for (size_t i = 0; i < ids.size(); ++i) text += std::to_string(ids[i]) + (i + 1 < ids.size() ? "," : "\n");

@@ -12,6 +12,9 @@
 
 using fixtures::Image;
 using fixtures::tmx::Encoding;
+using fixtures::tmx::kFlipD;
+using fixtures::tmx::kFlipH;
+using fixtures::tmx::kFlipV;
 using pf::TiledMap;
 using pf::TileLayer;
 using pf::TileProperties;
@@ -19,10 +22,6 @@ using pf::TileProperties;
 namespace tmx = fixtures::tmx;
 
 namespace {
-
-constexpr uint32_t kFlipH = 0x80000000u;
-constexpr uint32_t kFlipV = 0x40000000u;
-constexpr uint32_t kFlipD = 0x20000000u;
 
 // Ids of a 3 x 2 layer, rows from the top: empty, plain and flipped tiles of two tilesets.
 const std::vector<uint32_t> kTiles = {0, 1, 2 | kFlipH, 5 | kFlipV | kFlipD, 0, 7 | kFlipH | kFlipV | kFlipD};
