@@ -128,9 +128,9 @@ pf::Layer* CF::createMoneyLayer(int amount, const pf::Color3B& color, bool unitF
 }
 
 pf::Layer* CF::createRareLayer(int count, const std::string& starFrame) {
-    menuAtlas::load();
-    pf::SpriteFrame* frame = pf::SpriteFrameCache::instance().getSpriteFrame(starFrame);
     if (count <= 0) return layerOfSize({});
+    menuAtlas::load();
+    const pf::SpriteFrame* frame = pf::SpriteFrameCache::instance().getSpriteFrame(starFrame);
     if (!frame) {
         pf::Log::write("missing sprite frame:%s", starFrame.c_str());
         return layerOfSize({});
