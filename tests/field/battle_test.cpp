@@ -78,7 +78,7 @@ Dungeon::STRUCT_BATTLE_DATA record(const std::function<void(Dungeon::STRUCT_BATT
     return data;
 }
 
-TEST_F(Battle, TheBattleLineFillsTheRecord) {
+TEST(BattleCases, TheBattleLineFillsTheRecord) {
     const LineCase cases[] = {
         {"#戦闘:", record([](auto&) {})},
         {"#戦闘:\n勝利:3,\n敗北:4,PLAYER\nキャンセル:5,7\n条件終了:6,NEXT", record([](auto& d) {
@@ -238,7 +238,7 @@ TEST_F(Battle, StepsAlternateEveryHalfSecondFromThePlayersAtTheStart) {
     }
 }
 
-TEST_F(Battle, EnemyPatternsUseSkillsPlainAttacksAndIdleEntries) {
+TEST(BattleCases, EnemyPatternsUseSkillsPlainAttacksAndIdleEntries) {
     struct Case {
         const char* pattern;
         std::vector<float> leaderHpAfterEnemySteps;
@@ -498,7 +498,7 @@ struct OutcomeCase {
     bool scriptRuns;
 };
 
-TEST_F(Battle, TheOutcomeTakesItsTargetOrGoesOn) {
+TEST(BattleCases, TheOutcomeTakesItsTargetOrGoesOn) {
     const std::string targets = "#戦闘:\n条件:変数:%end%>=1\n条件終了:11,\n敗北:12,\n勝利:13,\nキャンセル:14,";
     const auto win = [](BattleFixture& b, Dungeon&) { b.enemyEvent()->enemyData.current_hp = 0; };
     const auto lose = [](BattleFixture& b, Dungeon&) { b.game().characters.front().current_hp = 0; };
@@ -590,7 +590,7 @@ TEST_F(Battle, AWinPaysTheRewardAtTheRateInWholePerCentsAndShowsBothLabels) {
     for (pf::Node* child : field->tiledMap->getChildren()) EXPECT_NE(child->getLocalZOrder(), 2000);
 }
 
-TEST_F(Battle, TheRewardTable) {
+TEST(BattleCases, TheRewardTable) {
     struct Case {
         int money;
         float rate;
@@ -634,7 +634,7 @@ TEST_F(Battle, TheDefeatedEnemyIsRecordedHiddenAndFreesItsTile) {
     EXPECT_EQ(field->mapData[2][3], 0);
 }
 
-TEST_F(Battle, BothGaugesStandAtTheLifeSlotsColumnOrAtSlotOne) {
+TEST(BattleCases, BothGaugesStandAtTheLifeSlotsColumnOrAtSlotOne) {
     for (int slot : {0, 3}) {
         SCOPED_TRACE(slot);
         BattleFixture fixture;
@@ -655,7 +655,7 @@ TEST_F(Battle, BothGaugesStandAtTheLifeSlotsColumnOrAtSlotOne) {
 
 // ---- bad input ----
 
-TEST_F(Battle, OddNumbersNeverStallTheFight) {
+TEST(BattleCases, OddNumbersNeverStallTheFight) {
     struct Case {
         const char* name;
         double hp, atk, def;
@@ -687,7 +687,7 @@ TEST_F(Battle, OddNumbersNeverStallTheFight) {
     }
 }
 
-TEST_F(Battle, JumpTargetsSplitAtTheFirstComma) {
+TEST(BattleCases, JumpTargetsSplitAtTheFirstComma) {
     struct Case {
         const char* target;
         std::pair<std::string, std::string> jump;
@@ -705,7 +705,7 @@ TEST_F(Battle, JumpTargetsSplitAtTheFirstComma) {
     }
 }
 
-TEST_F(Battle, WithoutPicturesOrSoundsTheNumbersAndTheTimingStay) {
+TEST(BattleCases, WithoutPicturesOrSoundsTheNumbersAndTheTimingStay) {
     for (bool assets : {true, false}) {
         SCOPED_TRACE(assets ? "with" : "without");
         BattleFixture fixture;

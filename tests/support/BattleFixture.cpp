@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "data/Variables.h"
 #include "field/CEvent.h"
@@ -89,9 +90,12 @@ Dungeon* BattleFixture::enter() {
 
     const std::string package = content().packageDir();
     if (withPictures) {
+        const std::string folder = package + "SYSTEM/image/anim/battle/";
+        std::filesystem::create_directories(folder);
         for (const Sheet& sheet : kSheets) {
-            fixtures::writePng(package + "SYSTEM/image/anim/battle/" + sheet.file,
-                               fixtures::Image::filled(sheet.width, sheet.height, {250, 250, 250, 255}));
+            if (!fixtures::writePng(folder + sheet.file,
+                                    fixtures::Image::filled(sheet.width, sheet.height, {250, 250, 250, 255})))
+                throw std::runtime_error(std::string("cannot write ") + sheet.file);
         }
     }
     if (withSounds) {
