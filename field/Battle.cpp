@@ -68,8 +68,15 @@ namespace {
 void setFightRunning(const Dungeon& field, bool running) {
     pf::Node* fighters = battle::fightersLayer(field);
     if (!fighters) return;
-    for (pf::Node* child : fighters->getChildren()) running ? child->resume() : child->pause();
-    running ? fighters->resume() : fighters->pause();
+    const auto apply = [running](pf::Node* node) {
+        if (running) {
+            node->resume();
+        } else {
+            node->pause();
+        }
+    };
+    for (pf::Node* child : fighters->getChildren()) apply(child);
+    apply(fighters);
     if (pf::Node* panel = battle::battleChild(field, battle::CANCEL_PANEL)) panel->setVisible(running);
 }
 

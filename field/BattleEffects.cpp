@@ -110,6 +110,13 @@ std::vector<pf::Sprite*> heartsOfColor(const pf::Node* gauge, const pf::Color3B&
     return hearts;
 }
 
+// A miss's sound for the side, and "MISS" over the gauge of that tag; nothing without a fight.
+void showMiss(Dungeon& field, Sound sound, bool isPlayer, int gaugeTag) {
+    if (!battle::battleLayer(field)) return;
+    play(sound, isPlayer);
+    if (const pf::Node* gauge = battle::battleChild(field, gaugeTag)) field.effectMissLabel(centreOf(*gauge));
+}
+
 pf::FiniteAction* markerBlink() {
     return pf::act::sequence({pf::act::tintTo(0.3f, CF::kTextColor), pf::act::delay(1.0f),
                               pf::act::tintTo(0.3f, kBlinkIdle)});
@@ -265,22 +272,15 @@ void Dungeon::effectDamageEnemy() {
         flash->runAnimation();
 }
 
-void Dungeon::effectDamageMiss(bool isPlayer) {
-    if (!battle::battleLayer(*this)) return;
-    play(Sound::DamageMiss, isPlayer);
-    if (const pf::Node* gauge = battle::battleChild(*this, battle::gaugeTag(isPlayer))) effectMissLabel(centreOf(*gauge));
-}
+void Dungeon::effectDamageMiss(bool isPlayer) { showMiss(*this, Sound::DamageMiss, isPlayer, battle::gaugeTag(isPlayer)); }
 
 void Dungeon::effectRecoveryMiss(bool isPlayer) {
-    if (!battle::battleLayer(*this)) return;
-    play(Sound::RecoveryMiss, isPlayer);
-    if (const pf::Node* gauge = battle::battleChild(*this, battle::gaugeTag(isPlayer))) effectMissLabel(centreOf(*gauge));
+    showMiss(*this, Sound::RecoveryMiss, isPlayer, battle::gaugeTag(isPlayer));
 }
 
+// The player's finishing blow missed the enemy; the enemy's miss shows nothing.
 void Dungeon::effectFinishMiss(bool isPlayer) {
-    if (!isPlayer || !battle::battleLayer(*this)) return;
-    play(Sound::FinishMiss, true);
-    if (const pf::Node* gauge = battle::battleChild(*this, battle::ENEMY_GAUGE)) effectMissLabel(centreOf(*gauge));
+    if (isPlayer) showMiss(*this, Sound::FinishMiss, true, battle::ENEMY_GAUGE);
 }
 
 void Dungeon::effectInvincibleMiss(bool isPlayer) {
