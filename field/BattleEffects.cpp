@@ -76,6 +76,9 @@ void changeCurrentLife(Dungeon& field, bool isPlayer, float change) {
     }
 }
 
+// Hit points held at the int range (an enemy's come from the content as they are).
+int sum(std::int64_t a, std::int64_t b) { return pf::saturatedCast<int>(a + b); }
+
 int& invincibleTurnsOf(Dungeon& field, bool isPlayer) {
     return isPlayer ? field.battleData.playerInvincibleTurns : field.battleData.enemyInvincibleTurns;
 }
@@ -146,8 +149,7 @@ void Dungeon::doDamage(bool toPlayer, int attack) {
 
 void Dungeon::doRecovery(bool toPlayer, int amount) {
     const Life life = lifeOf(*this, toPlayer);
-    const std::int64_t room = std::int64_t(life.max) - life.cur;
-    const int gain = int(std::min<std::int64_t>(amount, room));
+    const int gain = pf::saturatedCast<int>(std::min<std::int64_t>(amount, std::int64_t(life.max) - life.cur));
     changeCurrentLife(*this, toPlayer, float(gain));
     effectLifeRecovery(toPlayer, gain);
     if (invincibleTurnsOf(*this, toPlayer) > 0) effectLifeInvincible(toPlayer);
@@ -168,7 +170,7 @@ void Dungeon::effectLifeDamage(bool isPlayer, int damage) {
     const Life life = lifeOf(*this, isPlayer);
     replaceGauge(*this, *layer, *old, isPlayer);
     pf::ColorLayer* lost =
-        CF::createLifeLayer(life.cur, life.cur + damage, kClear, kLostHeart, false, old->getContentSize());
+        CF::createLifeLayer(life.cur, sum(life.cur, damage), kClear, kLostHeart, false, old->getContentSize());
     lost->setPosition(old->getPosition());
     lost->setOpacity(0);
     layer->addChild(lost, 1);
@@ -199,7 +201,7 @@ void Dungeon::effectLifeRecovery(bool isPlayer, int amount) {
     gauge->setVisible(false);
     gauge->runAction(pf::act::sequence({pf::act::delay(kRedrawSeconds), pf::act::show()}));
     pf::ColorLayer* won =
-        CF::createLifeLayer(life.cur - amount, life.cur, kClear, kWonHeart, false, old->getContentSize());
+        CF::createLifeLayer(sum(life.cur, -std::int64_t(amount)), life.cur, kClear, kWonHeart, false, old->getContentSize());
     won->setPosition(old->getPosition());
     won->setOpacity(0);
     layer->addChild(won, 2);

@@ -274,7 +274,8 @@ TEST_F(BattleEffects, WonHeartsShowGreenAndTheNewGaugeAppearsAfterHalfASecond) {
 
 TEST_F(BattleEffects, ANewMarkerBlinksAndOneThatReplacesAnotherKeepsStill) {
     field->doInvincible(false, 2);
-    pf::Node* marker = child(ENEMY_MARKER);
+    const pf::RefPtr<pf::Node> kept(child(ENEMY_MARKER));
+    pf::Node* marker = kept.get();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->getLocalZOrder(), 1);
     EXPECT_EQ(marker->getPosition(), child(ENEMY_GAUGE)->getPosition());

@@ -684,6 +684,9 @@ TEST(BattleCases, OddNumbersNeverStallTheFight) {
         fixture.step(40 * BattleFixture::kStepUpdates);
         EXPECT_EQ(fixture.battleLayer(), nullptr);
         EXPECT_TRUE(!fixture.dispatched.empty() || !fixture.jumps.empty()) << "the script went on";
+        if (!c.leaderRecord) {
+            EXPECT_FLOAT_EQ(fixture.leaderCurrentHp(), 40) << "a record outside the party";
+        }
     }
 }
 
