@@ -5,6 +5,8 @@
 #include "data/GameState.h"
 #include "data/RunningGame.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/Menu.h"
+#include "platform/input/MenuItem.h"
 #include "toolkit/Labels.h"
 
 namespace battle {
@@ -39,6 +41,16 @@ CEvent::STRUCT_ENEMY_DATA& enemyOf(Dungeon& field) {
     static CEvent::STRUCT_ENEMY_DATA blank;
     blank = {};
     return blank;
+}
+
+pf::Menu* createPressButton(const pf::Size& size, const pf::Vec2& at, const std::function<void()>& onTap) {
+    pf::MenuItem* button = pf::ImageMenuItem::create(pf::ColorLayer::create({255, 255, 255, 0}, size.width, size.height),
+                                                     pf::ColorLayer::create({255, 255, 255, 128}, size.width, size.height),
+                                                     [onTap](pf::MenuItem*) { onTap(); });
+    button->setPosition(at);
+    pf::Menu* menu = pf::Menu::create({button});
+    menu->setPosition(0, 0);
+    return menu;
 }
 
 void cropToUpperPart(pf::Sprite& sprite, float share) {

@@ -2,10 +2,15 @@
 // fighters' records and the placement helpers. The battle itself is member functions of Dungeon.
 #pragma once
 
+#include <functional>
+
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 
 struct STRUCT_CHARACTER_DATA;
+namespace pf {
+class Menu;
+}
 
 namespace battle {
 
@@ -45,6 +50,10 @@ STRUCT_CHARACTER_DATA* leaderRecord();
 // The fight's enemy: the current event's record. A fight that has lost its event reads a blank
 // record (no hit points), so nothing it writes outlives the call.
 CEvent::STRUCT_ENEMY_DATA& enemyOf(Dungeon& field);
+
+// A menu at (0, 0) holding one transparent button of that size centred at `at`, white at half
+// opacity while pressed.
+pf::Menu* createPressButton(const pf::Size& size, const pf::Vec2& at, const std::function<void()>& onTap);
 
 // Cuts a sprite's texture rectangle to the upper `share` of its height.
 void cropToUpperPart(pf::Sprite& sprite, float share);

@@ -84,7 +84,7 @@ float cancelPanelRestX(const Window& panel, float visibleWidth) {
     return visibleWidth - kCancelPanelWidth + float(panel.param.border + panel.param.margin);
 }
 
-Window* createCancelPanel(const Dungeon& field, const pf::MenuItem::Callback& onTap) {
+Window* createCancelPanel(const Dungeon& field, const std::function<void()>& onTap) {
     Window* panel = Window::create(kPanelColor, kCancelPanelWidth, kCancelPanelHeight, Window::FRAME_THIN);
     if (!panel) return nullptr;
     const float inset = float(panel->param.border + panel->param.margin);
@@ -95,13 +95,7 @@ Window* createCancelPanel(const Dungeon& field, const pf::MenuItem::Callback& on
         panel->contentLayer->addChild(picture);
     }
     const pf::Rect inner = panel->getInnerRect();
-    pf::MenuItem* button = pf::ImageMenuItem::create(
-        pf::ColorLayer::create({255, 255, 255, 0}, inner.size.width, inner.size.height),
-        pf::ColorLayer::create({255, 255, 255, 128}, inner.size.width, inner.size.height), onTap);
-    button->setPosition(inner.origin);
-    pf::Menu* menu = pf::Menu::create({button});
-    menu->setPosition(0, 0);
-    panel->backgroundLayer->addChild(menu);
+    panel->backgroundLayer->addChild(battle::createPressButton(inner.size, inner.origin, onTap));
     return panel;
 }
 
@@ -168,7 +162,7 @@ void Dungeon::runEventBattle(const std::string& line) {
     layer->setPosition(0, 0);
     addChild(layer, battle::kBattleLayerOrder, TAG_BATTLE_LAYER);
     layer->addChild(createTapBlocker(visibleSize), battle::kBattleLayerOrder, battle::TAP_BLOCKER);
-    Window* cancelPanel = createCancelPanel(*this, [this](pf::MenuItem*) { askToCancel(*this); });
+    Window* cancelPanel = createCancelPanel(*this, [this] { askToCancel(*this); });
     if (cancelPanel) layer->addChild(cancelPanel, battle::kBattleLayerOrder, battle::CANCEL_PANEL);
     pf::Label* label = CF::createLabel("　", 64);
     label->setAnchorPoint({1, 0});

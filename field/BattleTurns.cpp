@@ -10,7 +10,6 @@
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
-#include "platform/input/MenuItem.h"
 #include "platform/services/NumberCast.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/Gauges.h"
@@ -23,7 +22,7 @@ namespace {
 
 constexpr const char* kCloudSheet = "SYSTEM/image/anim/battle/bokaboka_anim_64_48_9_0.1.png";
 constexpr const char* kFlashSheet = "SYSTEM/image/anim/battle/bokaboka_flash_anim_96_48_4_0.05.png";
-// The cloud's picture is drawn for two fighters 36 points wide together.
+// The cloud's scale is the two fighters' widths over this.
 constexpr float kCloudWidthUnit = 36;
 constexpr int kEnemyHalfOrder = 1;
 constexpr int kFlashOrder = 2;
@@ -65,18 +64,13 @@ Window* createActionPanel(Dungeon& field, const pf::Color3B& color) {
     pf::Label* text = CF::createLabelBold("", 64);
     text->setPosition(kActionPanelWidth / 2, kActionPanelHeight / 2);
     panel->contentLayer->addChild(text, 0, kActionTextTag);
-    pf::MenuItem* button = pf::ImageMenuItem::create(
-        pf::ColorLayer::create({255, 255, 255, 0}, kActionPanelWidth, kActionPanelHeight),
-        pf::ColorLayer::create({255, 255, 255, 128}, kActionPanelWidth, kActionPanelHeight),
-        [&field](pf::MenuItem*) {
-            if (pf::Node* layer = battle::battleLayer(field)) layer->removeChildByTag(battle::ACTION_PANEL);
-            if (field.isBattleEndStatus() || field.battleData.isCanceled) return;
-            CF::playSystemEffect("decision.mp3");
-            field.rouletteAcAction();
-        });
-    button->setPosition(kActionPanelWidth / 2, kActionPanelHeight / 2);
-    pf::Menu* menu = pf::Menu::create({button});
-    menu->setPosition(0, 0);
+    const pf::Size size(kActionPanelWidth, kActionPanelHeight);
+    pf::Menu* menu = battle::createPressButton(size, {size.width / 2, size.height / 2}, [&field] {
+        if (pf::Node* layer = battle::battleLayer(field)) layer->removeChildByTag(battle::ACTION_PANEL);
+        if (field.isBattleEndStatus() || field.battleData.isCanceled) return;
+        CF::playSystemEffect("decision.mp3");
+        field.rouletteAcAction();
+    });
     panel->addChild(menu, 1);
     return panel;
 }
