@@ -10,8 +10,8 @@
 // (X, Y) at the start of frame F, before its updates, through the play driver as a real touch
 // (a point off the screen is refused with a log line); --save F,FILE writes frame F as a PNG
 // (relative to the current folder). --print-touches prints every touch the scene is offered.
-// --field starts a new game on the settings' first map instead of showing the splash. Frames
-// count from 1; the summary at the end counts the frames that ran.
+// --field starts a new game on the settings' first map instead of showing the splash.
+// Frames count from 1; the summary at the end counts the frames that ran.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
 // userdata/ beside it, or into the folder --userdata names.
