@@ -55,7 +55,3 @@ void Dungeon::proceedTmpEnemyRestoreCount(bool force) {
 // ---- battle roulette ----
 
 void Dungeon::rouletteAcActionSelect() { record(*this, "rouletteAcActionSelect"); }
-
-// ---- menu bar ----
-
-void Dungeon::updateBadges() { record(*this, "updateBadges"); }
