@@ -557,6 +557,8 @@ private:
     bool applyEventConditions(CEvent* event);
     // Covers or uncovers the menu bar with its blocker.
     void setMenuBlocker(bool covered);
+    // The party leader's life gauge in a menu-bar slot; none without a party.
+    void addLifeGauge(int slot);
 
     // Steps of the update and the touch handler.
     void tickStepAnimation(float dt, bool clockWrapped);

@@ -26,7 +26,3 @@ void record(Dungeon& field, const std::string& call) {
 // ---- battle roulette ----
 
 void Dungeon::rouletteAcActionSelect() { record(*this, "rouletteAcActionSelect"); }
-
-// ---- menu bar ----
-
-void Dungeon::updateBadges() { record(*this, "updateBadges"); }

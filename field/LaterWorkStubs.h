@@ -1,7 +1,6 @@
-// Recording stand-ins for field work that lands later: the battle roulette's stop and the menu
-// bar's live badges. Each stand-in writes one line into `calls` ("rouletteAcActionSelect",
-// "updateBadges") and then offers it to `onCall`, where a test may act as the real work would.
-// The whole file goes when that work lands.
+// Recording stand-in for field work that lands later: the battle roulette's stop. It writes
+// "rouletteAcActionSelect" into `calls` and then offers it to `onCall`, where a test may act as
+// the real work would. The whole file goes when that work lands.
 #pragma once
 
 #include <functional>

@@ -11,9 +11,6 @@ constexpr float kNameFadeSeconds = 1;
 
 }  // namespace
 
-// The slots stay empty until the menu bar builds them.
-void Dungeon::updateMapMenu(int) {}
-
 void Dungeon::setMenuBlocker(bool covered) {
     if (!mapMenuLayer) return;
     if (auto* blocker = dynamic_cast<pf::Menu*>(mapMenuLayer->getChildByTag(TAG_BLOCKER))) {

@@ -1,0 +1,148 @@
+#include "tests/support/BattleFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "data/Variables.h"
+#include "field/CEvent.h"
+#include "field/Dungeon.h"
+#include "platform/audio/SoundEffects.h"
+#include "tests/platform/ImageFixtures.h"
+#include "tests/support/TestEnv.h"
+#include "toolkit/text/TagString.h"
+
+namespace testenv {
+
+namespace {
+
+struct Sheet {
+    const char* file;
+    int width;
+    int height;
+};
+
+// Frame count x frame width by one frame height, as the sheets' names say.
+const Sheet kSheets[] = {
+    {"bokaboka_anim_64_48_9_0.1.png", 64 * 9, 48},
+    {"bokaboka_flash_anim_96_48_4_0.05.png", 96 * 4, 48},
+    {"enemy_vanish_anim_48_48_18_0.04.png", 48 * 18, 48},
+    {"coin_anim_48_48_8_0.04.png", 48 * 8, 48},
+};
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+const std::vector<std::string>& BattleFixture::battleSounds() {
+    static const std::vector<std::string> names = {
+        "battle_damage_player.mp3",          "battle_damage_enemy.mp3",
+        "battle_recovery_player.mp3",        "battle_recovery_enemy.mp3",
+        "battle_invincible_player.mp3",      "battle_invincible_enemy.mp3",
+        "battle_damage_miss_player.mp3",     "battle_damage_miss_enemy.mp3",
+        "battle_recovery_miss_player.mp3",   "battle_recovery_miss_enemy.mp3",
+        "battle_invincible_miss_player.mp3", "battle_invincible_miss_enemy.mp3",
+        "battle_finish_miss_player.mp3",     "vanish_enemy.mp3",
+        "coin_get.mp3",
+    };
+    return names;
+}
+
+BattleFixture::BattleFixture() {
+    writeImage("slime.png", 32, 32);
+    game().map_pos_x = 2;
+    game().map_pos_y = 2;
+    Dungeon::scriptHooks.runLine = [this](Dungeon& field, const std::string& line) {
+        if (line.rfind("#戦闘:", 0) == 0) {
+            field.runEventBattle(line);
+            return true;
+        }
+        if (line.empty()) return false;
+        dispatched.push_back(line);
+        return true;
+    };
+    Dungeon::scriptHooks.setCurrentEventFromWhoStr = [this](Dungeon& field, const std::string& who,
+                                                            const std::string& line) {
+        jumps.emplace_back(who, line);
+        if (!who.empty()) {
+            field.currentEventNo = CF::toInt(who);
+            if (CEvent* event = field.getEvent(field.currentEventNo)) field.currentEvent = event;
+        }
+        field.currentLine = std::max(CF::toInt(line) - 1, 0);
+    };
+}
+
+Dungeon* BattleFixture::enter() {
+    STRUCT_CHARACTER_DATA& leader = game().characters.front();
+    leader.max_hp = leader.current_hp = float(leaderHp);
+    leader.atk = float(leaderAtk);
+    leader.def = float(leaderDef);
+    EventRow row;
+    row.no = kEnemyEvent;
+    row.fileSource = "slime.png";
+    row.posX = 3;
+    row.posY = 2;
+    row.collisionType = 1;
+    row.enemyNo = enemy.no;
+    row.lines = script;
+    addEvent(row);
+    addEnemy(enemy);
+
+    const std::string package = content().packageDir();
+    if (withPictures) {
+        const std::string folder = package + "SYSTEM/image/anim/battle/";
+        std::filesystem::create_directories(folder);
+        for (const Sheet& sheet : kSheets) {
+            if (!fixtures::writePng(folder + sheet.file,
+                                    fixtures::Image::filled(sheet.width, sheet.height, {250, 250, 250, 255})))
+                throw std::runtime_error(std::string("cannot write ") + sheet.file);
+        }
+    }
+    if (withSounds) {
+        const std::string sample = binaryDir() + "/package/SYSTEM/sound/decision.mp3";
+        for (const std::string& name : battleSounds())
+            std::filesystem::copy_file(sample, package + "SYSTEM/sound/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    return MenuFieldFixture::enter();
+}
+
+void BattleFixture::startScript() {
+    Dungeon* f = field();
+    f->setCurrentEvent(enemyEvent());
+    f->runEvent();
+}
+
+void BattleFixture::startFight() {
+    startScript();
+    step(kStartUpdates);
+}
+
+CEvent* BattleFixture::enemyEvent() const { return field()->getEvent(kEnemyEvent); }
+
+pf::Node* BattleFixture::battleLayer() const { return field()->getChildByTag(Dungeon::TAG_BATTLE_LAYER); }
+
+pf::Node* BattleFixture::battleChild(int tag) const {
+    const pf::Node* layer = battleLayer();
+    return layer ? layer->getChildByTag(tag) : nullptr;
+}
+
+int BattleFixture::turn() const { return CF::toInt(CF::getVariable("%SYSTEM_BATTLE_TURN%")); }
+
+float BattleFixture::leaderCurrentHp() { return game().characters.front().current_hp; }
+
+bool BattleFixture::tapNode(const pf::Node* node) {
+    const pf::Size size = node->getContentSize();
+    return driver().tap(node->convertToWorldSpace({size.width / 2, size.height / 2}));
+}
+
+std::vector<std::string> BattleFixture::takeSounds() {
+    std::vector<std::string> played;
+    for (const pf::SoundEffects::LogEntry& entry : pf::SoundEffects::instance().log()) {
+        if (entry.event == pf::SoundEffects::Event::Played) played.push_back(fileNameOf(entry.path));
+    }
+    pf::SoundEffects::instance().clearLog();
+    return played;
+}
+
+}  // namespace testenv

@@ -1,0 +1,68 @@
+// A field battle on the menu field: the leader (character 1) on tile (2, 2), an enemy event on
+// tile (3, 2) whose script the test writes (its first line is usually the battle line), the
+// enemy's `table_enemy` row, and the battle's pictures and sounds in the package (either set
+// can be left out).
+//
+// The dispatcher hands "#戦闘:" lines to the battle command, as the interpreter's keyword table
+// does, and records every other line in `dispatched` (an empty line ends the script, as the
+// interpreter's unknown lines do). Jumps are recorded in `jumps` and move the cursor to the line
+// and, for a number, to that event.
+//
+// Timing, on 0.01-second updates: after `startScript` the gauge slides in for 50 updates, the
+// fight starts 50 updates later (`kStartUpdates`) with the player's step, and the steps follow
+// every 50 updates.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/MenuFieldFixture.h"
+
+class CEvent;
+namespace pf {
+class Node;
+}
+
+namespace testenv {
+
+class BattleFixture : public MenuFieldFixture {
+public:
+    static constexpr int kEnemyEvent = 5;
+    static constexpr int kStartUpdates = 100;
+    static constexpr int kStepUpdates = 50;
+    // The battle's sound files, by the names the battle plays them under.
+    static const std::vector<std::string>& battleSounds();
+
+    BattleFixture();
+
+    // Before enter.
+    EnemyRow enemy;
+    std::vector<std::string> script = {"#戦闘:", "#次の行"};
+    bool withPictures = true;
+    bool withSounds = true;
+    int leaderHp = 40;
+    int leaderAtk = 5;
+    int leaderDef = 1;
+
+    Dungeon* enter();
+    // The enemy event runs its script from its first line.
+    void startScript();
+    // startScript, then the updates up to the fight's first step.
+    void startFight();
+
+    CEvent* enemyEvent() const;
+    pf::Node* battleLayer() const;
+    // A child of the battle layer; null without one.
+    pf::Node* battleChild(int tag) const;
+    int turn() const;
+    float leaderCurrentHp();
+    // Taps the centre of a node on the screen.
+    bool tapNode(const pf::Node* node);
+    // Played battle and interface sounds since the last call, by file name.
+    std::vector<std::string> takeSounds();
+
+    std::vector<std::pair<std::string, std::string>> jumps;  // who, line
+};
+
+}  // namespace testenv
