@@ -54,7 +54,11 @@ protected:
         village.mapName = "village", village.mapFile = "village.tmx";
         f.addMap(village);
         f.addRows(kContentRows);
-        f.addEnemy({1, 30.9, 7.0, 4.0});
+        testenv::EnemyRow enemyRow;
+        enemyRow.hp = 30.9;
+        enemyRow.atk = 7.0;
+        enemyRow.def = 4.0;
+        f.addEnemy(enemyRow);
         testenv::EventRow foe;
         foe.no = 12, foe.mapName = "village", foe.fileSource = "hero.png", foe.posX = 6, foe.enemyNo = 1;
         f.addEvent(foe);

@@ -386,7 +386,9 @@ TEST(AsyncLinesTest, LinesOfTheAsynchronousEventsOnThePlayersTileRunUpToTheFirst
         EXPECT_EQ(watch.linesWithoutFlag, 0) << c.label;
         EXPECT_FALSE(field->isAsyncRunning) << c.label;
         // Trailing line breaks go from the stored lines that were read.
-        if (c.lines[0] == "#a\n") EXPECT_EQ(field->getEvent(7)->asyncLines[1], "#b");
+        if (c.lines[0] == "#a\n") {
+            EXPECT_EQ(field->getEvent(7)->asyncLines[1], "#b");
+        }
     }
 }
 

@@ -117,7 +117,9 @@ TEST(EnemyRevivalTest, AWoundedEnemyGetsItsFullHitPointsAndAPatternEntryFromTheS
         for (int step = 0; step < 5; ++step) field->proceedTmpEnemyRestoreCount(false);
         EXPECT_EQ(enemy->enemyData.current_hp, 10) << pattern;
         EXPECT_EQ(enemy->enemyData.battle_pattern_index, expected) << pattern;
-        if (entries == 0) EXPECT_EQ(enemy->enemyData.battle_pattern_index, 0);
+        if (entries == 0) {
+            EXPECT_EQ(enemy->enemyData.battle_pattern_index, 0);
+        }
     }
 }
 

@@ -345,17 +345,22 @@ TEST(FieldEntryTest, MusicAtEntryStartsWhenTheFadeEnds) {
 
         EXPECT_FALSE(f.game().is_load) << c.name;
         EXPECT_EQ(f.game().current_bgms, c.currentAfter) << c.name;
-        if (!c.fromLoad && c.previousStops) EXPECT_EQ(f.game().current_bgm_loop_count, -1) << c.name;
+        if (!c.fromLoad && c.previousStops) {
+            EXPECT_EQ(f.game().current_bgm_loop_count, -1) << c.name;
+        }
         const float mixer = CAudioManager::getInstance()->bgmMixer.volume();
         EXPECT_FLOAT_EQ(mixer, c.fromLoad ? 0.5f : 1.0f) << c.name;
         EXPECT_FLOAT_EQ(f.game().current_bgm_mixer_volume, c.fromLoad ? 0.5f : 1.0f) << c.name;
-        if (!c.current.empty())
+        if (!c.current.empty()) {
             EXPECT_EQ(f.musicEvents(c.current, pf::AudioEvent::Stopped), c.previousStops ? 1 : 0) << c.name;
+        }
 
         const auto startsOf = [&](const std::string& music) { return f.musicEvents(music, pf::AudioEvent::Played); };
         const int before = c.startedAtFade.empty() ? 0 : startsOf(c.startedAtFade);
         f.step(49);
-        if (!c.startedAtFade.empty()) EXPECT_EQ(startsOf(c.startedAtFade), before) << c.name;
+        if (!c.startedAtFade.empty()) {
+            EXPECT_EQ(startsOf(c.startedAtFade), before) << c.name;
+        }
         f.step(1);
         if (!c.startedAtFade.empty()) {
             EXPECT_EQ(startsOf(c.startedAtFade), before + 1) << c.name;
