@@ -16,12 +16,7 @@
 namespace {
 
 void runLifeLayerBenchmark(benchmark::State& state, bool showPage) {
-    pf::Log::setEcho(false);
-    pf::FileUtils& files = pf::FileUtils::instance();
-    files.reset();
-    files.setResourceRoot(testenv::binaryDir() + "/");
-    files.setSearchPaths({"package"});
-    pf::Director::instance().reset();
+    testenv::useSamplePackage();
     menuAtlas::load();
     auto make = [showPage] { return CF::createLifeLayer(159, 400, CF::kLifeFullColor, CF::kLifeEmptyColor, showPage, {}); };
     {

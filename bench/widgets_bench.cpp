@@ -24,12 +24,7 @@ namespace {
 
 // The sample package, with the menu atlas loaded and a running scene.
 pf::Scene* useSamplePackage() {
-    pf::Log::setEcho(false);
-    pf::FileUtils& files = pf::FileUtils::instance();
-    files.reset();
-    files.setResourceRoot(testenv::binaryDir() + "/");
-    files.setSearchPaths({"package"});
-    pf::Director::instance().reset();
+    testenv::useSamplePackage();
     pf::Scene* scene = pf::Scene::create();
     pf::Director::instance().runWithScene(scene);
     pf::SpriteFrameCache::instance().addSpriteFramesWithFile("SYSTEM/image/textureatlas/menu1.plist");

@@ -47,6 +47,19 @@ public:
 
     void addWall(const pf::Vec2& tile) { walls_.push_back(tile); }
     void addFollowers(int count) { game().map_party_file_paths.assign(size_t(count), "hero.png"); }
+    // The leader (character 1) wears a piece (number 7) with this special text.
+    void wear(const std::string& special) {
+        STRUCT_CHARACTER_DATA leader;
+        leader.no = 1;
+        leader.equip_no = 7;
+        STRUCT_EQUIP_DATA piece;
+        piece.no = 7;
+        piece.qty = 1;
+        piece.special = special;
+        game().characters = {leader};
+        game().equips = {piece};
+        game().party_nos = {1};
+    }
     // A map event with its script lines; start type 1, visible, passable unless changed.
     testenv::EventRow& event(int no, const pf::Vec2& tile, int startType = 1) {
         testenv::EventRow row;

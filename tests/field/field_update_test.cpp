@@ -297,7 +297,9 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
         EXPECT_EQ(field->hudLayer->getRotation(), -10) << modal;
         EXPECT_TRUE(LaterWorkStubs::calls.empty()) << modal;
         EXPECT_EQ(badge->getString(), "100") << modal;
-        if (modal) EXPECT_FALSE(touch(f, {3, 6}));
+        if (modal) {
+            EXPECT_FALSE(touch(f, {3, 6}));
+        }
         pf::WallClock::useRealTime();
     }
 }
@@ -305,11 +307,24 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
 TEST(FieldUpdateTest, TimersAreOfferedOnlyWhileThePlayerStandsExactlyOnATile) {
     WalkField f({2, 4});
     Dungeon* field = f.start();
+    // A due timer that arms the next one whenever it fires shows every update that runs the pass.
+    const auto armDueTimer = [&f] {
+        STRUCT_TIMER due;
+        due.start_time = 0;
+        due.order_text = "#due";
+        due.is_finished = false;
+        f.game().timers.push_back(due);
+    };
     std::vector<int> offered;
     int update = 0;
-    LaterWorkStubs::onCall = [&](Dungeon&, const std::string& call) {
-        if (call == "progressTimer") offered.push_back(update);
+    f.onLine = [&](const std::string& line) {
+        if (line == "#due") {
+            offered.push_back(update);
+            armDueTimer();
+        }
+        return true;
     };
+    armDueTimer();
     f.tap({5, 4});
     for (update = 1; update <= 15; ++update) f.step();
     EXPECT_EQ(offered, (std::vector<int>{1, 5, 9, 13, 14, 15}));

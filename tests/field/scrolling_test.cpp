@@ -77,7 +77,18 @@ TEST(ScrollingTest, AWalkEndingOnAnAreaEdgeScrollsToTheNextAreaButNotOffTheMap) 
 TEST(ScrollingTest, HalfASecondOfScrollCoversTheBandsRefusesTapsAndThenUncoversThem) {
     WalkField f({7, 4});
     f.addFollowers(2);
+    // The arrival tile across the edge has a tile list and an asynchronous event.
+    f.setTileProperties(2, {{"event_1", "#terrain"}});
+    f.paintTile("bg", 10, 4, 2);
+    f.event(9, {10, 4}, 6).lines = {"#async"};
     Dungeon* field = f.start();
+    // A record of an enemy of another map: the revival step at the end drops it.
+    f.game().tmp_enemies = {{99, 0, "", 5}};
+    bool isRecordKeptDuringLists = false;
+    f.onLine = [&](const std::string&) {
+        isRecordKeptDuringLists = !f.game().tmp_enemies.empty();
+        return true;
+    };
     f.step(200);  // the map name has faded in
     ASSERT_EQ(nameLabel(*field)->getOpacity(), 255);
     const pf::Vec2 before = field->tiledMap->getPosition();
@@ -95,7 +106,7 @@ TEST(ScrollingTest, HalfASecondOfScrollCoversTheBandsRefusesTapsAndThenUncoversT
     EXPECT_EQ(f.game().map_direction, 3);
     EXPECT_EQ(text(tileOf(f.follower(1))), "9,4");
     EXPECT_EQ(text(tileOf(f.follower(2))), "8,4");
-    LaterWorkStubs::calls.clear();
+    f.lines.clear();
 
     f.step(24);
     EXPECT_TRUE(field->isScrolling);
@@ -108,7 +119,7 @@ TEST(ScrollingTest, HalfASecondOfScrollCoversTheBandsRefusesTapsAndThenUncoversT
     EXPECT_EQ(nameLabel(*field)->getOpacity(), 255);  // the name is left as it is
     f.tap({12, 6});
     EXPECT_EQ(field->nextTouchTilePos, pf::Vec2(-1, -1));
-    EXPECT_TRUE(WalkField::laterCalls("run").empty());
+    EXPECT_TRUE(f.lines.empty());
 
     f.step(24);
     EXPECT_TRUE(field->isScrolling);
@@ -120,10 +131,9 @@ TEST(ScrollingTest, HalfASecondOfScrollCoversTheBandsRefusesTapsAndThenUncoversT
     EXPECT_EQ(menuBlocker(*field)->getOpacity(), 0);
     EXPECT_EQ(nameBlocker(*field)->getOpacity(), 0);
     EXPECT_EQ(nameLabel(*field)->getOpacity(), 255);
-    EXPECT_EQ(WalkField::laterCalls("run"), (Lines{"runTerrainEffectEvent", "runAsyncEvent"}));
-    EXPECT_EQ(WalkField::laterCalls("proceed"), (Lines{"proceedTmpEnemyRestoreCount false"}));
-    EXPECT_LT(std::find(LaterWorkStubs::calls.begin(), LaterWorkStubs::calls.end(), "runAsyncEvent"),
-              std::find(LaterWorkStubs::calls.begin(), LaterWorkStubs::calls.end(), "proceedTmpEnemyRestoreCount false"));
+    EXPECT_EQ(f.lines, (Lines{"#terrain", "#async"}));
+    EXPECT_TRUE(isRecordKeptDuringLists);
+    EXPECT_TRUE(f.game().tmp_enemies.empty());
 
     // The next tap walks in the new area.
     f.tap({12, 6});

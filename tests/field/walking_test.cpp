@@ -303,19 +303,11 @@ TEST(WalkingTest, TheLeadersSpeedTagAndForcedGroundChooseThePartysSpeed) {
     for (const Case& c : cases) {
         WalkField f({2, 4});
         f.addFollowers(1);
+        std::string ground = "速さ:" + std::to_string(int(c.groundSpeed));
+        if (c.forced) ground += "$強制:する";
+        f.setTileProperties(1, {{"footsteps", ground}});
         Dungeon* field = f.start();
-        STRUCT_CHARACTER_DATA leader;
-        leader.no = 1;
-        leader.equip_no = 7;
-        STRUCT_EQUIP_DATA boots;
-        boots.no = 7;
-        boots.qty = 1;
-        boots.special = c.special;
-        f.game().characters = {leader};
-        f.game().equips = {boots};
-        f.game().party_nos = {1};
-        field->player->terrainData.isForced = c.forced;
-        field->player->terrainData.speed = c.groundSpeed;
+        f.wear(c.special);
         f.tap({5, 4});
         int updates = 0;
         while (updates < 100 && tileOf(field->player) != pf::Vec2(5, 4)) {

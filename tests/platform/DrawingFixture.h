@@ -2,6 +2,8 @@
 // in chosen points. A machine without a working EGL fails these tests; it does not skip them.
 #pragma once
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +69,15 @@ protected:
 
     static pf::Director& director() { return pf::Director::instance(); }
     pf::Gles2Renderer& renderer() { return host_->renderer(); }
+
+    // Makes `writable` (a folder of the test's own) the writable folder, for tests that save.
+    void useWritableFolder() {
+        writable = root + "writable/";
+        std::filesystem::create_directories(writable);
+        pf::FileUtils::instance().setWritablePath(writable);
+    }
+
+    std::string writable;
 
     // Draws one frame and reads it back, rows from the top.
     pf::Image drawFrame() {

@@ -18,14 +18,11 @@ class OffscreenDrawing : public fixtures::DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        writable = root + "writable/";
-        std::filesystem::create_directories(writable);
-        pf::FileUtils::instance().setWritablePath(writable);
+        useWritableFolder();
     }
 
     static pf::Texture* decoded(const std::string& path) { return pf::Texture::createFromFile(path); }
 
-    std::string writable;
 };
 
 // Red over the upper half, blue over the lower half of a width x height area at the origin.

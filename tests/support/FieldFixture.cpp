@@ -42,6 +42,24 @@ std::string csv(const MapLayer& layer) {
     return text.str();
 }
 
+// A text as an XML attribute value; line breaks stay line breaks.
+std::string xmlAttribute(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\n': escaped += "&#10;"; break;
+            case '\r': escaped += "&#13;"; break;
+            case '\t': escaped += "&#9;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 void resetEngine() {
     pf::Director::instance().reset();
     pf::SpriteFrameCache::instance().removeAll();
@@ -94,15 +112,28 @@ FieldFixture::~FieldFixture() {
     pf::Log::clear();
 }
 
-void FieldFixture::writeMap(const std::string& file, int width, int height, const std::vector<MapLayer>& layers) const {
+void FieldFixture::writeMap(const std::string& file, int width, int height, std::vector<MapLayer> layers) const {
+    for (const PaintedTile& tile : paintedTiles_) {
+        for (MapLayer& layer : layers) {
+            if (layer.name == tile.layer) layer.rows.at(size_t(tile.y)).at(size_t(tile.x)) = tile.id;
+        }
+    }
     std::ostringstream tmx;
     tmx << R"(<?xml version="1.0" encoding="UTF-8"?>)" << "\n"
         << R"(<map version="1.10" orientation="orthogonal" renderorder="right-down" width=")" << width
         << R"(" height=")" << height << R"(" tilewidth="32" tileheight="32" infinite="0">)" << "\n"
         << R"( <tileset firstgid="1" name="tiles" tilewidth="32" tileheight="32" tilecount=")" << kTilesetTiles
         << R"(" columns="2">)" << "\n"
-        << R"(  <image source="tiles.png" width="64" height="64"/>)" << "\n"
-        << " </tileset>\n";
+        << R"(  <image source="tiles.png" width="64" height="64"/>)" << "\n";
+    for (const auto& [id, properties] : tileProperties_) {
+        tmx << "  <tile id=\"" << id - 1 << "\">\n   <properties>\n";
+        for (const TileProperty& p : properties) {
+            tmx << "    <property name=\"" << xmlAttribute(p.name) << "\" type=\"" << p.type << "\" value=\""
+                << xmlAttribute(p.value) << "\"/>\n";
+        }
+        tmx << "   </properties>\n  </tile>\n";
+    }
+    tmx << " </tileset>\n";
     int id = 1;
     for (const MapLayer& layer : layers) {
         tmx << " <layer id=\"" << id++ << "\" name=\"" << layer.name << "\" width=\"" << width << "\" height=\""
@@ -121,6 +152,19 @@ void FieldFixture::addPlainMap(int width, int height, const std::vector<std::vec
     if (!hit.empty()) layers.push_back({"hit", hit});
     writeMap("field.tmx", width, height, layers);
     addMap({});
+}
+
+void FieldFixture::setTileProperties(uint32_t id, std::vector<TileProperty> properties) {
+    if (id < 1 || id > uint32_t(kTilesetTiles)) throw std::invalid_argument("tile ids with properties are 1 to 4");
+    tileProperties_[id] = std::move(properties);
+}
+
+void FieldFixture::paintTile(const std::string& layer, int x, int y, uint32_t id) {
+    paintedTiles_.push_back({layer, x, y, id});
+}
+
+void FieldFixture::writeEffect(const std::string& name) const {
+    copyInto(sourceDir() + "/content/package/sound/bgm/field.ogg", content_.packageDir() + "sound/effect/" + name);
 }
 
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {

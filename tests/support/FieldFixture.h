@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ namespace testenv {
 struct MapLayer {
     std::string name;
     std::vector<std::vector<uint32_t>> rows;
+};
+
+// A property of a tileset tile, of a Tiled property type ("string", "int", ...).
+struct TileProperty {
+    std::string name;
+    std::string value;
+    std::string type = "string";
 };
 
 // A layer of the given size filled with one tile id.
@@ -92,11 +100,18 @@ public:
     FieldFixture& operator=(const FieldFixture&) = delete;
 
     // ---- content (before enter) ----
-    // "maps/<file>" with one 4-tile tileset; tile ids 1 to 4 draw, larger ones do not.
-    void writeMap(const std::string& file, int width, int height, const std::vector<MapLayer>& layers) const;
+    // "maps/<file>" with one 4-tile tileset; tile ids 1 to 4 draw, larger ones do not. Each tile
+    // carries the properties set for it and the test's painted tiles replace the layers' ids.
+    void writeMap(const std::string& file, int width, int height, std::vector<MapLayer> layers) const;
     // The usual map of a test: "field.tmx" with a layer "bg" of tile 1 (and "hit" when given)
     // and the default row of the map "field".
     void addPlainMap(int width = 10, int height = 10, const std::vector<std::vector<uint32_t>>& hit = {});
+    // Properties of tile id 1..4 in the maps written from now on.
+    void setTileProperties(uint32_t id, std::vector<TileProperty> properties);
+    // Tile (x, y) of the named layer gets the id in the maps written from now on.
+    void paintTile(const std::string& layer, int x, int y, uint32_t id);
+    // A sound effect under "sound/effect/<name>" (the sample sound of the package).
+    void writeEffect(const std::string& name) const;
     // A PNG under "package/image/", filled with one colour.
     void writeImage(const std::string& name, int width, int height) const;
     // The sample music file under "sound/bgm/<name>".
@@ -131,6 +146,14 @@ private:
     pf::PlayDriver driver_;
     CAudioManager* music_ = nullptr;
     std::string rows_;
+    std::map<uint32_t, std::vector<TileProperty>> tileProperties_;
+    struct PaintedTile {
+        std::string layer;
+        int x = 0;
+        int y = 0;
+        uint32_t id = 0;
+    };
+    std::vector<PaintedTile> paintedTiles_;
     Dungeon* field_ = nullptr;
     int activity_ = 0;
 };

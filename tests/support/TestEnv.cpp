@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/core/Director.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+
 namespace testenv {
 
 std::string sourceDir() { return QUENDA_SOURCE_DIR; }
@@ -12,6 +16,15 @@ std::string makeTempDir(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
     return pattern + "/";
+}
+
+void useSamplePackage() {
+    pf::Log::setEcho(false);
+    pf::FileUtils& files = pf::FileUtils::instance();
+    files.reset();
+    files.setResourceRoot(binaryDir() + "/");
+    files.setSearchPaths({"package"});
+    pf::Director::instance().reset();
 }
 
 }  // namespace testenv

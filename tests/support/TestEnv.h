@@ -12,4 +12,8 @@ std::string binaryDir();
 // Makes a new empty folder under the system's temporary folder; ends with "/".
 std::string makeTempDir(const std::string& prefix);
 
+// Files come from the sample package the build assembles, the log is quiet and the director
+// fresh: the set-up of benchmarks that build widgets from the sample content.
+void useSamplePackage();
+
 }  // namespace testenv

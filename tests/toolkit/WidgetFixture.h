@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "data/RunningGame.h"
 #include "platform/core/Director.h"
 #include "platform/core/PlayDriver.h"
 #include "platform/core/Ref.h"
@@ -73,4 +74,19 @@ protected:
 
 private:
     int64_t liveBefore_ = 0;
+};
+
+// A widget test whose running game is its own `game`.
+class WidgetTestWithGame : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        registerRunningState({&game, nullptr, nullptr});
+    }
+    void TearDown() override {
+        unregisterRunningState(&game);
+        WidgetTest::TearDown();
+    }
+
+    STRUCT_CURRENT_GAME_SET game;
 };

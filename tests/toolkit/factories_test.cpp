@@ -14,19 +14,7 @@ using pf::Size;
 
 namespace {
 
-class FactoriesTest : public WidgetTest {
-protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        registerRunningState({&game, nullptr, nullptr});
-    }
-    void TearDown() override {
-        unregisterRunningState(&game);
-        WidgetTest::TearDown();
-    }
-
-    STRUCT_CURRENT_GAME_SET game;
-};
+using FactoriesTest = WidgetTestWithGame;
 
 }  // namespace
 

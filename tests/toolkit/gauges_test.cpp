@@ -23,19 +23,7 @@ using testenv::expectTree;
 
 namespace {
 
-class GaugesTest : public WidgetTest {
-protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        registerRunningState({&game, nullptr, nullptr});
-    }
-    void TearDown() override {
-        unregisterRunningState(&game);
-        WidgetTest::TearDown();
-    }
-
-    STRUCT_CURRENT_GAME_SET game;
-};
+using GaugesTest = WidgetTestWithGame;
 
 // ---- life gauge ----
 

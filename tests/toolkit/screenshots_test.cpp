@@ -47,9 +47,7 @@ class TakingScreenShots : public fixtures::DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        writable = root + "writable/";
-        std::filesystem::create_directories(writable);
-        pf::FileUtils::instance().setWritablePath(writable);
+        useWritableFolder();
         drawQuarters();
     }
 
@@ -116,7 +114,6 @@ protected:
         EXPECT_TRUE(near(picture->pixelAt(160 * s, 261 * s), kYellow));
     }
 
-    std::string writable;
 };
 
 TEST_F(TakingScreenShots, AtScaleTwoThePictureIsTwiceTheVisibleSizeTheRightWayUp) {
