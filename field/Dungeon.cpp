@@ -461,12 +461,8 @@ void Dungeon::startMusic(float startDelay, const std::vector<std::string>& autom
 }
 
 void Dungeon::saveOnEntry() {
-    // The automatic slot copies the working slot only when the working slot took the save.
-    if (CF::saveTmpDb()) {
-        DataBase::copyData(0, -1);
-    } else {
-        pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
-    }
+    if (!CF::saveTmpDb()) pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
+    DataBase::copyData(0, -1);
 }
 
 void Dungeon::playBGM() {

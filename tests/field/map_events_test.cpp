@@ -126,8 +126,10 @@ TEST(MapGridTest, EventsBlockByCollisionOrByBeingVisibleAndStartedByTaps) {
         row.lines = {"#x"};
         f.addEvent(row);
     }
-    // Outside the map: kept where it is, blocking nothing.
+    // Outside the map: kept where it is, blocking nothing; a position no map has is held at a
+    // million tiles.
     f.addEvent(f.event(40, 20, -3));
+    f.addEvent(f.event(41, 1e30, 0));
     Dungeon* field = f.enterOrFail();
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -141,6 +143,7 @@ TEST(MapGridTest, EventsBlockByCollisionOrByBeingVisibleAndStartedByTaps) {
     EXPECT_EQ(outside->tilePos.y, -3);
     EXPECT_EQ(outside->getPosition(), Dungeon::convertEventPosition(field->getMapPositionFromTilePos({20, -3})));
     for (const std::vector<int>& row : field->mapData) EXPECT_EQ(std::count(row.begin(), row.end(), 40), 0);
+    EXPECT_EQ(field->getEvent(41)->tilePos.x, 1000000);
 }
 
 // ---- the rows ----
@@ -569,6 +572,21 @@ TEST(MapFailureTest, AMissingMapFileLeavesAnEmptyMapAndTheRestOfTheScene) {
     EXPECT_EQ(field->getTilePosFromMapPosition({0, 0}), pf::Vec2(-1, -1));
     EXPECT_GT(f.runPastStartDelay(), 0);
     f.step(5);
+}
+
+TEST(MapFailureTest, APlayerWithoutImageIsTransparentAndEventsWithoutEnemyTableHaveNoEnemy) {
+    Field f;
+    f.game().player_file = "nobody.png";
+    EventRow row = f.event(5, 1, 1);
+    row.enemyNo = 1;
+    f.addEvent(row);
+    f.addRows("DROP TABLE table_enemy;");
+    Dungeon* field = f.enterOrFail();
+    ASSERT_NE(field->player, nullptr);
+    EXPECT_EQ(field->player->fileName, Dungeon::kTransparentImage);
+    ASSERT_NE(field->getEvent(5), nullptr);
+    EXPECT_EQ(field->getEvent(5)->enemyData.no, -1);
+    EXPECT_TRUE(pf::Log::contains("table_enemy"));
 }
 
 TEST(MapFailureTest, WithoutADatabaseOrAMapRowTheSceneStillBuilds) {
