@@ -429,6 +429,11 @@ bool DataBase::closeDb(sqlite3* db, sqlite3_stmt** statement) {
     return true;
 }
 
+bool DataBase::openContentDb(sqlite3** db) {
+    *db = nullptr;
+    return sqlite3_open_v2(getMainDbFullPath().c_str(), db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+}
+
 bool DataBase::writeBatch(const std::function<bool(sqlite3* db)>& statements) {
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
