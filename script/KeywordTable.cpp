@@ -1,6 +1,9 @@
 #include "script/KeywordTable.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "field/Dungeon.h"
 
@@ -122,17 +125,50 @@ const std::vector<KeywordRow>& keywordTable() {
     return rows;
 }
 
-const KeywordRow* findKeyword(std::string_view line) {
-    static const std::unordered_map<std::string_view, const KeywordRow*> byKeyword = [] {
-        std::unordered_map<std::string_view, const KeywordRow*> index;
-        for (const KeywordRow& row : keywordTable()) index.emplace(row.keyword, &row);
-        return index;
+namespace {
+
+// An open-addressing index of the keywords, so that a line costs one hash of a few bytes and one
+// comparison instead of a search through the table.
+constexpr size_t kSlots = 512;  // a power of two, well above the number of keywords
+
+// Mixes the length and the bytes after "#" and before ":", which tell the keywords apart well.
+size_t slotOf(std::string_view keyword) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    const size_t body = keyword.size() - 1;  // without the "#"
+    std::memcpy(&head, keyword.data() + 1, std::min<size_t>(body, 4));
+    if (body >= 4) std::memcpy(&tail, keyword.data() + keyword.size() - 4, 4);
+    std::uint32_t hash = std::uint32_t(keyword.size()) * 0x9E3779B1u;
+    hash = (hash ^ head) * 0x85EBCA77u;
+    hash = (hash ^ tail) * 0xC2B2AE3Du;
+    return (hash ^ (hash >> 16)) & (kSlots - 1);
+}
+
+const std::array<const KeywordRow*, kSlots>& keywordIndex() {
+    static const std::array<const KeywordRow*, kSlots> index = [] {
+        std::array<const KeywordRow*, kSlots> slots{};
+        for (const KeywordRow& row : keywordTable()) {
+            size_t slot = slotOf(row.keyword);
+            while (slots[slot]) slot = (slot + 1) & (kSlots - 1);
+            slots[slot] = &row;
+        }
+        return slots;
     }();
-    if (line.empty() || line.front() != '#') return nullptr;
+    return index;
+}
+
+}  // namespace
+
+const KeywordRow* findKeyword(std::string_view line) {
+    if (line.size() < 2 || line.front() != '#') return nullptr;
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return nullptr;
-    const auto found = byKeyword.find(line.substr(0, colon + 1));
-    return found == byKeyword.end() ? nullptr : found->second;
+    const std::string_view candidate = line.substr(0, colon + 1);
+    const std::array<const KeywordRow*, kSlots>& index = keywordIndex();
+    for (size_t slot = slotOf(candidate); const KeywordRow* row = index[slot]; slot = (slot + 1) & (kSlots - 1)) {
+        if (row->keyword == candidate) return row;
+    }
+    return nullptr;
 }
 
 }  // namespace script

@@ -11,7 +11,12 @@ namespace {
 
 constexpr int kScriptLines = 30;  // columns event1 .. event30
 
-bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+// A new page and a choice keep the message window; every other line closes it.
+bool keepsMessageWindow(const script::KeywordRow* row) {
+    static const script::KeywordRow* const message = script::findKeyword("#メッセージ:");
+    static const script::KeywordRow* const choice = script::findKeyword("#選択肢:");
+    return row && (row == message || row == choice);
+}
 
 }  // namespace
 
@@ -38,11 +43,9 @@ std::string Dungeon::getEventText(int eventNo, int line) const {
 }
 
 bool Dungeon::runEvent(const std::string& line) {
-    // A new page and a choice keep the message window; every other line closes it.
-    if (hudLayer && !startsWith(line, "#メッセージ:") && !startsWith(line, "#選択肢:"))
-        hudLayer->removeChildByTag(TAG_MESSAGE_WINDOW);
-    const bool observerTakes = scriptHooks.runLine && scriptHooks.runLine(*this, line);
     const script::KeywordRow* row = script::findKeyword(line);
+    if (hudLayer && !keepsMessageWindow(row)) hudLayer->removeChildByTag(TAG_MESSAGE_WINDOW);
+    const bool observerTakes = scriptHooks.runLine && scriptHooks.runLine(*this, line);
     if (!row) return observerTakes;
     (this->*row->handler)(line);
     return true;
