@@ -190,3 +190,51 @@ TEST(InterpreterTest, TheSaveWindowCommandWaitsForTheWindow) {
     EXPECT_EQ(h.field()->currentLine, 0);
     EXPECT_TRUE(h.field()->isEventRunning);
 }
+
+TEST(InterpreterTest, SaveCommandsWriteTheRunningGameAndGoOn) {
+    struct Case {
+        std::string command;
+        int gameSlot;
+        std::vector<std::string> slots;  // "slot money", after the command
+    };
+    const std::vector<Case> cases = {
+        {"#中断データ作成:", 3, {"-1 7", "0 7"}},
+        {"#上書きセーブ:", 3, {"-1 7", "0 7", "3 7"}},
+        {"#上書きセーブ:", 0, {"-1 7", "0 7"}},
+    };
+    for (const Case& c : cases) {
+        ScriptHarness h;
+        h.addRow(5, {c.command, "#wait"});
+        ASSERT_NE(h.enter(), nullptr);
+        const std::string save = h.fixture().content().saveDbPath();
+        testenv::ContentFixture::execOn(save, "DELETE FROM table_save;");
+        h.fixture().game().money = 7;
+        h.fixture().game().tmp_game_no = c.gameSlot;
+        h.start(5);
+        EXPECT_EQ(testenv::ContentFixture::queryRows(
+                      save, "SELECT game_no || ' ' || money FROM table_save ORDER BY game_no"),
+                  c.slots)
+            << c.command;
+        EXPECT_EQ(h.field()->currentLine, 1) << c.command;
+    }
+}
+
+TEST(InterpreterTest, AListPassRefusesRunAndContinueStepsUntilItsJumpStartsARun) {
+    ScriptHarness h;
+    h.addRow(5, {"#wait", "#l2"});
+    h.addRow(6, {"#wait"}, 2, 1);
+    ASSERT_NE(h.enter(), nullptr);
+    Dungeon* field = h.field();
+    h.start(5);
+    field->isCallBackRunning = true;
+    field->runEvent("#ノベルテロップ:");  // a list piece: its continue step changes nothing
+    field->runEvent();
+    EXPECT_EQ(field->currentLine, 0);
+    EXPECT_EQ(h.trace().size(), 2u);
+    // The list's jump clears its flag first, as a list does, and then runs as any jump.
+    field->isCallBackRunning = false;
+    field->runEvent("#ジャンプ:1\n誰:6");
+    EXPECT_EQ(field->currentEvent, h.event(6));
+    EXPECT_EQ(h.trace().back().row, 6);
+    EXPECT_EQ(h.trace().back().depth, 1);
+}
