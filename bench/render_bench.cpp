@@ -238,11 +238,16 @@ void BM_LaunchUnavoidableWork(benchmark::State& state) {
     pf::Log::setEcho(false);
     LaunchFolders folders;
     freshEngine(folders);
+    const std::string copy = folders.writable + ".data/main";
     for (auto _ : state) {
+        // A new file, as the launch writes: rewriting the last one would wait for its writeback.
+        state.PauseTiming();
+        std::filesystem::remove(copy);
+        state.ResumeTiming();
         std::string bytes;
         pf::FileUtils::instance().readFile(folders.package + "main", bytes);
         std::filesystem::create_directories(folders.writable + ".data");
-        FILE* out = std::fopen((folders.writable + ".data/main").c_str(), "wb");
+        FILE* out = std::fopen(copy.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
         pf::ScopedAutoreleasePool pool;

@@ -1,6 +1,7 @@
 # Assembles the sample game's package folder in the build tree: <build>/package.
 #   - every committed file under content/package/ is copied, again whenever it changes;
-#   - the system's fallback font stands in for the game's two pixel fonts;
+#   - a system font with Latin and Japanese letters (VL Gothic, one regular face) stands in for
+#     the game's two pixel fonts, regular and bold;
 #   - the content database "main" is built from content/schema.sql and content/sql/*.sql.
 set(package_dir ${CMAKE_BINARY_DIR}/package)
 set(content_dir ${CMAKE_SOURCE_DIR}/content)
@@ -18,7 +19,7 @@ foreach(file ${committed_files})
 endforeach()
 
 # ---- fonts ----
-set(system_font /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+set(system_font /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf)
 if(EXISTS ${system_font})
   foreach(font PixelMplus12Regular PixelMplus12Bold)
     set(font_output ${package_dir}/SYSTEM/fonts/${font}.ttf)

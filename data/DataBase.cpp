@@ -113,6 +113,25 @@ bool createSaveTables(sqlite3* db) {
     return allDone;
 }
 
+// A player database that does not exist yet holds nothing a crash could lose, so it is made
+// beside its place without a rollback journal, synced once by its commit, and only then given its
+// name: the name never shows a half-made file, and the first launch pays for one sync instead of
+// the four of a journalled commit. False, with nothing left behind, when it could not be made.
+bool buildNewSaveDb(const std::string& savePath) {
+    const std::string partial = savePath + ".part";
+    unlink(partial.c_str());
+    sqlite3* db = nullptr;
+    const bool built = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+                       DataBase::execSql(db, "ATTACH DATABASE ?1 AS save", {partial}) &&
+                       DataBase::execSql(db, "PRAGMA save.journal_mode = OFF; PRAGMA save.synchronous = FULL;"
+                                             "BEGIN TRANSACTION;") &&
+                       createSaveTables(db) && DataBase::execSql(db, "COMMIT;");
+    sqlite3_close(db);
+    if (built && rename(partial.c_str(), savePath.c_str()) == 0) return true;
+    unlink(partial.c_str());
+    return false;
+}
+
 // Clears `isInitRunning` again however init is left.
 struct InitRunningScope {
     explicit InitRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -489,6 +508,9 @@ bool DataBase::copyResourcesFile(const std::string& source, const std::string& d
 }
 
 bool DataBase::createDb() {
+    // A journal beside a missing database would be taken for a hot one and undo the new file.
+    const std::string savePath = getSaveDbFullPath();
+    if (!checkFile(savePath) && !checkFile(savePath + "-journal") && buildNewSaveDb(savePath)) return true;
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     bool allCreated = false;

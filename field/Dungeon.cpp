@@ -527,24 +527,6 @@ void Dungeon::reorderParty() {
     for (auto it = partyEvents.rbegin(); it != partyEvents.rend(); ++it) reinsert(*it);
 }
 
-// Refused until the start delay has passed, during a scroll or a locked message, and under a
-// modal window.
-bool Dungeon::onTouchBegan(const pf::Touch&) {
-    return !isTouchBlocked && !isScrolling && !isTouchLocked && !getChildByTag(TAG_MODAL_WINDOW);
-}
-
-void Dungeon::onTouchMoved(const pf::Touch&) {}
-
-void Dungeon::onTouchEnded(const pf::Touch&) {}
-
-void Dungeon::onTouchCancelled(const pf::Touch&) {}
-
-// Keeps the overlay upright and full size while screen effects zoom or turn the field.
-void Dungeon::tick(float) {
-    hudLayer->setScale(1 / getScale());
-    hudLayer->setRotation(-getRotation());
-}
-
 namespace {
 
 constexpr int kAreaTiles = 10;  // the field shows 10 x 10 tiles at a time

@@ -68,6 +68,8 @@ public:
     static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
     static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    // The message typewriter's schedule on this layer; a tap that shows the page stops it.
+    static constexpr const char* kTypewriterKey = "effectTextTick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
@@ -285,6 +287,10 @@ public:
     void runAsyncEvent();
 
     // ---- walking, taps and area scrolling ----
+
+    // An event of this start type counts on its tile for taps, arrivals and walk targets (and
+    // blocks it while visible): any type but 0, 3 and 6, which never start by a tap or a step.
+    static bool countsOnItsTile(int startType);
 
     void searchNextTPosRoute(const pf::Vec2& tile);
     void tickMoveEvent();
@@ -606,6 +612,32 @@ private:
     void setMenuBlocker(bool covered);
     // The party leader's life gauge in a menu-bar slot; none without a party.
     void addLifeGauge(int slot);
+
+    // Steps of the update and the touch handler.
+    void tickStepAnimation(float dt, bool clockWrapped);
+    void tickIdleActions(float dt);
+    void answerMessageTap();
+    bool answerWalkTap(const pf::Vec2& location);
+
+    // Steps of walking and scrolling.
+    bool isInsideMap(const pf::Vec2& tile) const;
+    pf::Vec2 walkPointOf(const CEvent& walker, const pf::Vec2& tile) const;
+    void hideCursor();
+    // Every walker loses its route and stands on its tile again; `movingEvents` is kept.
+    void haltWalkers();
+    bool isWaitingForLeader(const CEvent& follower) const;
+    float getWalkSpeed(const CEvent& walker, const std::string& speedTag) const;
+    void moveTowards(CEvent& walker, const pf::Vec2& delta, const pf::Vec2& target, float speed);
+    // Both return true when the update ends there (a kept tap started a new walk).
+    bool arrive(CEvent& walker, const pf::Vec2& tile);
+    bool arrivePlayer(const pf::Vec2& oldTile, const pf::Vec2& tile);
+    void startTalk();
+    void startTouchEvent(CEvent* event);
+    void storePlayerPosition();
+    // False when the walk that ended on the tile does not scroll.
+    bool findScrollDirection(const pf::Vec2& tile, pf::Vec2& direction) const;
+    void startScroll(const pf::Vec2& tile, const pf::Vec2& direction);
+    void endScroll();
 
     // ---- interpreter: the stepper ----
 

@@ -125,7 +125,10 @@ std::vector<EventRow> readEventRows(const std::string& keyColumn, const std::str
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool startsByItself(int startType) { return startType == 0 || startType == 3 || startType == 6; }
+// An event blocks its tile when it collides, or when it is visible and a tap or a touch starts it.
+bool blocksItsTile(const CEvent& event) {
+    return event.collisionType == 1 || (event.isVisible() && Dungeon::countsOnItsTile(event.startType));
+}
 
 // The event sprite of an image: a sprite sheet plays inside a transparent event of its frame's
 // size (returned in `sheetSize`), any other image is the event itself. Null when the image
@@ -279,17 +282,16 @@ void Dungeon::updateToCurrentMapData(const pf::Vec2& tile) {
     mapData[y][x] = baseMapData[y][x];
     for (const CEvent* event : events) {
         if (event->tilePos.x != int(x) || event->tilePos.y != int(y)) continue;
-        if (event->collisionType == 1 || (event->isVisible() && event->startType != 0 && event->startType != 3)) {
+        // The rule of the map load: an asynchronous event never turns its tile into a wall.
+        if (blocksItsTile(*event)) {
             mapData[y][x] = event->eventNo;
             return;
         }
     }
 }
 
-// An event blocks its tile when it collides, or when it is visible and a tap or a touch starts it.
 void Dungeon::blockTile(const CEvent& event) {
-    if (event.collisionType == 1 || (event.isVisible() && !startsByItself(event.startType)))
-        setMapDataFromEventPos(tileOf(event), event.eventNo);
+    if (blocksItsTile(event)) setMapDataFromEventPos(tileOf(event), event.eventNo);
 }
 
 // ---- events ----

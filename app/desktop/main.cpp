@@ -7,15 +7,18 @@
 // With a display the frames show in a window (closing it ends the run); without one, or with
 // --headless, they are drawn off-screen. --frames N stops after N frames (by default a window
 // runs until it is closed, a headless run for 120 frames). --tap F,X,Y taps the design point
-// (X, Y) before frame F; --save F,FILE writes frame F as a PNG (relative to the current folder).
-// --print-touches prints every touch the scene is offered. --field starts a new game on the
-// settings' first map instead of showing the splash. Frames count from 1.
+// (X, Y) at the start of frame F, before its updates, through the play driver as a real touch
+// (a point off the screen is refused with a log line); --save F,FILE writes frame F as a PNG
+// (relative to the current folder). --print-touches prints every touch the scene is offered.
+// --field starts a new game on the settings' first map instead of showing the splash.
+// Frames count from 1; the summary at the end counts the frames that ran.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
 // userdata/ beside it, or into the folder --userdata names.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +31,7 @@
 #include "data/GameState.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
+#include "platform/core/PlayDriver.h"
 #include "platform/core/Scene.h"
 #include "platform/gl/HeadlessHost.h"
 #include "platform/gl/WindowHost.h"
@@ -39,6 +43,7 @@
 namespace {
 
 constexpr int kHeadlessFrames = 120;
+constexpr int kUntilClosed = std::numeric_limits<int>::max();
 const pf::Size kWindowSize(320, 480);
 
 struct Options {
@@ -173,33 +178,40 @@ bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attrib
     return true;
 }
 
-// Runs the frames: taps before their frame, chosen frames captured once drawn.
+// Runs the frames through the play driver: taps at the start of their frame, chosen frames
+// captured once drawn, and in a window each frame shown and the window's events taken between
+// frames.
 int runFrames(const Options& options, Host& host) {
     pf::Director& director = pf::Director::instance();
-    const int frames = options.frames >= 0 ? options.frames : (host.window ? -1 : kHeadlessFrames);
-    int frame = 0;
-    bool shown = false;
-    while ((frames < 0 || frame < frames) && !director.hasEnded()) {
-        ++frame;
-        if (host.window && !host.window->handleEvents()) break;
-        for (auto [it, end] = options.taps.equal_range(frame); it != end; ++it) director.getEventDispatcher().tap(it->second);
+    const int frames = options.frames >= 0 ? options.frames : (host.window ? kUntilClosed : kHeadlessFrames);
+    pf::PlayDriver play;
+    for (const auto& [frame, point] : options.taps) play.tapAt(frame, point);
+    // A capture is asked for before its frame runs and written at that frame's end.
+    const auto askForCaptures = [&options](int frame) {
         for (auto [it, end] = options.saves.equal_range(frame); it != end; ++it) {
             pf::captureScreenToPath(it->second, [](bool written, const std::string& path) {
                 std::printf("%s %s\n", written ? "saved" : "could not save", path.c_str());
             });
         }
-        if (host.window) {
-            host.window->showFrame();
-        } else {
-            director.stepFrame();
-        }
+    };
+    // The window's events (closing it ends the director) and the captures of the coming frame.
+    const auto prepareNextFrame = [&] {
+        if (host.window) host.window->handleEvents();
+        if (play.frame() < frames) askForCaptures(play.frame() + 1);
+    };
+    bool shown = false;
+    play.afterFrame = [&] {
+        if (host.window) host.window->presentFrame();
         if (!shown) {
             std::printf("%s shown\n", host.window ? "window" : "off-screen frame");
             std::fflush(stdout);
             shown = true;
         }
-    }
-    return frame;
+        prepareNextFrame();
+    };
+    prepareNextFrame();
+    play.runUntil([&director] { return director.hasEnded(); }, frames);
+    return play.frame();
 }
 
 }  // namespace

@@ -127,12 +127,10 @@ bool WindowHost::handleEvents() {
     return !Director::instance().hasEnded();
 }
 
-void WindowHost::showFrame() {
-    Director& director = Director::instance();
-    director.stepFrame();
+void WindowHost::presentFrame() {
     SDL_GL_SwapWindow(window_);
     // Without a vertical sync to wait for, frames are held to the animation interval.
-    const auto interval = uint64_t(std::lround(director.getAnimationInterval() * 1000));
+    const auto interval = uint64_t(std::lround(Director::instance().getAnimationInterval() * 1000));
     const uint64_t now = SDL_GetTicks64();
     if (nextFrameTicks_ > now) SDL_Delay(uint32_t(nextFrameTicks_ - now));
     nextFrameTicks_ = std::max(now, nextFrameTicks_) + interval;

@@ -2,9 +2,9 @@
 // application's drawing-surface attributes.
 //
 // Mouse presses become touch id 0 in design coordinates (a press outside the design area is
-// dropped, a release outside it cancels the touch); closing the window ends the director. Each
-// shown frame steps the director by the animation interval, never by the time the frame took;
-// frames are shown at most at that rate.
+// dropped, a release outside it cancels the touch); closing the window ends the director. The
+// host does not step the director: whoever runs the frames does (the play driver, by the
+// animation interval, never by the time a frame took); frames are shown at most at that rate.
 #pragma once
 
 #include <memory>
@@ -33,8 +33,8 @@ public:
     void setTitle(const std::string& title);
     // Turns pending window events into touches; false once the window was closed.
     bool handleEvents();
-    // Steps the director one animation interval and shows the frame.
-    void showFrame();
+    // Shows the frame the director has just drawn.
+    void presentFrame();
 
 private:
     WindowHost() = default;

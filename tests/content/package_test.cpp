@@ -123,15 +123,25 @@ TEST(PackageTest, CommittedFilesAreCopiedUnchanged) {
     }
 }
 
-TEST(PackageTest, BothGameFontsAreTrueTypeFilesWithChineseAndJapaneseLetters) {
+// A letter that a font lacks is drawn as the font's box for missing letters, which also leaves ink;
+// a letter of its own draws otherwise. A private-use letter stands for the missing ones.
+bool drawsALetterOfItsOwn(const pf::Font& font, char32_t letter) {
+    pf::GlyphBitmap own, missing;
+    if (!font.rasterize(letter, 0, own)) return false;
+    if (!font.rasterize(U'\U0010FFFD', 0, missing)) return true;
+    return own.width != missing.width || own.height != missing.height || own.top != missing.top ||
+           own.coverage != missing.coverage;
+}
+
+TEST(PackageTest, BothGameFontsAreTrueTypeFilesWithLatinAndJapaneseLetters) {
     for (const char* name : {"SYSTEM/fonts/PixelMplus12Regular.ttf", "SYSTEM/fonts/PixelMplus12Bold.ttf"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readPrefix(packageDir() + name, 4), std::string("\0\1\0\0", 4));
         const pf::Font& font = pf::Font::get(packageDir() + name, 24);
         ASSERT_FALSE(font.isFallback());
-        // Kana, a kanji shared with Chinese, a simplified-only hanzi and a full-width digit.
-        for (const char32_t letter : {U'あ', U'ア', U'漢', U'们', U'１'}) {
-            EXPECT_TRUE(font.glyph(letter).inked()) << static_cast<unsigned>(letter);
+        // Latin capitals, small letters and digits, kana, kanji and a full-width digit.
+        for (const char32_t letter : {U'Q', U'g', U'7', U'あ', U'ア', U'漢', U'１'}) {
+            EXPECT_TRUE(drawsALetterOfItsOwn(font, letter)) << static_cast<unsigned>(letter);
             EXPECT_GT(font.glyph(letter).advance, 0);
         }
     }

@@ -127,6 +127,43 @@ TEST_F(DataBaseTest, InitCreatesFoldersSaveTablesAndAccessModes) {
               "table_variable,table_warp");
 }
 
+// A new player database is made under another name and renamed; an empty one is completed in
+// place by a journalled commit. Both end as the same schema, with nothing left beside them.
+TEST_F(DataBaseTest, NewPlayerDatabaseIsTheSameWhicheverWayItIsMade) {
+    struct Case {
+        const char* name;
+        const char* leftover;  // a file in .data/ before init, nullptr: none
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"first launch", nullptr, ""},
+        {"half-made file of an interrupted launch", "save.part", std::string(3000, '\x33')},
+        {"empty player database", "save", ""},
+    };
+    std::vector<std::vector<std::string>> schemas;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(content.writableDir() + ".data");
+        if (c.leftover) {
+            fs::create_directories(content.writableDir() + ".data");
+            writeBytes(content.writableDir() + ".data/" + c.leftover, c.bytes);
+        }
+        ASSERT_TRUE(DataBase::init());
+        EXPECT_FALSE(fs::exists(content.saveDbPath() + ".part"));
+        EXPECT_FALSE(fs::exists(content.saveDbPath() + "-journal"));
+        // The journal setting of the making is not kept: saves are journalled as ever.
+        EXPECT_EQ(ContentFixture::queryRows(content.saveDbPath(), "PRAGMA journal_mode"),
+                  std::vector<std::string>{"delete"});
+        schemas.push_back(
+            ContentFixture::queryRows(content.saveDbPath(), "SELECT type, name, sql FROM sqlite_master ORDER BY name"));
+    }
+    EXPECT_EQ(std::count_if(schemas[0].begin(), schemas[0].end(), [](const std::string& row) { return row.rfind("table|", 0) == 0; }),
+              13);
+    EXPECT_EQ(schemas[1], schemas[0]);
+    EXPECT_EQ(schemas[2], schemas[0]);
+    EXPECT_TRUE(pf::Log::lines().empty());
+}
+
 TEST_F(DataBaseTest, OpenAfterTheWorkingCopyWasDeletedCopiesItAgain) {
     ASSERT_TRUE(DataBase::init());
     fs::remove(content.workingDbPath());

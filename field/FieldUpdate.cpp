@@ -1,0 +1,158 @@
+// The field's 0.01-second update and its touch handler.
+#include <algorithm>
+
+#include "data/GC.h"
+#include "field/CEvent.h"
+#include "field/Dungeon.h"
+#include "platform/input/Touch.h"
+#include "platform/tiled/TiledMap.h"
+#include "toolkit/Playback.h"
+
+namespace {
+
+constexpr int kJumpActionTag = 41;  // a one-shot jump or shake of an event
+
+}  // namespace
+
+void Dungeon::tick(float dt) {
+    // Messages and windows stay upright and full size while screen effects zoom or turn the field.
+    if (getScale() != 0) hudLayer->setScale(1 / getScale());
+    hudLayer->setRotation(-getRotation());
+    updateBadges();
+    if (isTimerRunning || getChildByTag(TAG_MODAL_WINDOW)) return;
+
+    tickTrackingMask();
+    if (isWaitingMove) tickMoveEvent();
+    stepClock += dt;
+    const bool clockWrapped = stepClock > stepClockPeriod;
+    if (clockWrapped) stepClock = 0;
+    tickStepAnimation(dt, clockWrapped);
+    // During a script nothing walks but the walkers of a move command (above).
+    if (isEventRunning) return;
+
+    tickIdleActions(dt);
+    tickMoveEvent();
+    if (isEventRunning || isScrolling) return;
+    // Timers fire only while the player stands exactly on its tile, not between two tiles.
+    if (player && player->getPosition() == convertEventPosition(getMapPositionFromTilePos(tileOf(*player))))
+        progressTimer();
+}
+
+void Dungeon::tickStepAnimation(float dt, bool clockWrapped) {
+    for (CEvent* event : events) {
+        if (!event || !event->isVisible() || !event->isStepEnabled) continue;
+        event->stepTimer += dt;
+        // Events at the default interval also step together on the shared clock.
+        const bool isDue = event->stepTimer > event->stepInterval ||
+                           (clockWrapped && event->stepInterval == GC::DEFAULT_STEP_INTERVAL);
+        if (!isDue) continue;
+        event->stepTimer = 0;
+        bool steps = true;
+        if (isEventRunning) {
+            if (isWaitingMove && event->moveData.isStepOnlyWhenMoving) {
+                steps = std::find(movingEvents.begin(), movingEvents.end(), event) != movingEvents.end();
+            } else {
+                steps = event->isStepInEvent;
+            }
+        }
+        if (steps) event->actionStep();
+    }
+}
+
+void Dungeon::tickIdleActions(float dt) {
+    for (size_t i = 0; i < actionEvents.size();) {
+        CEvent* event = actionEvents[i];
+        if (event && event->getNeedEventNo() >= 0) event->setNeedCEvent(getEvent(event->getNeedEventNo()));
+        if (!event || event->actions(dt)) {
+            ++i;
+        } else {
+            actionEvents.erase(actionEvents.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+void Dungeon::tickTrackingMask() {
+    // A mask carries its target in its looks: blue set = follow the event numbered by its tag;
+    // otherwise red and green are the tile it stays on.
+    const float mapHeight = tiledMap->getContentSize().height;
+    for (pf::Node* mask : masks) {
+        if (!mask) continue;
+        const pf::Color3B& color = mask->getColor();
+        pf::Vec2 target;
+        if (color.b != 0) {
+            const CEvent* event = getEvent(mask->getTag());
+            if (!event) continue;
+            target = event->getPosition();
+        } else {
+            target = {color.r * TILE_SIZE + TILE_SIZE / 2, mapHeight - (color.g + 1) * TILE_SIZE + TILE_SIZE / 2};
+        }
+        mask->setPosition(target + tiledMap->getPosition() + pf::Vec2(0, 16));
+    }
+}
+
+bool Dungeon::onTouchBegan(const pf::Touch& touch) {
+    if (isTouchBlocked || isScrolling || isTouchLocked || getChildByTag(TAG_MODAL_WINDOW)) return false;
+    const pf::Vec2 location = touch.getLocation();
+    if (messageSet.isRunning) {
+        answerMessageTap();
+        return false;
+    }
+    if (telopSet.isTelopRunning) {
+        if (!telopSet.isEffecting) nextTelop();
+        return false;
+    }
+    if (isWaitingTap) {
+        CF::playSystemEffect("fukidashi_next.ogg");
+        isWaitingTap = false;
+        tiledMap->removeChildByTag(TAG_TAP_MARK);
+        feedBackEvent();
+        return false;
+    }
+    if (battleData.isRouletteOpen) {
+        rouletteAcActionSelect();
+        return false;
+    }
+    if (isEventRunning) return false;
+    return answerWalkTap(location);
+}
+
+// A tap during typing shows the rest of the page; one after it turns the page.
+void Dungeon::answerMessageTap() {
+    if (!messageSet.isEffecting) {
+        nextMessage();
+        return;
+    }
+    if (messageSet.letters.empty()) return;
+    unschedule(kTypewriterKey);
+    messageSet.isSkipped = true;
+    if (!hudLayer || !hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) {
+        effectTextEnd();
+        return;
+    }
+    // One letter step per letter left: the typing cannot run on if a step types nothing.
+    for (size_t steps = messageSet.letters.size(); steps > 0 && !messageSet.letters.empty(); --steps)
+        effectTextTick(messageSet.letterInterval);
+}
+
+// Taps outside the field or the map are taken and do nothing; a tap while the player walks is
+// kept for its next tile.
+bool Dungeon::answerWalkTap(const pf::Vec2& location) {
+    for (const CEvent* member : partyEvents) {
+        if (member->getActionByTag(kJumpActionTag)) return false;
+    }
+    const pf::Vec2 tile = getTilePosFromMapPosition(location - tiledMap->getPosition());
+    if (!fieldRect.contains(location) || !isInsideMap(tile) || !player) return true;
+    nextTouchTilePos = tile;
+    if (!player->moveData.route.empty()) return true;
+    haltWalkers();
+    movingEvents.clear();
+    searchNextTPosRoute(tile);
+    nextTouchTilePos = {-1, -1};
+    return true;
+}
+
+void Dungeon::onTouchMoved(const pf::Touch&) {}
+
+void Dungeon::onTouchEnded(const pf::Touch&) {}
+
+void Dungeon::onTouchCancelled(const pf::Touch&) {}
