@@ -120,8 +120,15 @@ struct FieldMenus : ::testing::Test {
         }
         FAIL() << "no buttons";
     }
-    std::vector<CEvent*> walkers() const { return field->movingEvents; }
 };
+
+bool holdsText(const pf::Node* node, const std::string& text) {
+    if (auto* label = dynamic_cast<const pf::Label*>(node); label && label->getString() == text) return true;
+    for (const pf::Node* child : node->getChildren()) {
+        if (holdsText(child, text)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -409,6 +416,7 @@ TEST_F(WorldMap, TheAdQuestionComesFirstWhenTheAdListNamesTheWorldMap) {
         ASSERT_NE(confirm, nullptr) << c.name;
         EXPECT_EQ(worldMap(), nullptr) << c.name;
         EXPECT_EQ(confirm->getLocalZOrder(), Dungeon::Z_WINDOW) << c.name;
+        EXPECT_TRUE(holdsText(confirm, "　\n是否收看短视频　\n查看" + GC::MENU_OVERALLMAP_NAME + "？")) << c.name;
         EXPECT_EQ(f.takePlayedSounds(), Lines{"map_open.ogg"}) << c.name;
         // The dim background does nothing.
         ASSERT_TRUE(f.driver().tap({160, 460})) << c.name;

@@ -211,7 +211,7 @@ TEST_F(MenuBar, BadgesWiderThanTheReferenceEndWhereItEnds) {
         {"!", "!", false},
         {"0:00", "0:00", false},
         {"12345678", "12345678", true},
-        {"%没有%", "＊＊＊", false},  // an unknown placeholder shows as stars
+        {"%没有%", "＊＊＊", true},  // an unknown placeholder shows as stars, three full-width letters
     };
     for (const Case& c : cases) {
         set(4, Type::QUEST, true, c.text);
