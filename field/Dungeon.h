@@ -424,6 +424,7 @@ public:
     // ---- interpreter: inline commands ----
 
     void runEventNovelTelop(const std::string& line);
+    void runEventEnemyRevival(const std::string& line);
     // The running game into the working slot, then the working slot onto the automatic save.
     void runEventTmpSave(const std::string& line);
     void runEventForceSave(const std::string& line);

@@ -56,6 +56,3 @@ void Dungeon::proceedTmpEnemyRestoreCount(bool force) {
 
 void Dungeon::rouletteAcActionSelect() { record(*this, "rouletteAcActionSelect"); }
 
-// ---- menu bar ----
-
-void Dungeon::updateBadges() { record(*this, "updateBadges"); }

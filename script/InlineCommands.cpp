@@ -6,6 +6,12 @@
 
 void Dungeon::runEventNovelTelop(const std::string&) { feedBackEvent(); }
 
+// Five count-down steps of the defeated map enemies, revival allowed in the player's own area.
+void Dungeon::runEventEnemyRevival(const std::string&) {
+    for (int step = 0; step < 5; ++step) proceedTmpEnemyRestoreCount(true);
+    feedBackEvent();
+}
+
 void Dungeon::runEventTmpSave(const std::string&) {
     if (CF::saveTmpDb()) DataBase::copyData(0, -1);
     feedBackEvent();

@@ -17,7 +17,7 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#バックログ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
         {"#テロップ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
         {"#ノベルテロップ:", Family::Inline, &Dungeon::runEventNovelTelop},
-        {"#敵復活:", Family::Inline, &Dungeon::runEventNotBuilt},
+        {"#敵復活:", Family::Inline, &Dungeon::runEventEnemyRevival},
         {"#中断データ作成:", Family::Inline, &Dungeon::runEventTmpSave},
         {"#上書きセーブ:", Family::Inline, &Dungeon::runEventForceSave},
         {"#セーブ画面:", Family::Inline, &Dungeon::runEventSaveWindow},

@@ -279,7 +279,7 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
         EXPECT_EQ(field->player->getPosition(), at) << modal;
         EXPECT_EQ(field->getEvent(5)->stepTimer, stepped) << modal;
         EXPECT_EQ(field->hudLayer->getRotation(), -10) << modal;
-        EXPECT_EQ(LaterWorkStubs::calls, Lines(60, "updateBadges")) << modal;
+        EXPECT_TRUE(LaterWorkStubs::calls.empty()) << modal;  // no timer pass, no walking work
         if (modal) EXPECT_FALSE(touch(f, {3, 6}));
     }
 }

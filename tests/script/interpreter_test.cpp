@@ -6,6 +6,7 @@
 
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
+#include "field/LaterWorkStubs.h"
 #include "platform/core/Director.h"
 #include "platform/services/Log.h"
 #include "tests/support/ScriptHarness.h"
@@ -237,4 +238,21 @@ TEST(InterpreterTest, AListPassRefusesRunAndContinueStepsUntilItsJumpStartsARun)
     EXPECT_EQ(field->currentEvent, h.event(6));
     EXPECT_EQ(h.trace().back().row, 6);
     EXPECT_EQ(h.trace().back().depth, 1);
+}
+
+TEST(InterpreterTest, EnemyRevivalRunsFiveForcedStepsBeforeTheNextLine) {
+    ScriptHarness h;
+    h.addRow(5, {"#敵復活:", "#wait"});
+    ASSERT_NE(h.enter(), nullptr);
+    LaterWorkStubs::reset();
+    size_t stepsBeforeNextLine = 0;
+    const auto observer = Dungeon::scriptHooks.runLine;
+    Dungeon::scriptHooks.runLine = [&](Dungeon& field, const std::string& line) {
+        if (line == "#wait") stepsBeforeNextLine = LaterWorkStubs::calls.size();
+        return observer(field, line);
+    };
+    h.start(5);
+    EXPECT_EQ(stepsBeforeNextLine, 5u);
+    EXPECT_EQ(LaterWorkStubs::calls, std::vector<std::string>(5, "proceedTmpEnemyRestoreCount true"));
+    EXPECT_EQ(h.lines(), (std::vector<std::string>{"#敵復活:", "#wait"}));
 }
