@@ -22,6 +22,20 @@ std::pair<int, int> secondStop(const ScriptHarness& h) {
     return {h.trace()[1].row, h.trace()[1].lineIndex};
 }
 
+// Row 5 of three waiting lines, started and held at its first.
+class WaitingScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.addRow(5, {"#wait", "#wait", "#wait"});
+        field = h.enter();
+        ASSERT_NE(field, nullptr);
+        h.start(5);
+    }
+
+    ScriptHarness h;
+    Dungeon* field = nullptr;
+};
+
 }  // namespace
 
 TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn) {
@@ -87,12 +101,7 @@ TEST(InterpreterTest, AStepAskedForInsideAHandlerWaitsUntilTheHandlerHasReturned
                                                "line "}));
 }
 
-TEST(InterpreterTest, AContinueStepOfAWaitThatWasCutShortDoesNothing) {
-    ScriptHarness h;
-    h.addRow(5, {"#wait", "#wait", "#wait"});
-    ASSERT_NE(h.enter(), nullptr);
-    Dungeon* field = h.field();
-    h.start(5);
+TEST_F(WaitingScriptTest, AContinueStepOfAWaitThatWasCutShortDoesNothing) {
     std::function<void()> stale = field->continueAfterWait();
     field->cancelWaits();  // a jump-button tap
     stale();
@@ -110,12 +119,7 @@ TEST(InterpreterTest, AContinueStepOfAWaitThatWasCutShortDoesNothing) {
     EXPECT_EQ(h.lines(), (std::vector<std::string>{"#wait", "#wait", "#wait"}));
 }
 
-TEST(InterpreterTest, QueuedContinueStepsRunOnALaterFrameInOrder) {
-    ScriptHarness h;
-    h.addRow(5, {"#wait", "#wait", "#wait"});
-    ASSERT_NE(h.enter(), nullptr);
-    Dungeon* field = h.field();
-    h.start(5);
+TEST_F(WaitingScriptTest, QueuedContinueStepsRunOnALaterFrameInOrder) {
     std::vector<std::string> calls;
     field->nextFuncs.push_back([&] { calls.push_back("first"); });
     field->nextFuncs.push_back([field] { field->runNextEvent(); });
