@@ -122,7 +122,7 @@ TEST_F(WaitingScriptTest, AContinueStepOfAWaitThatWasCutShortDoesNothing) {
 TEST_F(WaitingScriptTest, QueuedContinueStepsRunOnALaterFrameInOrder) {
     std::vector<std::string> calls;
     field->nextFuncs.push_back([&] { calls.push_back("first"); });
-    field->nextFuncs.push_back([field] { field->runNextEvent(); });
+    field->nextFuncs.push_back([scene = field] { scene->runNextEvent(); });
     field->runNextFuncs();
     EXPECT_TRUE(field->nextFuncs.empty());
     EXPECT_TRUE(calls.empty());
