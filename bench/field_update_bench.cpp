@@ -3,8 +3,8 @@
 // The busy map: 30 x 20 tiles, 100 visible events with walking sheets stepping at the default
 // interval (20 of them with idle actions that face the player or another event), 10 map events
 // walking back and forth, the player standing on its tile (so the timer pass runs every update),
-// 20 timers that are not due and the menu bar's badges. The timer pass and the badges are still
-// stand-ins here.
+// 20 timers that are not due. The timer pass is still a stand-in here; the menu bar holds no
+// badges (menu_bar_bench measures the badge update with five timer badges).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

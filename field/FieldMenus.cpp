@@ -171,11 +171,8 @@ void Dungeon::popUpMenu(GC::MenuType type, bool byScript, const std::string& tex
 
 bool Dungeon::preMenu() {
     if (isEventRunning || isScrolling || isMenuActived()) return false;
-    if (cursor) cursor->setOpacity(0);
-    for (CEvent* walker : movingEvents) {
-        walker->setPosition(convertEventPosition(getMapPositionFromTilePos(tileOf(*walker))));
-        walker->moveData.route.clear();
-    }
+    hideCursor();
+    haltWalkers();
     movingEvents.clear();
     return true;
 }

@@ -55,4 +55,3 @@ void Dungeon::proceedTmpEnemyRestoreCount(bool force) {
 // ---- battle roulette ----
 
 void Dungeon::rouletteAcActionSelect() { record(*this, "rouletteAcActionSelect"); }
-

@@ -11,9 +11,12 @@
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
+#include "platform/graphics/Label.h"
 #include "platform/input/Touch.h"
+#include "platform/services/WallClock.h"
 #include "tests/field/WalkField.h"
 #include "tests/support/TestEnv.h"
+#include "toolkit/Labels.h"
 
 using walk::text;
 using walk::tileOf;
@@ -22,6 +25,8 @@ using walk::WalkField;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+constexpr std::int64_t kBadgeClock = 1'800'000'000;
 
 // What the touch handler handed on, through the message hooks and the stand-ins.
 struct Handed {
@@ -273,14 +278,27 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
         }
         const pf::Vec2 at = field->player->getPosition();
         const float stepped = field->getEvent(5)->stepTimer;
+        // A timer badge of the menu bar, 100 seconds before its timer runs out.
+        pf::WallClock::freezeAt(kBadgeClock);
+        STRUCT_TIMER timer;
+        timer.tag = "t";
+        timer.start_time = kBadgeClock + 100;
+        timer.is_finished = false;
+        f.game().timers = {timer};
+        pf::Label* badge = CF::createLabelBold("", 64);
+        badge->setName("%TIMER_t_S%");
+        field->mapMenuLayer->addChild(badge);
+        field->badgeLabels.push_back(badge);
         LaterWorkStubs::calls.clear();
         field->setRotation(10);
         f.step(60);
         EXPECT_EQ(field->player->getPosition(), at) << modal;
         EXPECT_EQ(field->getEvent(5)->stepTimer, stepped) << modal;
         EXPECT_EQ(field->hudLayer->getRotation(), -10) << modal;
-        EXPECT_TRUE(LaterWorkStubs::calls.empty()) << modal;  // no timer pass, no walking work
+        EXPECT_TRUE(LaterWorkStubs::calls.empty()) << modal;
+        EXPECT_EQ(badge->getString(), "100") << modal;
         if (modal) EXPECT_FALSE(touch(f, {3, 6}));
+        pf::WallClock::useRealTime();
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(MenuBar, BadgesWiderThanTheReferenceEndWhereItEnds) {
     }
 }
 
-TEST_F(MenuBar, TimerBadgesCountDownAtEveryBadgeUpdate) {
+TEST_F(MenuBar, TimerBadgesCountDownAtEveryFieldUpdate) {
     pf::WallClock::freezeAt(kNow);
     addTimer("boss", 125);
     enter();
@@ -247,10 +247,10 @@ TEST_F(MenuBar, TimerBadgesCountDownAtEveryBadgeUpdate) {
     EXPECT_EQ(badges(3).front()->getString(), "0");
 
     pf::WallClock::advance(1);
-    field->updateBadges();
+    f.step();
     EXPECT_EQ(boss->getString(), "0:02:04");
     pf::WallClock::advance(65);
-    field->updateBadges();
+    f.step();
     EXPECT_EQ(boss->getString(), "0:00:59");
 }
 
@@ -269,7 +269,7 @@ TEST_F(MenuBar, RebuildingASlotDropsOnlyItsOwnTimerBadge) {
     pf::Label* slot3 = badges(3).front();
     EXPECT_EQ(field->badgeLabels.back(), slot3);
     pf::WallClock::advance(10);
-    field->updateBadges();
+    f.step();
     EXPECT_EQ(slot2->getString(), "90");
     EXPECT_EQ(slot3->getString(), "90/190");
 
@@ -277,7 +277,7 @@ TEST_F(MenuBar, RebuildingASlotDropsOnlyItsOwnTimerBadge) {
     EXPECT_EQ(field->badgeLabels, std::vector<pf::Label*>{slot2});
     set(2, Type::NONE, false, "");
     EXPECT_TRUE(field->badgeLabels.empty());
-    field->updateBadges();  // nothing left to update
+    f.step();  // nothing left to update
 }
 
 TEST_F(MenuBar, TheItemSlotCountsUnreadOwnedItems) {
