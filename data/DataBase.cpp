@@ -448,6 +448,16 @@ bool DataBase::closeDb(sqlite3* db, sqlite3_stmt** statement) {
     return true;
 }
 
+bool DataBase::openContentDb(sqlite3** db) {
+    *db = nullptr;
+    // Immutable: no locks for the few statements of one read; the copy is replaced only between
+    // connections, at a configuration step.
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    std::string uri = contentUri(getMainDbFullPath());
+    uri.replace(uri.rfind('?'), std::string::npos, "?mode=ro&immutable=1");
+    return sqlite3_open_v2(uri.c_str(), db, flags, nullptr) == SQLITE_OK;
+}
+
 bool DataBase::writeBatch(const std::function<bool(sqlite3* db)>& statements) {
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;

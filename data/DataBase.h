@@ -45,6 +45,9 @@ public:
     // Finalizes the statement so the connection can run the next query.
     static bool resetStmt(sqlite3_stmt** statement);
     static bool closeDb(sqlite3* db, sqlite3_stmt** statement);
+    // The working copy of the content database alone, read-only: no save database, no check of
+    // its tables. For reads that touch no player data and run often; close with sqlite3_close.
+    static bool openContentDb(sqlite3** db);
 
     // Opens a connection and runs `statements` in one transaction: commits when it returns true,
     // rolls everything back otherwise, then closes. True only when the whole batch was committed.

@@ -165,18 +165,17 @@ public:
         void reset();
     };
 
-    // What the interpreter and the executors do until their own code lands. The line dispatcher
-    // and the executors declared under "interpreter and executors" below offer their work to
-    // these hooks and do nothing else; tests record or act there. One set for the process, so
-    // that it is in place before `createScene` (whose init already dispatches the automatic
-    // event's first line). An empty hook does nothing; the dispatcher then answers false.
+    // Observers of the interpreter, and what the executors still to come do until their own
+    // code lands (those offer their work to these hooks and do nothing else); tests record or
+    // act there. One set for the process, so that it is in place before `createScene` (whose
+    // init already dispatches the automatic event's first line). An empty hook does nothing.
     struct ScriptHooks {
         std::function<bool(Dungeon& field, const std::string& line)> runLine;
+        // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
+        // the cursor: the who string and the line text as the command gave them.
+        std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
         std::function<void(Dungeon& field, CEvent* event, const std::string& text)> doEventSetBasicInfo;
         std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
-        std::function<void(Dungeon& field, const std::string& who, const std::string& line)>
-            setCurrentEventFromWhoStr;
-        std::function<void(Dungeon& field)> runNextFuncs;
         std::function<void(Dungeon& field)> nextMessage;
         std::function<void(Dungeon& field)> nextTelop;
         std::function<void(Dungeon& field, float dt)> effectTextTick;
@@ -404,34 +403,92 @@ public:
 
     void proceedTmpEnemyRestoreCount(bool force);
 
-    // ---- interpreter and executors: the entry points the field calls ----
+    // ---- interpreter: script lines and dispatch ----
 
     // The run step: dispatches the line under the cursor. Nothing while a timer, call-back,
-    // asynchronous or terrain list runs; ends the script without a current event or when the
-    // dispatcher refuses the line.
+    // asynchronous or terrain list runs; ends the script without a current event or when no
+    // keyword takes the line. Asked for while a line is being dispatched, it is only recorded
+    // and carried out once that line's handler has returned, so steps never nest.
     void runEvent();
-    // The line dispatcher. Removes the message window unless the line opens a message or a
-    // choice, then hands the line to `scriptHooks.runLine` and answers for it (false without a
-    // hook). The interpreter's keyword table replaces the hook.
+    // The line dispatcher: removes the message window unless the line opens a message or a
+    // choice, then runs the handler of the line's keyword; false when no keyword begins the
+    // line. `scriptHooks.runLine` sees every line first; a line no keyword takes counts as
+    // taken when that hook answers true (tests stand in commands of their own that way).
     bool runEvent(const std::string& line);
-    // Column event<line + 1> of the `table_event` row; "" for NULL, a missing row and line 30 on.
+    // Column event<line + 1> of the `table_event` row; "" for NULL, a missing row, a line index
+    // outside 0..29 and a content database that does not open. Reads the content database
+    // alone: one open, one select, one close.
     std::string getEventText(int eventNo, int line) const;
-    // Every "条件:" value of the text's lines holds for the player; lines without one hold.
-    bool isIfsFromParameters(const std::string& text) const;
+    // The stand-in of commands whose family is not built yet: one log line, then the script
+    // goes on.
+    void runEventNotBuilt(const std::string& line);
+
+    // ---- interpreter: inline commands ----
+
+    void runEventNovelTelop(const std::string& line);
+    void runEventEnemyRevival(const std::string& line);
+    // The running game into the working slot, then the working slot onto the automatic save.
+    void runEventTmpSave(const std::string& line);
+    void runEventForceSave(const std::string& line);
+    // Opens the save window; the script goes on when it closes.
+    void runEventSaveWindow(const std::string& line);
+
+    // ---- interpreter: run, step and end ----
+
+    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
+    // on for every event of `events` (the party too, as the run step cleared it on all of them).
+    // The cursor stays unless a return event takes its place. Waits still pending are void.
+    void endEvent();
+    // An empty operation: the game keeps no event log.
+    void addEventLog(const std::string& text, const std::string& source);
     // One step of a task batch: dispatches the first queued line; an empty queue ends task mode
     // and continues the script. A line the dispatcher refuses is skipped.
     void runEventNextTask();
-    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
-    // on for every event of `events` (the party too, as the run step cleared it on all of them).
-    // The cursor stays unless a return event takes its place.
-    void endEvent();
-    void runEventTimer(const std::string& line);
-    void runEventBattle(const std::string& line);
+    // How many run steps are nested in one another right now: 1 inside a handler of the
+    // stepper, 0 outside any script step.
+    int getStepDepth() const { return stepDepth; }
+
+    // ---- interpreter: jumps and command conditions ----
+
+    // Takes the first "#ジャンプ:" alternative of the line that names a line or a row and whose
+    // conditions hold, and runs from there; with none the script goes on with the next line.
+    void runEventJumpTo(const std::string& line);
+    // Every "条件:" value of the text's lines holds for the player; lines without one hold.
+    bool isIfsFromParameters(const std::string& text) const;
+
+    // ---- executors: continuation ----
 
     // The continue step: the script goes on by one line (or the task batch by one task).
     // Nothing while a timer, terrain, call-back or asynchronous list is stepped through.
     void feedBackEvent();
+    // The continue step under the name bound into `nextFuncs`.
+    void runNextEvent();
+    // The queued call-backs as one sequence of call-back actions on the field scene, so they run
+    // at a later action update; the queue is empty afterwards.
     void runNextFuncs();
+    // A continue step for a wait that ends later (an action's or a capture's call-back): it does
+    // nothing once the wait was cut short, by a jump button or the end of the script.
+    std::function<void()> continueAfterWait();
+    // Cuts every pending wait short (a jump-button tap).
+    void cancelWaits() { ++waitGeneration; }
+    // Releases the menu-bar blocker.
+    void setEnableMenuWindow();
+
+    // ---- executors: command targets ----
+
+    // The event a who string names for a one-target command; null when none.
+    CEvent* getEventFromWhoStr(const std::string& who, CEvent* defaultEvent) const;
+    // The events a who string names for a many-target command; possibly empty.
+    std::vector<CEvent*> getEventsFromWhoStr(const std::string& who, CEvent* defaultEvent) const;
+    // Sets the script cursor from a jump target (a who string and a 1-based line text) without
+    // running anything; the row that runs next.
+    int setCurrentEventFromWhoStr(std::string who, std::string line);
+
+    // ---- executors and handlers of later families ----
+
+    void runEventTimer(const std::string& line);
+    void runEventBattle(const std::string& line);
+
     void nextMessage();
     void nextTelop();
     void effectTextTick(float dt);
@@ -442,7 +499,6 @@ public:
     bool setBalloon(CEvent* event, const std::string& text);
     // The event's image from the value of "#グラフィック:", placeholders expanded.
     void doEventGraphic(CEvent* event, const std::string& text);
-    void setCurrentEventFromWhoStr(std::string who, std::string line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
@@ -585,4 +641,20 @@ private:
     bool findScrollDirection(const pf::Vec2& tile, pf::Vec2& direction) const;
     void startScroll(const pf::Vec2& tile, const pf::Vec2& direction);
     void endScroll();
+
+    // ---- interpreter: the stepper ----
+
+    // A step asked for while the stepper dispatches a line; carried out once it has returned.
+    enum class PendingStep { NONE, RUN, BATCH };
+    // Runs the step now, or records it while a step is in progress.
+    void requestStep(PendingStep step);
+    // Carries out steps in a loop until none is pending, or goes on at the next frame after
+    // too many lines in one call.
+    void driveSteps(PendingStep first);
+    void runStepOnce();
+    bool isListPassRunning() const;
+
+    PendingStep pendingStep = PendingStep::NONE;
+    int stepDepth = 0;
+    unsigned waitGeneration = 0;
 };

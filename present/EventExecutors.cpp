@@ -15,10 +15,6 @@ bool Dungeon::setBalloon(CEvent* event, const std::string& text) {
     return scriptHooks.setBalloon && scriptHooks.setBalloon(*this, event, text);
 }
 
-void Dungeon::setCurrentEventFromWhoStr(std::string who, std::string line) {
-    if (scriptHooks.setCurrentEventFromWhoStr) scriptHooks.setCurrentEventFromWhoStr(*this, who, line);
-}
-
 void Dungeon::setTurnChange(CEvent* event, const std::string& text) {
     if (!event) return;
     event->setActions(text);

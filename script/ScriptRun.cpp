@@ -1,18 +1,21 @@
-// The run step, the line dispatcher's entry, the end of a script and the task-batch step: the
-// interpreter's entry points that the field calls. The keyword table comes with the interpreter;
-// until then the dispatcher offers every line to `Dungeon::scriptHooks.runLine`.
-#include "data/Condition.h"
-#include "data/DataBase.h"
-#include "data/RowReader.h"
+// The run step, the stepper that keeps steps from nesting, the end of a script and the task-batch
+// step.
+//
+// A handler that finishes at once asks for the next step before it returns. Were that step run
+// there and then, every immediate line would add its frames to the stack, and a loop of them
+// closed by a jump back would never unwind. So the first step asked for while none is in
+// progress becomes the stepper: steps asked for while it dispatches a line are only recorded,
+// and it carries them out one after the other once the handler has returned.
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "toolkit/text/TagString.h"
+#include "platform/actions/Actions.h"
+#include "platform/services/Log.h"
 
 namespace {
 
-constexpr int kScriptLines = 30;
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+// A script that never waits must not freeze the game: past this many lines in one call the
+// stepper goes on at the next frame.
+constexpr int kLinesPerCall = 100000;
 
 void setTerrainFollowing(const std::vector<CEvent*>& events, bool follow) {
     for (CEvent* event : events) event->terrainData.isFollowTerrain = follow;
@@ -20,8 +23,48 @@ void setTerrainFollowing(const std::vector<CEvent*>& events, bool follow) {
 
 }  // namespace
 
+bool Dungeon::isListPassRunning() const {
+    return isTimerRunning || isCallBackRunning || isAsyncRunning || isTerrainEventRunning;
+}
+
 void Dungeon::runEvent() {
-    if (isTimerRunning || isCallBackRunning || isAsyncRunning || isTerrainEventRunning) return;
+    if (isListPassRunning()) return;
+    requestStep(PendingStep::RUN);
+}
+
+void Dungeon::requestStep(PendingStep step) {
+    if (stepDepth > 0) {
+        pendingStep = step;
+        return;
+    }
+    driveSteps(step);
+}
+
+void Dungeon::driveSteps(PendingStep first) {
+    pendingStep = first;
+    for (int lines = 0; pendingStep != PendingStep::NONE; ++lines) {
+        const PendingStep step = pendingStep;
+        pendingStep = PendingStep::NONE;
+        if (lines == kLinesPerCall) {
+            pf::Log::write("script row %d ran %d lines without waiting; going on at the next frame",
+                           currentEventNo, kLinesPerCall);
+            runAction(pf::act::callback([this, step, generation = waitGeneration] {
+                if (generation == waitGeneration) driveSteps(step);
+            }));
+            return;
+        }
+        ++stepDepth;
+        if (step == PendingStep::RUN) {
+            runStepOnce();
+        } else {
+            runEventNextTask();
+        }
+        --stepDepth;
+    }
+}
+
+void Dungeon::runStepOnce() {
+    if (isListPassRunning()) return;
     isTaskMode = false;
     tasks.clear();
     if (!isTerrainSuspended) {
@@ -38,35 +81,6 @@ void Dungeon::runEvent() {
     if (!runEvent(getEventText(currentEventNo, currentLine))) endEvent();
 }
 
-bool Dungeon::runEvent(const std::string& line) {
-    if (!startsWith(line, "#メッセージ:") && !startsWith(line, "#選択肢:") && hudLayer)
-        hudLayer->removeChildByTag(TAG_MESSAGE_WINDOW);
-    return scriptHooks.runLine && scriptHooks.runLine(*this, line);
-}
-
-std::string Dungeon::getEventText(int eventNo, int line) const {
-    if (line < 0 || line >= kScriptLines) return "";
-    std::string text;
-    const std::string column = "event" + std::to_string(line + 1);
-    DataBase::withConnection([&](sqlite3* db) {
-        forEachRow(db, "SELECT " + column + " FROM main.table_event WHERE no = ?1", {std::int64_t{eventNo}},
-                   [&](sqlite3_stmt* row) {
-                       if (text.empty() && sqlite3_column_type(row, 0) == SQLITE_TEXT)
-                           text.assign(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
-                                       size_t(sqlite3_column_bytes(row, 0)));
-                   });
-    });
-    return text;
-}
-
-bool Dungeon::isIfsFromParameters(const std::string& text) const {
-    for (const std::string& line : CF::toVectorString(text, "\n")) {
-        if (line.find("条件:") != std::string::npos && !CF::isIf(CF::getTagValue(line, "条件:", "\n"), player))
-            return false;
-    }
-    return true;
-}
-
 void Dungeon::runEventNextTask() {
     while (!tasks.empty()) {
         const std::string task = tasks.front();
@@ -79,24 +93,35 @@ void Dungeon::runEventNextTask() {
 }
 
 void Dungeon::endEvent() {
+    // 1. Not running; taps are taken again.
     isEventRunning = false;
     isTouchLocked = false;
+    // 2. A list's jump hands the cursor back to the event that was current before it.
     if (returnEvent) {
         setCurrentEvent(returnEvent);
         returnEvent = nullptr;
     }
+    // 3. No task batch outlives its script.
     isTaskMode = false;
     tasks.clear();
+    // 4. The styles the script set; the saved copies stay.
     messageSet.reset();
     backLogSet.reset();
     telopSet.reset();
+    // 5. and 6. The script's text windows.
     if (hudLayer) {
         for (int tag : {TAG_MESSAGE_WINDOW, TAG_TELOP_LAYER, TAG_CHOICE_WINDOW, TAG_JUMP_BUTTONS}) {
             while (pf::Node* window = hudLayer->getChildByTag(tag)) window->removeFromParent();
         }
     }
-    setMenuBlocker(false);
+    // 7. and 8. The bands uncovered.
+    setEnableMenuWindow();
     visibleMapDisplay();
+    // 9. Terrain effects back on.
     isTerrainSuspended = false;
     setTerrainFollowing(events, true);
+    // A wait of this script that ends later must not move the next one.
+    ++waitGeneration;
 }
+
+void Dungeon::addEventLog(const std::string&, const std::string&) {}

@@ -144,7 +144,7 @@ TEST(TimerPassTest, AJumpStartsARunWithThePlayerOrTheCurrentEventAndEndsThePass)
     const FrozenClock clock;
     for (const bool withCurrent : {false, true}) {
         WalkField f;
-        f.event(5, {6, 6});
+        f.event(5, {6, 6}).lines.push_back("#target of 5");
         Dungeon* field = f.start();
         f.game().money = 100;
         CEvent* talker = field->getEvent(5);
@@ -164,17 +164,23 @@ TEST(TimerPassTest, AJumpStartsARunWithThePlayerOrTheCurrentEventAndEndsThePass)
         f.game().timers = {armed("#a" + jump + "#after"), armed("#second"), armed("#later", kNow + 60)};
         field->progressTimer();
 
-        ASSERT_EQ(seen.size(), 2u) << withCurrent;
+        // The jump runs its target line in the current event's row (the player's row has none:
+        // an empty line). The observer takes every line, so the run holds there.
+        ASSERT_EQ(seen.size(), 3u) << withCurrent;
         EXPECT_EQ(seen[0].line, "#a");
         EXPECT_TRUE(seen[0].isTimerRunning);
         EXPECT_FALSE(seen[0].isEventRunning);
+        for (size_t i : {1u, 2u}) {
+            EXPECT_FALSE(seen[i].isTimerRunning) << withCurrent << i;
+            EXPECT_TRUE(seen[i].isEventRunning) << withCurrent << i;
+            EXPECT_EQ(seen[i].currentEvent, withCurrent ? talker : field->player) << withCurrent << i;
+            EXPECT_EQ(seen[i].returnEvent, withCurrent ? talker : nullptr) << withCurrent << i;
+        }
         EXPECT_EQ(seen[1].line, jump);
-        EXPECT_FALSE(seen[1].isTimerRunning);
-        EXPECT_TRUE(seen[1].isEventRunning);
-        EXPECT_EQ(seen[1].currentEvent, withCurrent ? talker : field->player) << withCurrent;
-        EXPECT_EQ(seen[1].returnEvent, withCurrent ? talker : nullptr) << withCurrent;
+        EXPECT_EQ(seen[2].line, withCurrent ? "#target of 5" : "");
+        EXPECT_TRUE(field->isEventRunning);
         EXPECT_EQ(field->currentEventNo, withCurrent ? 5 : 0);
-        EXPECT_EQ(field->currentLine, withCurrent ? 4 : 0);
+        EXPECT_EQ(field->currentLine, 2);
         // The fired timer waits, cleared, for a later pass; the second one has not been looked at.
         ASSERT_EQ(f.game().timers.size(), 3u);
         EXPECT_TRUE(f.game().timers[0].is_finished);
@@ -302,10 +308,14 @@ TEST(TileListTest, EveryTileLayerInOrderTheHitLayerIncludedAndAJumpEndsEverythin
         field->runTerrainEffectEvent();
         const std::string jump = "#ジャンプ:2\n" + kRich;
         if (jumps) {
-            EXPECT_EQ(f.lines, (Lines{"#bg", jump}));
-            EXPECT_FALSE(seen.back().isTerrainEventRunning);
-            EXPECT_TRUE(seen.back().isEventRunning);
-            EXPECT_EQ(seen.back().currentEvent, field->player);
+            // The jump runs its target, line 2 of the player's row (empty), where the run holds.
+            EXPECT_EQ(f.lines, (Lines{"#bg", jump, ""}));
+            for (size_t i : {1u, 2u}) {
+                EXPECT_FALSE(seen[i].isTerrainEventRunning) << i;
+                EXPECT_TRUE(seen[i].isEventRunning) << i;
+                EXPECT_EQ(seen[i].currentEvent, field->player) << i;
+            }
+            EXPECT_TRUE(field->isEventRunning);
         } else {
             EXPECT_EQ(f.lines, (Lines{"#bg", jump, "#after", "#bg2", "#hit"}));
         }
@@ -412,7 +422,8 @@ TEST(AsyncLinesTest, AJumpEndsThePassWaitingCommandsLeaveTheIdleCursorAndScripts
         return true;
     };
     field->runAsyncEvent();
-    EXPECT_EQ(f.lines, (Lines{"#メッセージ:hi", jump}));
+    // The jump runs its target, line 2 of the player's row (empty), where the run holds.
+    EXPECT_EQ(f.lines, (Lines{"#メッセージ:hi", jump, ""}));
     EXPECT_EQ(seen[0].currentEvent, nullptr);
     EXPECT_EQ(lineAfterMessage, 3);
     EXPECT_FALSE(seen[1].isAsyncRunning);

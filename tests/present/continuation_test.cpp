@@ -92,12 +92,10 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
     const auto callEach = [this] {
         const bool balloon = field->setBalloon(event, "#吹き出し:");
         field->doEventSetBasicInfo(event, "#基本情報変更:");
-        field->setCurrentEventFromWhoStr("PLAYER", "2");
         field->nextMessage();
         field->nextTelop();
         field->effectTextTick(0.03f);
         field->effectTextEnd();
-        field->runNextFuncs();
         return balloon;
     };
     EXPECT_FALSE(callEach());  // nothing happens without hooks
@@ -109,17 +107,13 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
         return true;
     };
     hooks.doEventSetBasicInfo = [&](Dungeon&, CEvent*, const std::string& text) { calls.push_back("basic " + text); };
-    hooks.setCurrentEventFromWhoStr = [&](Dungeon&, const std::string& who, const std::string& line) {
-        calls.push_back("who " + who + " " + line);
-    };
     hooks.nextMessage = [&](Dungeon&) { calls.push_back("message"); };
     hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
     hooks.effectTextTick = [&](Dungeon&, float dt) { calls.push_back("tick " + std::to_string(int(dt * 100))); };
     hooks.effectTextEnd = [&](Dungeon&) { calls.push_back("end"); };
-    hooks.runNextFuncs = [&](Dungeon&) { calls.push_back("funcs"); };
     EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "who PLAYER 2",
-                                               "message", "telop", "tick 3", "end", "funcs"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "message", "telop",
+                                               "tick 3", "end"}));
 }
 
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {

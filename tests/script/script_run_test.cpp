@@ -159,19 +159,23 @@ TEST_F(ScriptRunTest, TheDispatcherRemovesTheMessageWindowUnlessTheLineOpensAMes
     const std::vector<std::pair<std::string, bool>> cases = {
         {"#メッセージ:\nテキスト:x", true},
         {"#選択肢:\n選択肢1:a", true},
+        {"#メッセージ設定:\n文字色:[1,2,3]", false},
         {"#フラグ:\nf:1", false},
         {"", false},
         {" #メッセージ:", false},
     };
     for (const auto& [line, kept] : cases) {
+        // The hook sees each line after the rule and before its handler.
+        bool windowSeen = false;
+        Dungeon::scriptHooks.runLine = [&](Dungeon& scene, const std::string&) {
+            windowSeen = scene.hudLayer->getChildByTag(Dungeon::TAG_MESSAGE_WINDOW) != nullptr;
+            return false;
+        };
         field->hudLayer->addChild(pf::Node::create(), 0, Dungeon::TAG_MESSAGE_WINDOW);
-        accepts = line.rfind("#", 0) == 0;
-        EXPECT_EQ(field->runEvent(line), accepts) << line;
-        EXPECT_EQ(field->hudLayer->getChildByTag(Dungeon::TAG_MESSAGE_WINDOW) != nullptr, kept) << line;
+        field->runEvent(line);
+        EXPECT_EQ(windowSeen, kept) << line;
         field->hudLayer->removeChildByTag(Dungeon::TAG_MESSAGE_WINDOW);
     }
-    Dungeon::scriptHooks.runLine = nullptr;
-    EXPECT_FALSE(field->runEvent("#フラグ:\nf:1"));
 }
 
 TEST_F(ScriptRunTest, ScriptLinesComeFromTheirRowAndColumn) {
@@ -180,7 +184,7 @@ TEST_F(ScriptRunTest, ScriptLinesComeFromTheirRowAndColumn) {
     const std::vector<std::tuple<int, int, std::string>> cases = {
         {5, 0, "#a"}, {5, 2, "#c"}, {5, 29, "#last"}, {5, 30, ""}, {5, -1, ""},
         {6, 1, ""},      // NULL
-        {5, 1, ""},      // a blob, not a text
+        {5, 1, "#a"},    // any value but NULL reads as its text
         {99, 0, ""},     // no such row
     };
     for (const auto& [no, line, text] : cases) EXPECT_EQ(field->getEventText(no, line), text) << no << ":" << line;

@@ -1,6 +1,5 @@
 #include "tests/support/BattleFixture.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -52,23 +51,14 @@ BattleFixture::BattleFixture() {
     writeImage("slime.png", 32, 32);
     game().map_pos_x = 2;
     game().map_pos_y = 2;
-    Dungeon::scriptHooks.runLine = [this](Dungeon& field, const std::string& line) {
-        if (line.rfind("#戦闘:", 0) == 0) {
-            field.runEventBattle(line);
-            return true;
-        }
-        if (line.empty()) return false;
+    // Lines the keyword table takes ("#戦闘:" among them) run their handler after the observer.
+    Dungeon::scriptHooks.runLine = [this](Dungeon&, const std::string& line) {
+        if (line.empty() || line.rfind("#戦闘:", 0) == 0) return false;
         dispatched.push_back(line);
         return true;
     };
-    Dungeon::scriptHooks.setCurrentEventFromWhoStr = [this](Dungeon& field, const std::string& who,
-                                                            const std::string& line) {
+    Dungeon::scriptHooks.targetChanged = [this](Dungeon&, const std::string& who, const std::string& line) {
         jumps.emplace_back(who, line);
-        if (!who.empty()) {
-            field.currentEventNo = CF::toInt(who);
-            if (CEvent* event = field.getEvent(field.currentEventNo)) field.currentEvent = event;
-        }
-        field.currentLine = std::max(CF::toInt(line) - 1, 0);
     };
 }
 

@@ -3,10 +3,10 @@
 // enemy's `table_enemy` row, and the battle's pictures and sounds in the package (either set
 // can be left out).
 //
-// The dispatcher hands "#戦闘:" lines to the battle command, as the interpreter's keyword table
-// does, and records every other line in `dispatched` (an empty line ends the script, as the
-// interpreter's unknown lines do). Jumps are recorded in `jumps` and move the cursor to the line
-// and, for a number, to that event.
+// "#戦闘:" lines go to the battle command through the keyword table; every other non-empty line
+// is recorded in `dispatched`, and one no keyword takes counts as taken (an empty line ends the
+// script). Every change of the script's target is recorded in `jumps`; the interpreter moves
+// the cursor.
 //
 // Timing, on 0.01-second updates: after `startScript` the gauge slides in for 50 updates, the
 // fight starts 50 updates later (`kStartUpdates`) with the player's step, and the steps follow

@@ -1,0 +1,32 @@
+// The continue step and the queue through which message and telop ends continue on a later
+// frame.
+#include "field/Dungeon.h"
+#include "platform/actions/Actions.h"
+
+void Dungeon::feedBackEvent() {
+    // A list stepped through by itself goes on with its own next piece.
+    if (isListPassRunning()) return;
+    if (isTaskMode) {
+        requestStep(PendingStep::BATCH);
+        return;
+    }
+    if (currentEvent) ++currentLine;
+    requestStep(PendingStep::RUN);
+}
+
+void Dungeon::runNextEvent() { feedBackEvent(); }
+
+void Dungeon::runNextFuncs() {
+    std::vector<pf::FiniteAction*> calls;
+    for (std::function<void()>& call : nextFuncs) calls.push_back(pf::act::callback(std::move(call)));
+    nextFuncs.clear();
+    if (!calls.empty()) runAction(pf::act::sequence(calls));
+}
+
+std::function<void()> Dungeon::continueAfterWait() {
+    return [this, generation = waitGeneration] {
+        if (generation == waitGeneration) feedBackEvent();
+    };
+}
+
+void Dungeon::setEnableMenuWindow() { setMenuBlocker(false); }

@@ -1,0 +1,174 @@
+#include "script/KeywordTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "field/Dungeon.h"
+
+namespace script {
+
+// Rows of families not built yet run the shared stand-in, which logs the keyword and lets the
+// script go on; each family replaces its rows when its handlers land.
+const std::vector<KeywordRow>& keywordTable() {
+    static const std::vector<KeywordRow> rows = {
+        {"#メッセージ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
+        {"#バックログ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
+        {"#テロップ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
+        {"#ノベルテロップ:", Family::Inline, &Dungeon::runEventNovelTelop},
+        {"#敵復活:", Family::Inline, &Dungeon::runEventEnemyRevival},
+        {"#中断データ作成:", Family::Inline, &Dungeon::runEventTmpSave},
+        {"#上書きセーブ:", Family::Inline, &Dungeon::runEventForceSave},
+        {"#セーブ画面:", Family::Inline, &Dungeon::runEventSaveWindow},
+        {"#ジャンプ:", Family::Jump, &Dungeon::runEventJumpTo},
+        {"#イベントタスク:", Family::Task, &Dungeon::runEventNotBuilt},
+        {"#停止:", Family::Wait, &Dungeon::runEventNotBuilt},
+        {"#タップ待ち:", Family::Wait, &Dungeon::runEventNotBuilt},
+        {"#イベントロード:", Family::Wait, &Dungeon::runEventNotBuilt},
+        {"#ミニゲーム:", Family::Wait, &Dungeon::runEventNotBuilt},
+        {"#文字列追加:", Family::Variable, &Dungeon::runEventNotBuilt},
+        {"#文字列削除:", Family::Variable, &Dungeon::runEventNotBuilt},
+        {"#フラグ:", Family::Variable, &Dungeon::runEventNotBuilt},
+        {"#グローバルフラグ:", Family::Variable, &Dungeon::runEventNotBuilt},
+        {"#変数:", Family::Variable, &Dungeon::runEventNotBuilt},
+        {"#タイマー:", Family::Timer, &Dungeon::runEventNotBuilt},
+        {"#基本情報変更:", Family::EventProperty, &Dungeon::runEventNotBuilt},
+        {"#イベント無効:", Family::EventProperty, &Dungeon::runEventNotBuilt},
+        {"#メニュー画面:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#メニュー設定:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#子メニュー設定:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#上下メニュー設定:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#イベントボタン設定:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#メニュー画面設定:", Family::Menu, &Dungeon::runEventNotBuilt},
+        {"#メッセージ:", Family::Message, &Dungeon::runEventNotBuilt},
+        {"#バックログ:", Family::Message, &Dungeon::runEventNotBuilt},
+        {"#テロップ:", Family::Telop, &Dungeon::runEventNotBuilt},
+        {"#選択肢:", Family::Choice, &Dungeon::runEventNotBuilt},
+        {"#確認ダイアログ:", Family::ConfirmAndJumpButton, &Dungeon::runEventNotBuilt},
+        {"#ジャンプボタン:", Family::ConfirmAndJumpButton, &Dungeon::runEventNotBuilt},
+        {"#レビュー:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#Twitter:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#LINE:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#ブラウザ:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#ローカルプッシュ通知:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#バナー表示:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#全画面広告:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#全画面動画広告:", Family::Outside, &Dungeon::runEventNotBuilt},
+        {"#吹き出し:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#移動:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#足踏み:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#向き:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#向き変化:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#グラフィック:", Family::Character, &Dungeon::runEventNotBuilt},
+        {"#戦闘:", Family::Battle, &Dungeon::runEventBattle},
+        {"#回復:", Family::Battle, &Dungeon::runEventNotBuilt},
+        {"#敵HP表示:", Family::Battle, &Dungeon::runEventNotBuilt},
+        {"#マップ情報変更:", Family::MapInfo, &Dungeon::runEventNotBuilt},
+        {"#マップ移動:", Family::Map, &Dungeon::runEventNotBuilt},
+        {"#位置保存:", Family::Map, &Dungeon::runEventNotBuilt},
+        {"#脱出禁止:", Family::Map, &Dungeon::runEventNotBuilt},
+        {"#ワープ設定:", Family::Map, &Dungeon::runEventNotBuilt},
+        {"#最寄り施設:", Family::Map, &Dungeon::runEventNotBuilt},
+        {"#エフェクト:", Family::Effect, &Dungeon::runEventNotBuilt},
+        {"#エフェクトリピート停止:", Family::Effect, &Dungeon::runEventNotBuilt},
+        {"#影エフェクト:", Family::Effect, &Dungeon::runEventNotBuilt},
+        {"#影エフェクトリピート停止:", Family::Effect, &Dungeon::runEventNotBuilt},
+        {"#画面移動:", Family::Screen, &Dungeon::runEventNotBuilt},
+        {"#画面エフェクト:", Family::Screen, &Dungeon::runEventNotBuilt},
+        {"#アニメーション:", Family::Animation, &Dungeon::runEventNotBuilt},
+        {"#アニメーションエフェクト:", Family::Animation, &Dungeon::runEventNotBuilt},
+        {"#アニメーションエフェクトリピート停止:", Family::Animation, &Dungeon::runEventNotBuilt},
+        {"#宝エフェクト:", Family::Treasure, &Dungeon::runEventNotBuilt},
+        {"#宝箱エフェクト:", Family::Treasure, &Dungeon::runEventNotBuilt},
+        {"#ドット画像追加:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#ドット画像エフェクト:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#ドット画像エフェクトリピート停止:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#画像追加:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#画像エフェクト:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#画像エフェクトリピート停止:", Family::Picture, &Dungeon::runEventNotBuilt},
+        {"#グリッドエフェクト:", Family::GridShaderMask, &Dungeon::runEventNotBuilt},
+        {"#シェーダ:", Family::GridShaderMask, &Dungeon::runEventNotBuilt},
+        {"#マスク:", Family::GridShaderMask, &Dungeon::runEventNotBuilt},
+        {"#パーティクル:", Family::GridShaderMask, &Dungeon::runEventNotBuilt},
+        {"#スクリーンショット:", Family::Screenshot, &Dungeon::runEventNotBuilt},
+        {"#タップ画像:", Family::Screenshot, &Dungeon::runEventNotBuilt},
+        {"#効果音+:", Family::Sound, &Dungeon::runEventNotBuilt},
+        {"#効果音:", Family::Sound, &Dungeon::runEventNotBuilt},
+        {"#BGM:", Family::Sound, &Dungeon::runEventNotBuilt},
+        {"#お金取得率増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#お金増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#レアお金増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#アイテム増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#装備増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#装備変更:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#見た目変更:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#装備表示:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#技設定:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#ステータス増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#仲間増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#仲間先頭:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#マップ表示用仲間増減:", Family::Inventory, &Dungeon::runEventNotBuilt},
+        {"#治安ポイント最大値設定:", Family::Security, &Dungeon::runEventNotBuilt},
+        {"#治安ポイント増減:", Family::Security, &Dungeon::runEventNotBuilt},
+        {"#治安ゲージ表示:", Family::Security, &Dungeon::runEventNotBuilt},
+        {"#エクストラレベル:", Family::Security, &Dungeon::runEventNotBuilt},
+        {"#実績登録:", Family::Achievement, &Dungeon::runEventNotBuilt},
+        {"#実績解除:", Family::Achievement, &Dungeon::runEventNotBuilt},
+        {"#ユーザー入力:", Family::Input, &Dungeon::runEventNotBuilt},
+        {"#クエスト:", Family::Quest, &Dungeon::runEventNotBuilt},
+        {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventNotBuilt},
+        {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
+        {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
+        {"#トーク:", Family::Talk, &Dungeon::runEventNotBuilt},
+    };
+    return rows;
+}
+
+namespace {
+
+// An open-addressing index of the keywords, so that a line costs one hash of a few bytes and one
+// comparison instead of a search through the table.
+constexpr size_t kSlots = 512;  // a power of two, well above the number of keywords
+
+// Mixes the length and the bytes after "#" and before ":", which tell the keywords apart well.
+size_t slotOf(std::string_view keyword) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    const size_t body = keyword.size() - 1;  // without the "#"
+    std::memcpy(&head, keyword.data() + 1, std::min<size_t>(body, 4));
+    if (body >= 4) std::memcpy(&tail, keyword.data() + keyword.size() - 4, 4);
+    std::uint32_t hash = std::uint32_t(keyword.size()) * 0x9E3779B1u;
+    hash = (hash ^ head) * 0x85EBCA77u;
+    hash = (hash ^ tail) * 0xC2B2AE3Du;
+    return (hash ^ (hash >> 16)) & (kSlots - 1);
+}
+
+const std::array<const KeywordRow*, kSlots>& keywordIndex() {
+    static const std::array<const KeywordRow*, kSlots> index = [] {
+        std::array<const KeywordRow*, kSlots> slots{};
+        for (const KeywordRow& row : keywordTable()) {
+            size_t slot = slotOf(row.keyword);
+            while (slots[slot]) slot = (slot + 1) & (kSlots - 1);
+            slots[slot] = &row;
+        }
+        return slots;
+    }();
+    return index;
+}
+
+}  // namespace
+
+const KeywordRow* findKeyword(std::string_view line) {
+    if (line.size() < 2 || line.front() != '#') return nullptr;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return nullptr;
+    const std::string_view candidate = line.substr(0, colon + 1);
+    const std::array<const KeywordRow*, kSlots>& index = keywordIndex();
+    for (size_t slot = slotOf(candidate); const KeywordRow* row = index[slot]; slot = (slot + 1) & (kSlots - 1)) {
+        if (row->keyword == candidate) return row;
+    }
+    return nullptr;
+}
+
+}  // namespace script
