@@ -7,10 +7,11 @@
 #include "platform/graphics/Label.h"
 #include "platform/services/Log.h"
 #include "platform/core/Ref.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kFont = testenv::kSystemFontFile;
 
 // A page of 170 letters, mixed as the game's texts are.
 std::string page() {

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kFont = testenv::kSystemFontFile;
 
 pf::HeadlessHost& host() {
     static std::unique_ptr<pf::HeadlessHost> made = [] {

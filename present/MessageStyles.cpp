@@ -1,6 +1,7 @@
 #include "field/Dungeon.h"
 #include "platform/core/Scene.h"
 #include "platform/graphics/Sprite.h"
+#include "toolkit/Labels.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ void Dungeon::STRUCT_MESSAGE_TACHIE_DATA::set(const std::string& source_, const 
 
 void Dungeon::STRUCT_MESSAGE_SET::reset() {
     letterInterval = 0.03f;
-    font = "SYSTEM/fonts/PixelMplus12Regular.ttf";
+    font = CF::kRegularFontFile;
     fadeUnit = 1.0f;
     scale = baseScale;
-    textColor = pf::Color3B(235, 231, 215);
+    textColor = CF::kTextColor;
     alignment = 1;
     windowColor = pf::Color3B(34, 34, 34);
     windowOpacity = 230;

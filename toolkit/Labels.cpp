@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kRegularFont = "SYSTEM/fonts/PixelMplus12Regular.ttf";
-constexpr const char* kBoldFont = "SYSTEM/fonts/PixelMplus12Bold.ttf";
 constexpr float kLabelScale = 0.25f;
 constexpr float kLineHeight = 84;
 constexpr float kCaptionScale = 0.1625f;
@@ -80,11 +78,11 @@ pf::Layer* createAmountWithIcon(const std::string& amount, const pf::Color3B& co
 }  // namespace
 
 pf::Label* CF::createLabel(const std::string& text, float fontSize) {
-    return createLabelIn(kRegularFont, text, fontSize);
+    return createLabelIn(kRegularFontFile, text, fontSize);
 }
 
 pf::Label* CF::createLabelBold(const std::string& text, float fontSize) {
-    return createLabelIn(kBoldFont, text, fontSize);
+    return createLabelIn(kBoldFontFile, text, fontSize);
 }
 
 pf::Sprite* CF::createSprite(const std::string& name) {

@@ -18,6 +18,9 @@ namespace CF {
 
 // Text colour of labels and tint of menu icons and their captions.
 inline constexpr pf::Color3B kTextColor{235, 231, 215};
+// The game's two pixel fonts.
+inline constexpr const char* kRegularFontFile = "SYSTEM/fonts/PixelMplus12Regular.ttf";
+inline constexpr const char* kBoldFontFile = "SYSTEM/fonts/PixelMplus12Bold.ttf";
 
 // Labels are laid out at the font size (64 for all normal text) and shown at scale 0.25, so
 // text is rasterised at four times its shown size. Lines align left and top, line height 84,

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/Label.h"
 #include "tests/platform/DrawingFixture.h"
+#include "tests/support/TestEnv.h"
 
 using fixtures::near;
 using pf::Color4B;
@@ -10,7 +11,7 @@ using pf::Label;
 
 namespace {
 
-constexpr const char* kSystemFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kSystemFont = testenv::kSystemFontFile;
 constexpr const char* kFont = "fonts/text.ttf";
 // "一" is one horizontal stroke: the middle of its box is ink in any font that has it.
 constexpr const char* kStroke = "一";

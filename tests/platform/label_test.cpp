@@ -5,6 +5,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Label.h"
 #include "tests/platform/ImageFixtures.h"
+#include "tests/support/TestEnv.h"
 
 using pf::Label;
 using pf::Size;
@@ -13,7 +14,7 @@ using pf::TextVAlign;
 
 namespace {
 
-constexpr const char* kSystemFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kSystemFont = testenv::kSystemFontFile;
 constexpr const char* kRegular = "SYSTEM/fonts/PixelMplus12Regular.ttf";
 constexpr const char* kBold = "SYSTEM/fonts/PixelMplus12Bold.ttf";
 

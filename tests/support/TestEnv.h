@@ -9,6 +9,10 @@ namespace testenv {
 std::string sourceDir();
 std::string binaryDir();
 
+// A font file of the system that every machine set up by the install script has: engine tests
+// and benchmarks measure and draw with it directly.
+inline constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
 // Makes a new empty folder under the system's temporary folder; ends with "/".
 std::string makeTempDir(const std::string& prefix);
 
