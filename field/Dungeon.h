@@ -20,8 +20,10 @@
 
 #include "data/GameRecords.h"
 #include "field/RouteSearch.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
+#include "platform/graphics/Sprite.h"
 #include "toolkit/Window.h"
 
 namespace pf {
@@ -74,17 +76,18 @@ public:
 
     // ---- records ----
 
-    // The standing portraits of a message style. The field scene owns the nodes; the record only
-    // refers to them, and so does every copy of it.
+    // The standing portraits of a message style: children of the field scene. Records are
+    // copied by value, so each copy retains the nodes it names and none can dangle once a node
+    // has left the scene; only the current message record moves or removes them.
     struct STRUCT_MESSAGE_TACHIE_DATA {
-        pf::Sprite* left = nullptr;
-        pf::Sprite* center = nullptr;
-        pf::Sprite* right = nullptr;
+        pf::RefPtr<pf::Sprite> left;
+        pf::RefPtr<pf::Sprite> center;
+        pf::RefPtr<pf::Sprite> right;
         std::string source;     // "立ち絵:"
         std::string direction;  // "立ち絵向き:"
         std::string position;   // "立ち絵位置:"
         std::string moves;      // "既存立ち絵:"
-        pf::ColorLayer* backgroundLayer = nullptr;
+        pf::RefPtr<pf::ColorLayer> backgroundLayer;
         pf::Color4B backgroundColor{0, 0, 0, 128};
 
         STRUCT_MESSAGE_TACHIE_DATA() { reset(); }
@@ -176,10 +179,7 @@ public:
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
         std::function<void(Dungeon& field, CEvent* event, const std::string& text)> doEventSetBasicInfo;
         std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
-        std::function<void(Dungeon& field)> nextMessage;
         std::function<void(Dungeon& field)> nextTelop;
-        std::function<void(Dungeon& field, float dt)> effectTextTick;
-        std::function<void(Dungeon& field)> effectTextEnd;
     };
     static ScriptHooks scriptHooks;
 
@@ -484,15 +484,70 @@ public:
     // running anything; the row that runs next.
     int setCurrentEventFromWhoStr(std::string who, std::string line);
 
+    // ---- messages: styles, the message window and typewriter, message and backlog commands ----
+
+    // Script waits a jump button cuts short carry this action tag.
+    static constexpr int kScriptWaitActionTag = 40;
+    // Children of the field scene that the message window places.
+    static constexpr int Z_TACHIE = 999;
+    static constexpr int Z_MESSAGE_BACKLOG = 2100;
+
+    // Reads the style keys of a script line into the record: every key is looked up first, then
+    // applied in a fixed order, so a later key wins over an earlier one for the same member.
+    void setMessageSet(const std::string& text, STRUCT_MESSAGE_SET* set);
+    void runEventMessageSet(const std::string& line);
+    void runEventBackLogSet(const std::string& line);
+    void runEventTelopSet(const std::string& line);
+    // Shows the message page by page; the script goes on once the last page has been read.
+    void runEventMessage(const std::string& line);
+    // Writes the pages straight into the backlog and goes on at once.
+    void runEventBackLog(const std::string& line);
+
+    // The message window, or in append mode the one already open.
+    Window* popUpMessageWindow();
+    void popDownMessageWindow();
+    // Places, moves and removes the standing portraits and their background from the style.
+    void setupTachie();
+    // A new portrait: the picture file, else the look of that event (on the map, else in the
+    // content database) in the cell "立ち絵向き:" names; null for an empty source or neither.
+    pf::Sprite* createTachie(const std::string& source, const std::string& direction);
+    void effectText(const std::string& page);
+    // One letter of the page; the typewriter's schedule.
+    void effectTextTick(float dt);
+    void effectTextEnd();
+    // Types the rest of the page at once.
+    void effectTextSkip();
+    void setIsInputWaitMessageWindow(bool show);
+    // The next page, or the end of the message, which continues the script on a later frame.
+    void nextMessage();
+
+    // The text of a message, backlog or telop line: everything after "テキスト:" and a line
+    // break, else the line without the keyword and the byte after it; placeholders expanded.
+    static std::string getCommandText(const std::string& line, const std::string& keyword);
+    // Blanks that take up the room of a shown text: a label of them drawn from the same origin
+    // ends where the text ended.
+    static std::string getLeadIn(const std::string& shown);
+    // Pages of at most three lines, up to the first NUL; stretches of line breaks alone give none.
+    static std::vector<std::string> toPages(const std::string& text);
+    // Starts the running state of a text command on the record; returns the text tag it had,
+    // the tag of the newest label an appended text continues.
+    static int beginTextRun(STRUCT_MESSAGE_SET& set);
+    // The pages of a text command: its text, after the lead-in of the label with the remembered
+    // tag inside `textParent` when the record appends, cut into the record's pages.
+    static void prepareTextPages(STRUCT_MESSAGE_SET& set, const std::string& line, const std::string& keyword,
+                                 int rememberedTag, const pf::Node* textParent);
+    // An appended page adds to the newest backlog entry: without its leading blanks, after a
+    // line break when the added text began with one.
+    static void appendToNewestBacklog(const std::string& page, bool leadingNewLine);
+    // A label of the record's font and colour, as every script text is shown.
+    static pf::Label* createTextLabel(const std::string& text, const STRUCT_MESSAGE_SET& set);
+
     // ---- executors and handlers of later families ----
 
     void runEventTimer(const std::string& line);
     void runEventBattle(const std::string& line);
 
-    void nextMessage();
     void nextTelop();
-    void effectTextTick(float dt);
-    void effectTextEnd();
     void doEventSetBasicInfo(CEvent* event, const std::string& text);
     // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
     void setTurnChange(CEvent* event, const std::string& text);

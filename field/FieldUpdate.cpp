@@ -123,15 +123,8 @@ void Dungeon::answerMessageTap() {
         return;
     }
     if (messageSet.letters.empty()) return;
-    unschedule(kTypewriterKey);
     messageSet.isSkipped = true;
-    if (!hudLayer || !hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) {
-        effectTextEnd();
-        return;
-    }
-    // One letter step per letter left: the typing cannot run on if a step types nothing.
-    for (size_t steps = messageSet.letters.size(); steps > 0 && !messageSet.letters.empty(); --steps)
-        effectTextTick(messageSet.letterInterval);
+    effectTextSkip();
 }
 
 // Taps outside the field or the map are taken and do nothing; a tap while the player walks is

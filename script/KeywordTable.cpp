@@ -13,9 +13,9 @@ namespace script {
 // script go on; each family replaces its rows when its handlers land.
 const std::vector<KeywordRow>& keywordTable() {
     static const std::vector<KeywordRow> rows = {
-        {"#メッセージ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
-        {"#バックログ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
-        {"#テロップ設定:", Family::Inline, &Dungeon::runEventNotBuilt},
+        {"#メッセージ設定:", Family::Inline, &Dungeon::runEventMessageSet},
+        {"#バックログ設定:", Family::Inline, &Dungeon::runEventBackLogSet},
+        {"#テロップ設定:", Family::Inline, &Dungeon::runEventTelopSet},
         {"#ノベルテロップ:", Family::Inline, &Dungeon::runEventNovelTelop},
         {"#敵復活:", Family::Inline, &Dungeon::runEventEnemyRevival},
         {"#中断データ作成:", Family::Inline, &Dungeon::runEventTmpSave},
@@ -41,8 +41,8 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#上下メニュー設定:", Family::Menu, &Dungeon::runEventNotBuilt},
         {"#イベントボタン設定:", Family::Menu, &Dungeon::runEventNotBuilt},
         {"#メニュー画面設定:", Family::Menu, &Dungeon::runEventNotBuilt},
-        {"#メッセージ:", Family::Message, &Dungeon::runEventNotBuilt},
-        {"#バックログ:", Family::Message, &Dungeon::runEventNotBuilt},
+        {"#メッセージ:", Family::Message, &Dungeon::runEventMessage},
+        {"#バックログ:", Family::Message, &Dungeon::runEventBackLog},
         {"#テロップ:", Family::Telop, &Dungeon::runEventNotBuilt},
         {"#選択肢:", Family::Choice, &Dungeon::runEventNotBuilt},
         {"#確認ダイアログ:", Family::ConfirmAndJumpButton, &Dungeon::runEventNotBuilt},

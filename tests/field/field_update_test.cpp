@@ -28,23 +28,18 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int64_t kBadgeClock = 1'800'000'000;
 
-// What the touch handler handed on, through the message hooks and the stand-ins.
-struct Handed {
-    int nextMessage = 0;
-    int nextTelop = 0;
-    int letterSteps = 0;
-    int textEnds = 0;
-};
-
-void recordMessageCalls(Handed& handed, bool typesLetters = true) {
-    Dungeon::scriptHooks.nextMessage = [&handed](Dungeon&) { ++handed.nextMessage; };
-    Dungeon::scriptHooks.nextTelop = [&handed](Dungeon&) { ++handed.nextTelop; };
-    Dungeon::scriptHooks.effectTextTick = [&handed, typesLetters](Dungeon& field, float) {
-        ++handed.letterSteps;
-        if (typesLetters && !field.messageSet.letters.empty()) field.messageSet.letters.pop_back();
-    };
-    Dungeon::scriptHooks.effectTextEnd = [&handed](Dungeon&) { ++handed.textEnds; };
+// Counts the telop pages the touch handler turns, through the telop hook.
+void countTelopTurns(int& turns) {
+    Dungeon::scriptHooks.nextTelop = [&turns](Dungeon&) { ++turns; };
 }
+
+// A message whose end shows: the saved style the end puts back has its own letter interval.
+void runEmptyMessage(Dungeon& field) {
+    field.messageSet.isRunning = true;
+    field.savedMessageSet.letterInterval = 5;
+}
+
+bool messageEnded(const Dungeon& field) { return field.messageSet.letterInterval == 5 && !field.messageSet.isRunning; }
 
 bool touch(WalkField& f, const pf::Vec2& tile) { return f.field->onTouchBegan(pf::Touch(1, f.screenPointOf(tile))); }
 
@@ -85,10 +80,10 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
         WalkField f({2, 4});
         f.event(5, {7, 7});
         Dungeon* field = f.start();
-        Handed handed;
-        recordMessageCalls(handed);
+        int telopTurns = 0;
+        countTelopTurns(telopTurns);
         field->setCurrentEvent(field->getEvent(5));
-        field->messageSet.isRunning = first <= MESSAGE;
+        if (first <= MESSAGE) runEmptyMessage(*field);
         field->telopSet.isTelopRunning = first <= TELOP;
         field->isWaitingTap = first <= TAP_MARK;
         field->battleData.isRouletteOpen = first <= ROULETTE;
@@ -96,8 +91,8 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
 
         const bool claimed = touch(f, {5, 4});
         EXPECT_EQ(claimed, first == WALK) << first;
-        EXPECT_EQ(handed.nextMessage, first == MESSAGE ? 1 : 0) << first;
-        EXPECT_EQ(handed.nextTelop, first == TELOP ? 1 : 0) << first;
+        EXPECT_EQ(messageEnded(*field), first == MESSAGE) << first;
+        EXPECT_EQ(telopTurns, first == TELOP ? 1 : 0) << first;
         EXPECT_EQ(field->isWaitingTap, first < TAP_MARK) << first;
         EXPECT_EQ(f.lines, first == TAP_MARK ? Lines{"#line2 of 5"} : Lines{}) << first;
         EXPECT_EQ(WalkField::laterCalls("roulette"), first == ROULETTE ? Lines{"rouletteAcActionSelect"} : Lines{})
@@ -107,39 +102,46 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
 }
 
 TEST(FieldTouchTest, ATapDuringTypingShowsThePageAndOneAfterItTurnsThePage) {
+    enum Setup { TYPED_OUT, TYPING, TYPING_WITHOUT_WINDOW, TYPING_WITHOUT_LABEL, TYPING_NOTHING_LEFT };
     struct Case {
         const char* label;
-        bool typing;
-        size_t letters;
-        bool window;
-        bool typesLetters;
-        Handed expected;
+        Setup setup;
+        bool skipped;          // the typing-skipped flag is set
+        bool typingAfter;      // still typing after the tap
+        std::string shown;     // the page label's text after the tap
     };
     const std::vector<Case> cases = {
-        {"typed out: next page", false, 0, true, true, {1, 0, 0, 0}},
-        {"typing: the rest at once", true, 3, true, true, {0, 0, 3, 0}},
-        {"typing a step that types nothing: as many steps as letters", true, 3, true, false, {0, 0, 3, 0}},
-        {"typing without a window: the page ends", true, 3, false, true, {0, 0, 0, 1}},
-        {"typing, nothing left: nothing", true, 0, true, true, {0, 0, 0, 0}},
+        {"typed out: the next page starts", TYPED_OUT, false, true, ""},
+        {"typing: the rest at once", TYPING, true, false, "abc"},
+        {"typing without a window: the page ends", TYPING_WITHOUT_WINDOW, true, false, ""},
+        {"typing, the label gone: the steps end all the same", TYPING_WITHOUT_LABEL, true, true, ""},
+        {"typing, nothing left: nothing", TYPING_NOTHING_LEFT, false, true, "a"},
     };
     for (const Case& c : cases) {
         WalkField f({2, 4});
         Dungeon* field = f.start();
-        Handed handed;
-        recordMessageCalls(handed, c.typesLetters);
-        if (c.window) field->hudLayer->addChild(pf::Node::create(), 0, Dungeon::TAG_MESSAGE_WINDOW);
-        field->schedule(Dungeon::kTypewriterKey, [](float) {}, 0.03f);
         field->messageSet.isRunning = true;
-        field->messageSet.isEffecting = c.typing;
-        field->messageSet.letters.assign(c.letters, "あ");
+        field->messageSet.pages = {"abc", "next"};
+        field->messageSet.pageIndex = 1;
+        Window* window = field->popUpMessageWindow();
+        ASSERT_NE(window, nullptr);
+        field->effectText("abc");
+        field->effectTextTick(0);  // "a" typed
+        if (c.setup == TYPED_OUT) field->effectTextSkip();
+        if (c.setup == TYPING_WITHOUT_WINDOW) field->popDownMessageWindow();
+        if (c.setup == TYPING_WITHOUT_LABEL) window->contentLayer->removeChildByTag(field->messageSet.textTag);
+        if (c.setup == TYPING_NOTHING_LEFT) field->messageSet.letters.clear();
 
         EXPECT_FALSE(touch(f, {5, 4})) << c.label;
-        EXPECT_EQ(handed.nextMessage, c.expected.nextMessage) << c.label;
-        EXPECT_EQ(handed.letterSteps, c.expected.letterSteps) << c.label;
-        EXPECT_EQ(handed.textEnds, c.expected.textEnds) << c.label;
-        const bool skipped = c.typing && c.letters > 0;
-        EXPECT_EQ(field->messageSet.isSkipped, skipped) << c.label;
-        EXPECT_EQ(field->isScheduled(Dungeon::kTypewriterKey), !skipped) << c.label;
+        EXPECT_EQ(field->messageSet.isSkipped, c.skipped) << c.label;
+        EXPECT_EQ(field->messageSet.isEffecting, c.typingAfter) << c.label;
+        EXPECT_EQ(field->messageSet.pageIndex, c.setup == TYPED_OUT ? 2 : 1) << c.label;
+        EXPECT_EQ(field->isScheduled(Dungeon::kTypewriterKey), c.setup == TYPED_OUT || c.setup == TYPING_NOTHING_LEFT)
+            << c.label;
+        const auto* label = field->hudLayer->getChildByTag(Dungeon::TAG_MESSAGE_WINDOW)
+                                ? dynamic_cast<pf::Label*>(window->contentLayer->getChildByTag(field->messageSet.textTag))
+                                : nullptr;
+        EXPECT_EQ(label ? label->getString() : "", c.shown) << c.label;
         EXPECT_TRUE(field->movingEvents.empty()) << c.label;
     }
 }
@@ -148,12 +150,12 @@ TEST(FieldTouchTest, ATelopTurnsOnlyOnceTyped) {
     for (const bool typing : {true, false}) {
         WalkField f({2, 4});
         Dungeon* field = f.start();
-        Handed handed;
-        recordMessageCalls(handed);
+        int telopTurns = 0;
+        countTelopTurns(telopTurns);
         field->telopSet.isTelopRunning = true;
         field->telopSet.isEffecting = typing;
         EXPECT_FALSE(touch(f, {5, 4}));
-        EXPECT_EQ(handed.nextTelop, typing ? 0 : 1);
+        EXPECT_EQ(telopTurns, typing ? 0 : 1);
         EXPECT_TRUE(field->movingEvents.empty());
     }
 }
@@ -206,13 +208,11 @@ TEST(FieldTouchTest, RefusedTapsChangeNothing) {
     for (const Case& c : cases) {
         WalkField f({2, 4});
         Dungeon* field = f.start();
-        Handed handed;
-        recordMessageCalls(handed);
         c.refuse(*field);
         EXPECT_FALSE(touch(f, {5, 4})) << c.label;
-        field->messageSet.isRunning = true;
+        runEmptyMessage(*field);
         EXPECT_FALSE(touch(f, {5, 4})) << c.label;
-        EXPECT_EQ(handed.nextMessage, 0) << c.label;
+        EXPECT_FALSE(messageEnded(*field)) << c.label;
         EXPECT_TRUE(field->movingEvents.empty()) << c.label;
         EXPECT_EQ(field->nextTouchTilePos, pf::Vec2(-1, -1)) << c.label;
     }

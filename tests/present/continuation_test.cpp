@@ -92,10 +92,7 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
     const auto callEach = [this] {
         const bool balloon = field->setBalloon(event, "#吹き出し:");
         field->doEventSetBasicInfo(event, "#基本情報変更:");
-        field->nextMessage();
         field->nextTelop();
-        field->effectTextTick(0.03f);
-        field->effectTextEnd();
         return balloon;
     };
     EXPECT_FALSE(callEach());  // nothing happens without hooks
@@ -107,13 +104,9 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
         return true;
     };
     hooks.doEventSetBasicInfo = [&](Dungeon&, CEvent*, const std::string& text) { calls.push_back("basic " + text); };
-    hooks.nextMessage = [&](Dungeon&) { calls.push_back("message"); };
     hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
-    hooks.effectTextTick = [&](Dungeon&, float dt) { calls.push_back("tick " + std::to_string(int(dt * 100))); };
-    hooks.effectTextEnd = [&](Dungeon&) { calls.push_back("end"); };
     EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "message", "telop",
-                                               "tick 3", "end"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "telop"}));
 }
 
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
@@ -132,8 +125,8 @@ TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
     style.isRunning = style.isEffecting = style.isSkipped = style.isKeepLayer = true;
     style.tachie.left = pf::Sprite::createWithTexture(nullptr);
     style.tachie.backgroundLayer = pf::ColorLayer::create();
-    scene->addChild(style.tachie.left);
-    scene->addChild(style.tachie.backgroundLayer);
+    scene->addChild(style.tachie.left.get());
+    scene->addChild(style.tachie.backgroundLayer.get());
     style.tachie.set("a", "b", "c", "d");
     style.tachie.backgroundColor = {9, 9, 9, 9};
 
@@ -153,8 +146,8 @@ TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
     EXPECT_EQ(style.frame, Window::FRAME_THICK);
     EXPECT_EQ(style.cursorTag, 7);
     EXPECT_TRUE(style.isAppend);
-    EXPECT_EQ(style.tachie.left, nullptr);
-    EXPECT_EQ(style.tachie.backgroundLayer, nullptr);
+    EXPECT_FALSE(style.tachie.left);
+    EXPECT_FALSE(style.tachie.backgroundLayer);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(style.tachie.source + style.tachie.direction + style.tachie.position + style.tachie.moves, "");
     EXPECT_EQ(style.tachie.backgroundColor, pf::Color4B(0, 0, 0, 128));
