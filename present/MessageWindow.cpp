@@ -308,9 +308,12 @@ void Dungeon::nextMessage() {
         ++messageSet.pageIndex;
         return;
     }
-    // The line's keys are undone; the portraits it left stay on screen.
+    // The line's keys are undone; the portraits it left stay on screen, and a text appended
+    // next follows the newest label.
+    const int newestTag = messageSet.textTag;
     savedMessageSet.tachie = messageSet.tachie;
     messageSet = savedMessageSet;
+    messageSet.textTag = newestTag;
     messageSet.isRunning = false;
     isTouchLocked = false;
     if (nextFuncs.empty()) nextFuncs.push_back([this] { runNextEvent(); });
