@@ -51,11 +51,11 @@ testenv::ScriptHarness& messageField() {
     return *harness;
 }
 
-// One letter typed into a label that already shows up to a page of text (the label lays its
-// whole string out again on every letter).
+// One letter typed, on average over a page of the given number of letters: the label lays its
+// whole string out again on every letter, so the time grows with the page.
 void BM_OneTypingTick(benchmark::State& state) {
     Dungeon* field = messageField().field();
-    const std::string page = Dungeon::toPages(threePageText()).front();
+    const std::string page = threePageText().substr(0, size_t(state.range(0)));
     field->messageSet.isRunning = true;
     field->popUpMessageWindow();
     field->effectText(page);
@@ -68,6 +68,6 @@ void BM_OneTypingTick(benchmark::State& state) {
         field->effectTextTick(0.03f);
     }
 }
-BENCHMARK(BM_OneTypingTick);
+BENCHMARK(BM_OneTypingTick)->Arg(10)->Arg(33)->Arg(101);
 
 }  // namespace

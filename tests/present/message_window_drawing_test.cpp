@@ -1,0 +1,67 @@
+// The message window drawn headless over a field, with the player's portrait at the left on its
+// dimmed background. The frame is kept as message_window.png in the build folder for a look by
+// eye; the test checks chosen pixels of it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "field/Dungeon.h"
+#include "platform/core/Director.h"
+#include "platform/graphics/GlyphAtlas.h"
+#include "platform/graphics/Image.h"
+#include "tests/platform/DrawingFixture.h"
+#include "tests/support/ScriptHarness.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+pf::Color4B pixelAt(const pf::Image& frame, int x, int y) { return frame.at(x, frame.height - 1 - y); }
+
+bool anyPixel(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::Color4B&)) {
+    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
+        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
+            if (kind(pixelAt(frame, x, y))) return true;
+        }
+    }
+    return false;
+}
+
+bool isLetter(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; }
+
+}  // namespace
+
+TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
+    std::string error;
+    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
+    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    {
+        testenv::ScriptHarness h;
+        std::filesystem::copy_file(testenv::sourceDir() + "/content/package/image/hero.png",
+                                   h.fixture().content().packageDir() + "image/hero.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        h.addRow(5, {"#メッセージ:\n立ち絵:0\n立ち絵向き:右1\n立ち絵位置:左\nウインドウ色:[20,40,90]\nウインドウ透明:255\n"
+                     "テキスト:\nこんにちは、旅の人。\nHello, traveller.\n三行目です。",
+                     "#wait"},
+                 3, 3);
+        host->attach();
+        Dungeon* field = h.enter();
+        ASSERT_NE(field, nullptr);
+        h.start(5);
+        h.advance(2);
+        const pf::Image frame = host->renderer().readFrame();
+        pf::writePng(testenv::binaryDir() + "/message_window.png", frame);
+
+        // The window's own colour inside its frame, at the top of the screen.
+        EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 400), {20, 40, 90, 255}, 12));
+        // Letters of the first line near the text origin.
+        EXPECT_TRUE(anyPixel(frame, pf::Rect(15, 450, 120, 16), isLetter));
+        // The portrait stands at the left, over the dimmed field; the right of the field is dimmed only.
+        const pf::Color4B portrait = pixelAt(frame, 48, 240);
+        const pf::Color4B dimmed = pixelAt(frame, 300, 200);
+        EXPECT_NE(portrait, dimmed);
+        host->renderer().resetStats();
+    }
+    pf::Director::instance().setRenderer(nullptr);
+    pf::GlyphAtlas::instance().clear();
+}
