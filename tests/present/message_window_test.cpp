@@ -323,3 +323,28 @@ TEST_F(MessageWindowTest, TappingTheWindowOpensTheBacklogWhichDoesNotContinueThe
     EXPECT_FALSE(ran("#after"));
     EXPECT_TRUE(field->messageSet.isRunning);
 }
+
+TEST_F(MessageWindowTest, OddTextsAndAMissingFontTypeToTheEndAndTheScriptGoesOn) {
+    struct Case {
+        const char* label;
+        std::string message;
+        std::string typed;
+    };
+    const std::vector<Case> cases = {
+        {"a missing font", "#メッセージ:\nフォント:SYSTEM/fonts/none.ttf\nテキスト:\nあa", "あa"},
+        {"a lone continuation byte and a four-byte letter", "#メッセージ:\nテキスト:\n\x80z\xF0\x9F\x98\x80", "\x80z\xF0\x9F\x98\x80"},
+        {"a four-byte letter cut at the end", "#メッセージ:\nテキスト:\nb\xF0\x9F", "b\xF0\x9F"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        run({c.message, "#after", "#wait"});
+        advance(1);
+        EXPECT_EQ(shown(), c.typed) << c.label;
+        EXPECT_FALSE(field->messageSet.isEffecting) << c.label;
+        if (c.message.find("none.ttf") != std::string::npos)
+            EXPECT_TRUE(harness->fixture().driver().logged("missing file:SYSTEM/fonts/none.ttf"));
+        tap(kFieldPoint);
+        frames(1);
+        EXPECT_TRUE(ran("#after")) << c.label;
+    }
+}
