@@ -505,6 +505,8 @@ public:
 
     // The message window, or in append mode the one already open.
     Window* popUpMessageWindow();
+    // The open message window (the HUD child with its tag); null when there is none.
+    Window* getMessageWindow() const;
     void popDownMessageWindow();
     // Places, moves and removes the standing portraits and their background from the style.
     void setupTachie();

@@ -89,8 +89,12 @@ pf::Sprite* lookOfContentEvent(int eventNo) {
 
 }  // namespace
 
+Window* Dungeon::getMessageWindow() const {
+    return hudLayer ? dynamic_cast<Window*>(hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) : nullptr;
+}
+
 Window* Dungeon::popUpMessageWindow() {
-    auto* open = hudLayer ? dynamic_cast<Window*>(hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) : nullptr;
+    Window* open = getMessageWindow();
     if (messageSet.isAppend && open) return open;
     popDownMessageWindow();
     Window* window = Window::create(kWindowColor, visibleSize.width, kWindowHeight, messageSet.frame);
@@ -197,7 +201,7 @@ pf::Sprite* Dungeon::createTachie(const std::string& source, const std::string& 
 
 void Dungeon::effectText(const std::string& page) {
     if (messageSet.isAppend) ++messageSet.textTag;
-    auto* window = hudLayer ? dynamic_cast<Window*>(hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) : nullptr;
+    Window* window = getMessageWindow();
     if (!window) return;
     if (!messageSet.isAppend) window->contentLayer->removeAllChildren();
     messageSet.isEffecting = true;
@@ -240,14 +244,13 @@ void Dungeon::effectTextTick(float) {
         unschedule(kTypewriterKey);
         return;
     }
-    pf::Node* window = hudLayer ? hudLayer->getChildByTag(TAG_MESSAGE_WINDOW) : nullptr;
+    const Window* window = getMessageWindow();
     if (!window) {
         unschedule(kTypewriterKey);
         effectTextEnd();
         return;
     }
-    auto* content = static_cast<Window*>(window)->contentLayer;
-    if (auto* label = dynamic_cast<pf::Label*>(content->getChildByTag(messageSet.textTag))) {
+    if (auto* label = dynamic_cast<pf::Label*>(window->contentLayer->getChildByTag(messageSet.textTag))) {
         label->setString(label->getString() + messageSet.letters.back());
         messageSet.letters.pop_back();
     }
@@ -260,7 +263,7 @@ void Dungeon::effectTextTick(float) {
 void Dungeon::effectTextEnd() {
     messageSet.isEffecting = messageSet.isAppend = messageSet.isLeadingNewLine = false;
     messageSet.letters.clear();
-    if (!hudLayer || !hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) return;
+    if (!getMessageWindow()) return;
     if (messageSet.autoPageTime > 0) {
         pf::Action* autoPage = runAction(pf::act::sequence(
             {pf::act::delay(messageSet.autoPageTime), pf::act::callback([this, generation = waitGeneration] {
@@ -274,7 +277,7 @@ void Dungeon::effectTextEnd() {
 
 void Dungeon::effectTextSkip() {
     if (!messageSet.letters.empty()) unschedule(kTypewriterKey);
-    if (!hudLayer || !hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) {
+    if (!getMessageWindow()) {
         effectTextEnd();
         return;
     }
@@ -284,7 +287,7 @@ void Dungeon::effectTextSkip() {
 }
 
 void Dungeon::setIsInputWaitMessageWindow(bool show) {
-    auto* window = hudLayer ? dynamic_cast<Window*>(hudLayer->getChildByTag(TAG_MESSAGE_WINDOW)) : nullptr;
+    Window* window = getMessageWindow();
     if (!window) return;
     window->contentLayer->removeChildByTag(messageSet.cursorTag);
     if (!show) return;

@@ -78,7 +78,9 @@ TEST_F(MessageStylesTest, KeysApplyInTableOrderWithTheirReadings) {
         style.isAppend = true;  // every line writes the append mark
         field->setMessageSet(std::string("#メッセージ設定:\n") + c.keys, &style);
         EXPECT_TRUE(c.holds(style)) << c.keys;
-        if (std::string(c.keys).find("追記:する") == std::string::npos) EXPECT_FALSE(style.isAppend) << c.keys;
+        if (std::string(c.keys).find("追記:する") == std::string::npos) {
+            EXPECT_FALSE(style.isAppend) << c.keys;
+        }
     }
 }
 

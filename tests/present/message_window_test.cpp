@@ -53,9 +53,7 @@ protected:
         return field;
     }
 
-    Window* window() const {
-        return dynamic_cast<Window*>(field->hudLayer->getChildByTag(Dungeon::TAG_MESSAGE_WINDOW));
-    }
+    Window* window() const { return field->getMessageWindow(); }
     std::string shown(int tag = 0) const {
         const Window* w = window();
         const auto* label =
@@ -341,8 +339,9 @@ TEST_F(MessageWindowTest, OddTextsAndAMissingFontTypeToTheEndAndTheScriptGoesOn)
         advance(1);
         EXPECT_EQ(shown(), c.typed) << c.label;
         EXPECT_FALSE(field->messageSet.isEffecting) << c.label;
-        if (c.message.find("none.ttf") != std::string::npos)
+        if (c.message.find("none.ttf") != std::string::npos) {
             EXPECT_TRUE(harness->fixture().driver().logged("missing file:SYSTEM/fonts/none.ttf"));
+        }
         tap(kFieldPoint);
         frames(1);
         EXPECT_TRUE(ran("#after")) << c.label;

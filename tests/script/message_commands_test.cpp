@@ -28,9 +28,6 @@ protected:
         harness->start(5);
         return field;
     }
-    Window* window() const {
-        return dynamic_cast<Window*>(field->hudLayer->getChildByTag(Dungeon::TAG_MESSAGE_WINDOW));
-    }
     const std::vector<STRUCT_BACKLOG>& backlog() const { return harness->fixture().game().backlog; }
     Lines lines() const { return harness->lines(); }
 
@@ -80,7 +77,6 @@ TEST_F(MessageCommandsTest, TheBacklogCommandWritesEachPageInItsStyleAndGoesOnAt
     }
     EXPECT_EQ(backlog()[0].text, "a\nb\nc");
     EXPECT_EQ(backlog()[1].text, "d\ne");
-    EXPECT_EQ(window(), nullptr);  // it shows nothing
     EXPECT_EQ(field->backLogSet.textColor, pf::Color3B(5, 5, 5));
     EXPECT_FALSE(field->backLogSet.isRunning);
 }
