@@ -97,8 +97,9 @@ Window* Dungeon::popUpMessageWindow() {
     Window* open = getMessageWindow();
     if (messageSet.isAppend && open) return open;
     popDownMessageWindow();
+    if (!hudLayer) return nullptr;
     Window* window = Window::create(kWindowColor, visibleSize.width, kWindowHeight, messageSet.frame);
-    if (!window || !hudLayer) return nullptr;
+    if (!window) return nullptr;
     hudLayer->addChild(window, 0, TAG_MESSAGE_WINDOW);
     window->setPosition(0, visibleSize.height - kWindowHeight);
     window->backgroundLayer->setColor(messageSet.windowColor);

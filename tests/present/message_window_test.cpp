@@ -347,3 +347,18 @@ TEST_F(MessageWindowTest, OddTextsAndAMissingFontTypeToTheEndAndTheScriptGoesOn)
         EXPECT_TRUE(ran("#after")) << c.label;
     }
 }
+
+TEST_F(MessageWindowTest, AnAutoPageOrAPageLockOfAScriptThatHasEndedDoesNothing) {
+    for (const char* keys : {"自動改ページ:1", "改ページ禁止:1"}) {
+        fresh();
+        run({std::string("#メッセージ:\n") + keys + "\nテキスト:\na", "#after", "#wait"});
+        advance(0.1);
+        field->endEvent();
+        field->currentLine = 0;
+        field->isTouchLocked = true;  // as a later wait would hold it
+        advance(2);
+        EXPECT_FALSE(ran("#after")) << keys;
+        EXPECT_TRUE(field->isTouchLocked) << keys;
+        EXPECT_EQ(field->currentLine, 0) << keys;
+    }
+}
