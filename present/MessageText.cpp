@@ -1,5 +1,6 @@
 // What the message, backlog and telop commands share: the text of a line, the blank lead-in of
 // an appended text, the pages, and the labels and backlog text of the pages.
+#include <algorithm>
 #include <string_view>
 
 #include "data/RunningGame.h"

@@ -2,6 +2,8 @@
 // portraits beside it, and the turn to the next page or the end of the message.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "data/DataBase.h"
 #include "field/CEvent.h"
