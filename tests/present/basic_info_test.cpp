@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/GC.h"
@@ -93,21 +94,16 @@ TEST(BasicInfoTest, VisibilityCollisionAndStartMethodKeepTheGridInStep) {
 
 TEST(BasicInfoTest, HidingAnEventThatNeitherBlocksNorStartsDisablesItAndTakesItsBalloon) {
     Field f;
-    CEvent* e = f.event(8);
-    pf::Node* balloon = pf::Node::create();
-    f.field->tiledMap->addChild(balloon, 1000);
-    e->setBalloon(balloon);
-    f.apply(8, "表示:しない");
-    EXPECT_EQ(e->balloon, nullptr);
-    EXPECT_EQ(balloon->getParent(), nullptr);
-
-    // A hidden event that still starts keeps its balloon.
-    CEvent* talker = f.event(6);
-    pf::Node* kept = pf::Node::create();
-    f.field->tiledMap->addChild(kept, 1000);
-    talker->setBalloon(kept);
-    f.apply(6, "表示:しない");
-    EXPECT_EQ(talker->balloon, kept);
+    // Event 8 is off once hidden; event 6 still starts and keeps its balloon.
+    for (const auto& [no, keepsBalloon] : {std::pair{8, false}, std::pair{6, true}}) {
+        CEvent* e = f.event(no);
+        pf::Node* balloon = pf::Node::create();
+        f.field->tiledMap->addChild(balloon, 1000);
+        e->setBalloon(balloon);
+        f.apply(no, "表示:しない");
+        EXPECT_EQ(e->balloon, keepsBalloon ? balloon : nullptr) << no;
+        EXPECT_EQ(balloon->getParent() != nullptr, keepsBalloon) << no;
+    }
 }
 
 TEST(BasicInfoTest, ThePlayerTakesVisibilityButNeverCollisionOrStartMethod) {
