@@ -122,17 +122,18 @@ bool BackLogWindow::init() {
     listView->setScrollBarCornerOffset(kScrollBarCorner);
     addChild(listView);
 
-    static const STRUCT_BACKLOG kNoEntry;
-    const STRUCT_CURRENT_GAME_SET* game = runningGame();
-    const std::vector<STRUCT_BACKLOG> none;
-    const std::vector<STRUCT_BACKLOG>& backlog = game ? game->backlog : none;
-    for (size_t k = 0; k < backlog.size(); ++k) {
-        const STRUCT_BACKLOG& next = k + 1 < backlog.size() ? backlog[k + 1] : kNoEntry;
-        const STRUCT_BACKLOG& previous = k > 0 ? backlog[k - 1] : kNoEntry;
-        listView->pushBackItem(createCell(backlog[k], next, previous));
-    }
+    if (const STRUCT_CURRENT_GAME_SET* game = runningGame()) listEntries(game->backlog);
     listView->jumpToEnd();
     return true;
+}
+
+void BackLogWindow::listEntries(const std::vector<STRUCT_BACKLOG>& backlog) {
+    const STRUCT_BACKLOG noEntry;
+    for (size_t k = 0; k < backlog.size(); ++k) {
+        const STRUCT_BACKLOG& next = k + 1 < backlog.size() ? backlog[k + 1] : noEntry;
+        const STRUCT_BACKLOG& previous = k > 0 ? backlog[k - 1] : noEntry;
+        listView->pushBackItem(createCell(backlog[k], next, previous));
+    }
 }
 
 pf::Node* BackLogWindow::createCell(const STRUCT_BACKLOG& entry, const STRUCT_BACKLOG& next,

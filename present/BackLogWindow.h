@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/GameRecords.h"
 #include "windows/ModalWindow.h"
@@ -39,4 +40,7 @@ protected:
     BackLogWindow() = default;
     bool init();
     void reportClosing() override;
+
+private:
+    void listEntries(const std::vector<STRUCT_BACKLOG>& backlog);
 };
