@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/render/RecordingRenderer.h"
 #include "platform/widgets/ListView.h"
 #include "tests/platform/RunningTreeFixture.h"
 
@@ -279,11 +280,30 @@ TEST_F(ListViewTest, HidingScrollBarShowsWhileTheListMovesAndHidesAtRest) {
     EXPECT_FALSE(bar->isVisible());
 }
 
-TEST_F(ListViewTest, ClipsItsItemsToTheViewUnlessToldNotTo) {
+TEST_F(ListViewTest, ItemsAreClippedToTheViewAndTheScrollBarDrawsOverThem) {
     ListView* list = makeList();
-    EXPECT_TRUE(list->isClippingToBounds());
+    list->setScrollBarAutoHide(false);
+    for (const char* name : {"first", "second"}) {
+        pf::ColorLayer* item = pf::ColorLayer::create({255, 0, 0, 255}, 320, 200);
+        item->setName(name);
+        list->pushBackItem(item);
+    }
+    pf::RecordingRenderer recorder;
+    director().setRenderer(&recorder);
+    auto frameCommands = [&] {
+        recorder.clear();
+        play.runFrames(1);
+        std::vector<std::string> kept;
+        for (const std::string& command : recorder.commands()) {
+            if (command.starts_with("clip") || command.starts_with("quads")) kept.push_back(command.substr(0, command.find(" texture")));
+        }
+        return kept;
+    };
+    EXPECT_EQ(frameCommands(), (std::vector<std::string>{"clip rect 0,100 320x300", "quads first", "quads second",
+                                                         "clip end", "quads -"}));
     list->setClippingToBounds(false);
-    EXPECT_FALSE(list->isClippingToBounds());
+    EXPECT_EQ(frameCommands(), (std::vector<std::string>{"quads first", "quads second", "quads -"}));
+    director().setRenderer(nullptr);
 }
 
 }  // namespace
