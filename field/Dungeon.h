@@ -442,7 +442,7 @@ public:
     // An empty operation: the game keeps no event log.
     void addEventLog(const std::string& text, const std::string& source);
     // One step of a task batch: dispatches the first queued line; an empty queue ends task mode
-    // and continues the script. A line the dispatcher refuses is skipped.
+    // and continues the script. A line the dispatcher refuses is logged and skipped.
     void runEventNextTask();
     // How many run steps are nested in one another right now: 1 inside a handler of the
     // stepper, 0 outside any script step.

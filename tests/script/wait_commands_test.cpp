@@ -60,9 +60,10 @@ TEST(WaitCommandTest, APauseGoesOnAfterItsSecondsAndWithoutThemAtTheNextActionUp
         if (c.heldFor > 0) {
             h.advance(c.heldFor);
             EXPECT_EQ(field->currentLine, 0) << c.line;
+            h.advance(0.1);
+        } else {
+            h.fixture().step(1);  // the next action update
         }
-        h.fixture().step(1);  // past the end: one more frame at most
-        h.advance(0.1);
         EXPECT_EQ(field->currentLine, 1) << c.line;
         EXPECT_EQ(field->getActionByTag(Dungeon::ACTION_TAG_SCRIPT_WAIT), nullptr) << c.line;
     }
