@@ -36,6 +36,7 @@ void runFrames(benchmark::State& state, const std::string& wait) {
     // The pause must still hold: the frames measured it, not the script after it.
     if (!wait.empty() && field->currentLine != 0) state.SkipWithError("the wait ended");
     state.counters["actions"] = double(field->getNumberOfRunningActions());
+    if (!field->isScheduled("tick")) state.SkipWithError("the field update does not run");
 }
 
 void BM_FieldFrameIdle(benchmark::State& state) { runFrames(state, ""); }
