@@ -4,7 +4,6 @@
 //
 // Guards and jumps that let the list go on are not dispatched: dispatching them would close an
 // open message window for nothing.
-#include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "toolkit/text/TagString.h"
 
