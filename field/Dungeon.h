@@ -177,7 +177,6 @@ public:
         // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
         // the cursor: the who string and the line text as the command gave them.
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
-        std::function<void(Dungeon& field, CEvent* event, const std::string& text)> doEventSetBasicInfo;
         std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
         std::function<void(Dungeon& field)> nextTelop;
     };
@@ -442,7 +441,7 @@ public:
     // An empty operation: the game keeps no event log.
     void addEventLog(const std::string& text, const std::string& source);
     // One step of a task batch: dispatches the first queued line; an empty queue ends task mode
-    // and continues the script. A line the dispatcher refuses is skipped.
+    // and continues the script. A line the dispatcher refuses is logged and skipped.
     void runEventNextTask();
     // How many run steps are nested in one another right now: 1 inside a handler of the
     // stepper, 0 outside any script step.
@@ -455,6 +454,40 @@ public:
     void runEventJumpTo(const std::string& line);
     // Every "条件:" value of the text's lines holds for the player; lines without one hold.
     bool isIfsFromParameters(const std::string& text) const;
+
+    // ---- interpreter: call-back lists ----
+
+    // Runs a call-back text at once, outside the script cursor: its "#" pieces in order, the
+    // guards "#無効:" / "#有効:" ending it early, a "#ジャンプ:" that names a target and holds
+    // turning it into a script run; the pieces' own continue steps change nothing meanwhile.
+    void runCallBackEvent(const std::string& text);
+    // The one way a list becomes a script run: the list's pass flag is dropped so that the
+    // jump may run its target line, and the event current now comes back when that run ends
+    // (the player stands in when none is current).
+    void startScriptFromList(const std::string& jump, bool& passFlag);
+
+    // ---- interpreter: task batches ----
+
+    // "#イベントタスク:": queues the command after the line's second "#" ("追加", "上書き"),
+    // empties the queue ("リセット", "上書き") or runs it ("実行").
+    void runEventTask(const std::string& line);
+    // Leaves task mode and forgets the queue.
+    void runEventEndTask();
+
+    // ---- interpreter: wait, load and mini-game commands ----
+
+    // Script waits that a jump button cuts short run with this action tag on the field scene.
+    static constexpr int ACTION_TAG_SCRIPT_WAIT = 40;
+    static constexpr int TAG_TAP_CATCHER = 18;
+    static constexpr int Z_TAP_CATCHER = 1000;
+    // "#停止:": goes on after "時間:" seconds, at the next action update without it.
+    void runEventDelay(const std::string& line);
+    // "#タップ待ち:": a transparent full-screen catcher; a tap on it goes on and removes it.
+    void runEventWaitTap(const std::string& line);
+    // "#イベントロード:": loads the events of every load tag of the line, then goes on.
+    void runEventLoad(const std::string& line);
+    // "#ミニゲーム:": no mini-game is played; the script goes on.
+    void runEventMiniGame(const std::string& line);
 
     // ---- executors: continuation ----
 
@@ -486,8 +519,6 @@ public:
 
     // ---- messages: styles, the message window and typewriter, message and backlog commands ----
 
-    // Script waits a jump button cuts short carry this action tag.
-    static constexpr int kScriptWaitActionTag = 40;
     // Children of the field scene that the message window places.
     static constexpr int Z_TACHIE = 999;
     static constexpr int Z_MESSAGE_BACKLOG = 2100;
@@ -544,12 +575,24 @@ public:
     // A label of the record's font and colour, as every script text is shown.
     static pf::Label* createTextLabel(const std::string& text, const STRUCT_MESSAGE_SET& set);
 
+    // ---- interpreter and executors: event properties ----
+
+    // Each "#基本情報変更:" block of the line to the event its who string names, then the
+    // script goes on.
+    void runEventSetBasicInfo(const std::string& line);
+    // Disables the event of each "#イベント無効" block (the running row's without a number), then
+    // the script goes on.
+    void runEventDisable(const std::string& line);
+
     // ---- executors and handlers of later families ----
 
     void runEventTimer(const std::string& line);
     void runEventBattle(const std::string& line);
 
     void nextTelop();
+    // Applies the basic settings of the text (visibility, collision, start method, layer, drawing
+    // order, stepping, facing, shadow, terrain, opacity) to the event; null changes nothing.
+    // The player never takes collision or start method.
     void doEventSetBasicInfo(CEvent* event, const std::string& text);
     // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
     void setTurnChange(CEvent* event, const std::string& text);
@@ -714,4 +757,16 @@ private:
     PendingStep pendingStep = PendingStep::NONE;
     int stepDepth = 0;
     unsigned waitGeneration = 0;
+
+    // ---- event properties ----
+
+    // Moves the node under the parent at the order without cleanup, keeping its actions running
+    // and its paused state.
+    static void moveChild(pf::Node* node, pf::Node* parent, int order);
+    // Visibility, collision and start method of a basic-info text, with the grid kept in step.
+    void setBasicInfoPresence(CEvent& event, const std::string& text);
+    void setBasicInfoLayer(CEvent& event, const std::string& layerName);
+    void bringEventToFront(CEvent& event);
+    // `disableEvent`, with one log line when no map event has the number (the player is none).
+    void disableMapEvent(int number);
 };

@@ -272,7 +272,7 @@ void Dungeon::effectTextEnd() {
             {pf::act::delay(messageSet.autoPageTime), pf::act::callback([this, generation = waitGeneration] {
                  if (generation == waitGeneration) nextMessage();
              })}));
-        autoPage->setTag(kScriptWaitActionTag);
+        autoPage->setTag(ACTION_TAG_SCRIPT_WAIT);
     } else if (messageSet.pageLockTime == 0) {
         setIsInputWaitMessageWindow(true);
     }

@@ -40,7 +40,7 @@ void Dungeon::runEventMessage(const std::string& line) {
                  isTouchLocked = false;
                  if (!messageSet.isEffecting) setIsInputWaitMessageWindow(true);
              })}));
-        lock->setTag(kScriptWaitActionTag);
+        lock->setTag(ACTION_TAG_SCRIPT_WAIT);
     }
     messageSet.pageIndex = 1;
     effectText(messageSet.pages.front());

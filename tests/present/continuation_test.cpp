@@ -91,7 +91,6 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
 TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
     const auto callEach = [this] {
         const bool balloon = field->setBalloon(event, "#吹き出し:");
-        field->doEventSetBasicInfo(event, "#基本情報変更:");
         field->nextTelop();
         return balloon;
     };
@@ -103,10 +102,9 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
         calls.push_back("balloon " + std::to_string(e->eventNo) + " " + text);
         return true;
     };
-    hooks.doEventSetBasicInfo = [&](Dungeon&, CEvent*, const std::string& text) { calls.push_back("basic " + text); };
     hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
     EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "telop"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "telop"}));
 }
 
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
