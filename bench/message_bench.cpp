@@ -51,7 +51,7 @@ testenv::ScriptHarness& messageField() {
     return *harness;
 }
 
-// One letter typed, on average over a page of the given number of letters: the label lays its
+// One letter typed, on average over a page of the given number of bytes: the label lays its
 // whole string out again on every letter, so the time grows with the page.
 void BM_OneTypingTick(benchmark::State& state) {
     Dungeon* field = messageField().field();
