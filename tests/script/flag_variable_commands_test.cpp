@@ -11,60 +11,13 @@
 #include "data/GameRecords.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
+#include "platform/graphics/Label.h"
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
-#include "tests/support/ContentFixture.h"
-#include "tests/support/ScriptHarness.h"
+#include "tests/script/CommandRow.h"
 
-using testenv::ContentFixture;
-using testenv::ScriptHarness;
+using testenv::Played;
 
-namespace {
-
-constexpr int kRow = 5;
-
-// One field whose row 5 runs the line under test and then holds at a waiting line. Lines are
-// read from the content database at every fetch, so each case rewrites the row's first line.
-struct Played {
-    explicit Played(bool enterNow = true) {
-        h.addRow(kRow, {"", "#wait"});
-        if (enterNow) field = h.enter();
-    }
-    // Runs the line as the row's first; true when the script went on to the waiting line.
-    bool run(const std::string& line) {
-        ContentFixture::execOn(h.fixture().content().workingDbPath(),
-                               "UPDATE table_event SET event1 = " + testenv::sqlText(line) + " WHERE no = 5");
-        return start();
-    }
-    // Starts the row again as it stands.
-    bool start() {
-        h.clearTrace();
-        h.start(kRow);
-        return !h.trace().empty() && h.trace().back().text == "#wait";
-    }
-    STRUCT_CURRENT_GAME_SET& game() { return h.fixture().game(); }
-    // The variable's text as stored, placeholders unexpanded; nothing when it does not exist.
-    std::optional<std::string> variable(const std::string& name) {
-        for (const STRUCT_VARIABLE& v : game().variables)
-            if (v.variable_name == name) return v.variable_value;
-        return std::nullopt;
-    }
-    void setVariable(const std::string& name, const std::string& value) {
-        game().variables.push_back({name, value});
-    }
-    std::vector<std::string> globalFlags() {
-        return ContentFixture::queryRows(h.fixture().content().saveDbPath(),
-                                         "SELECT flag_name, flag_value FROM table_global_flag ORDER BY flag_name");
-    }
-    void clearFlags() {
-        ContentFixture::execOn(h.fixture().content().saveDbPath(), "DELETE FROM table_flag; DELETE FROM table_global_flag");
-    }
-
-    ScriptHarness h;
-    Dungeon* field = nullptr;
-};
-
-}  // namespace
 
 // ---- flags ----
 
@@ -117,10 +70,10 @@ TEST(FlagCommandTest, GlobalFlagsTakeBothFormsInTheirOwnTable) {
     Played p;
     ASSERT_NE(p.field, nullptr);
     EXPECT_TRUE(p.run("#グローバルフラグ:G\n値:1"));
-    EXPECT_EQ(p.globalFlags(), (std::vector<std::string>{"G|1"}));
+    EXPECT_EQ(p.saveRows("SELECT flag_name, flag_value FROM table_global_flag ORDER BY flag_name"), (std::vector<std::string>{"G|1"}));
     EXPECT_EQ(CF::getFlag("G"), "");
     EXPECT_TRUE(p.run("#グローバルフラグ:\nH:2\nI:3"));
-    EXPECT_EQ(p.globalFlags(), (std::vector<std::string>{"G|1", "H|2", "I|3"}));
+    EXPECT_EQ(p.saveRows("SELECT flag_name, flag_value FROM table_global_flag ORDER BY flag_name"), (std::vector<std::string>{"G|1", "H|2", "I|3"}));
 }
 
 // ---- variables ----
@@ -174,8 +127,7 @@ TEST(VariableCommandTest, AddingTwiceAddsTwiceAndAGlobalVariableIsWrittenAtOnce)
     EXPECT_TRUE(p.start());
     EXPECT_EQ(p.variable("%gold%"), "20");
     EXPECT_TRUE(p.run("#変数:%%shared%%\n値:x"));
-    EXPECT_EQ(ContentFixture::queryRows(p.h.fixture().content().saveDbPath(),
-                                        "SELECT variable_name, variable_value FROM table_global_variable"),
+    EXPECT_EQ(p.saveRows("SELECT variable_name, variable_value FROM table_global_variable"),
               (std::vector<std::string>{"%%shared%%|x"}));
 }
 
@@ -271,4 +223,103 @@ TEST(VariableCommandTest, SpecialValuesReadTheLeaderTheCharactersAndTheMap) {
         EXPECT_EQ(p.variable("%s%"), c.expected.value_or("old")) << c.label;
         EXPECT_EQ(pf::Log::contains("the value names nothing"), !c.expected) << c.label;
     }
+}
+
+// ---- caption band ----
+
+namespace {
+
+pf::Node* band(const Dungeon& field) { return field.getChildByTag(Dungeon::TAG_CAPTION_BAND); }
+
+const pf::Label* bandLabel(const Dungeon& field) {
+    const pf::Node* shown = band(field);
+    return shown ? dynamic_cast<const pf::Label*>(shown->getChildByTag(1)) : nullptr;
+}
+
+}  // namespace
+
+TEST(CaptionBandTest, TheBandSlidesInOverTheBottomBandWithItsLabelFadingInAndTheScriptGoesOnAtOnce) {
+    Played p;
+    ASSERT_NE(p.field, nullptr);
+    p.setVariable("%name%", "Bob");
+    EXPECT_TRUE(p.run("#文字列追加:Hello %name%"));
+    const pf::Node* shown = band(*p.field);
+    ASSERT_NE(shown, nullptr);
+    const float height = p.field->menuBarLayer->getContentSize().height;
+    EXPECT_EQ(shown->getLocalZOrder(), Dungeon::Z_CAPTION_BAND);
+    EXPECT_EQ(shown->getParent(), p.field);
+    EXPECT_EQ(shown->getContentSize(), pf::Size(p.field->visibleSize.width, height));
+    EXPECT_EQ(shown->getPosition(), pf::Vec2(-p.field->visibleSize.width, 0));
+    EXPECT_EQ(shown->getColor(), pf::Color3B(0, 0, 0));
+    const pf::Label* label = bandLabel(*p.field);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Hello Bob");
+    EXPECT_FLOAT_EQ(label->getScale(), 0.225f);
+    EXPECT_EQ(label->getAnchorPoint(), pf::Vec2(0, 1));
+    EXPECT_EQ(label->getPosition(), pf::Vec2(4, height - 2));
+    EXPECT_EQ(label->getTextColor(), pf::Color4B(0, 0, 0, 255));
+    EXPECT_EQ(label->getOutlineColor(), pf::Color4B(255, 255, 255, 200));
+    EXPECT_EQ(label->getOutlineSize(), 6);
+    EXPECT_EQ(label->getOpacity(), 0);
+
+    p.h.advance(0.2);
+    EXPECT_EQ(shown->getPosition(), pf::Vec2(0, 0));
+    EXPECT_LT(label->getOpacity(), 255);
+    p.h.advance(0.2);
+    EXPECT_EQ(label->getOpacity(), 255);
+    EXPECT_EQ(shown->getOpacity(), 255);
+}
+
+TEST(CaptionBandTest, TheSameTextLeavesTheBandAnotherReplacesItAndAnEmptyOneRemovesIt) {
+    Played p;
+    ASSERT_NE(p.field, nullptr);
+    ASSERT_TRUE(p.run("#文字列追加:one"));
+    p.h.advance(0.5);
+    const pf::Node* first = band(*p.field);
+    ASSERT_NE(first, nullptr);
+
+    EXPECT_TRUE(p.run("#文字列追加:one"));
+    EXPECT_EQ(band(*p.field), first);
+    EXPECT_EQ(first->getPosition(), pf::Vec2(0, 0));  // no new slide
+
+    EXPECT_TRUE(p.run("#文字列追加:two"));
+    const pf::Node* second = band(*p.field);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(bandLabel(*p.field)->getString(), "two");
+    EXPECT_EQ(second->getPosition().x, -p.field->visibleSize.width);
+    int bands = 0;
+    for (const pf::Node* child : p.field->getChildren()) bands += child->getLocalZOrder() == Dungeon::Z_CAPTION_BAND;
+    EXPECT_EQ(bands, 1);
+
+    EXPECT_TRUE(p.run("#文字列追加:"));
+    EXPECT_EQ(band(*p.field), nullptr);
+}
+
+TEST(CaptionBandTest, RemovalSlidesTheBandOutAndAddingTheSameTextMeanwhileShowsItAgain) {
+    Played p;
+    ASSERT_NE(p.field, nullptr);
+    EXPECT_TRUE(p.run("#文字列削除:"));  // nothing shown: only goes on
+
+    ASSERT_TRUE(p.run("#文字列追加:one"));
+    p.h.advance(0.5);
+    pf::Node* leaving = band(*p.field);
+    ASSERT_NE(leaving, nullptr);
+    leaving->retain();
+    EXPECT_TRUE(p.run("#文字列削除:"));
+    EXPECT_EQ(band(*p.field), nullptr);
+    p.h.advance(0.1);
+    EXPECT_LT(leaving->getPosition().x, 0);
+    EXPECT_LT(leaving->getOpacity(), 255);
+    p.h.advance(0.2);
+    EXPECT_EQ(leaving->getParent(), nullptr);
+    leaving->release();
+
+    ASSERT_TRUE(p.run("#文字列追加:two"));
+    p.h.advance(0.5);
+    ASSERT_TRUE(p.run("#文字列削除:"));
+    EXPECT_TRUE(p.run("#文字列追加:two"));
+    p.h.advance(0.5);
+    ASSERT_NE(bandLabel(*p.field), nullptr);
+    EXPECT_EQ(bandLabel(*p.field)->getString(), "two");
+    EXPECT_EQ(band(*p.field)->getPosition(), pf::Vec2(0, 0));
 }
