@@ -1,6 +1,7 @@
 // "#変数:": script variables of the running game ("%name%") and of every game ("%%name%%").
 // A value is stored as written, added as a number, appended with its placeholders expanded,
 // or replaced by one of the special values read from the random source, the party or the map.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,13 +51,11 @@ std::string readValue(const std::string& line) {
 // "[min-max]" after "乱数:", the bounds in either order; a missing bound reads 0. The span is
 // taken in 64 bits, so bounds at the ends of the int range neither overflow nor divide by zero.
 int drawRandom(const std::string& value) {
-    std::string range = CF::eraseTagRight(CF::eraseTagLeft(value, kRandom), "\n");
-    range = CF::eraseTagRight(CF::eraseTagLeft(range, "["), "]");
-    const size_t dash = range.find('-');
-    const std::int64_t min = CF::toInt(range.substr(0, dash));
-    const std::int64_t max = dash == std::string::npos ? 0 : CF::toInt(range.substr(dash + 1));
-    const std::int64_t span = (max > min ? max - min : min - max) + 1;
-    return int(std::int64_t(pf::Random::next()) % span + (min < max ? min : max));
+    const std::string range = CF::eraseTagRight(CF::eraseTagLeft(value, kRandom), "\n");
+    const std::int64_t min = CF::toInt(CF::getTagValue(range, "[", "-"));
+    const std::int64_t max = CF::toInt(CF::getTagValue(range, "-", "]"));
+    const std::uint64_t span = std::uint64_t(max > min ? max - min : min - max) + 1;
+    return int(std::int64_t(pf::Random::next() % span) + std::min(min, max));
 }
 
 // What a special value sets: nothing when the value is not special, an empty result when it

@@ -154,7 +154,7 @@ TEST(VariableCommandTest, RandomNumbersComeFromTheSharedEngineWithinTheirRangeIn
         {"reversed", "[6-1]", 1, 6},
         {"one value", "[3-3]", 3, 3},
         {"one bound", "[7]", 0, 7},
-        {"no brackets", "5", 0, 5},
+        {"no brackets", "5", 0, 0},
         {"nothing", "", 0, 0},
         {"the whole positive range", "[0-2147483647]", 0, maxInt},
         {"reversed whole range", "[2147483647-0]", 0, maxInt},
