@@ -126,9 +126,10 @@ TEST(VariableCommandTest, AddingTwiceAddsTwiceAndAGlobalVariableIsWrittenAtOnce)
     EXPECT_TRUE(p.run("#変数:%gold%\n値:10\n追記:数値"));
     EXPECT_TRUE(p.start());
     EXPECT_EQ(p.variable("%gold%"), "20");
-    EXPECT_TRUE(p.run("#変数:%%shared%%\n値:x"));
+    EXPECT_TRUE(p.run("#変数:%%it's%%\n値:x'); DROP TABLE table_flag; --"));
     EXPECT_EQ(p.saveRows("SELECT variable_name, variable_value FROM table_global_variable"),
-              (std::vector<std::string>{"%%shared%%|x"}));
+              (std::vector<std::string>{"%%it's%%|x'); DROP TABLE table_flag; --"}));
+    EXPECT_EQ(p.saveRows("SELECT count(*) FROM table_flag"), (std::vector<std::string>{"0"}));
 }
 
 TEST(VariableCommandTest, AnEmptyNameOnlyLogsAndGoesOn) {
