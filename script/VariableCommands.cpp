@@ -90,8 +90,9 @@ SpecialValue readSpecialValue(const Dungeon& field, const std::string& line, con
 
 void Dungeon::runEventVariable(const std::string& line) {
     const std::string name = CF::getTagValue(line, kKeyword, "\n");
-    if (name.empty()) {
-        pf::Log::write("%s names no variable", kKeyword);
+    // Names are framed by "%"; the store would ignore any other.
+    if (name.size() < 2 || name.front() != '%' || name.back() != '%') {
+        pf::Log::write("%s names no variable: \"%s\"", kKeyword, name.c_str());
         feedBackEvent();
         return;
     }

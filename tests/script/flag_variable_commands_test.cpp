@@ -38,6 +38,7 @@ TEST(FlagCommandTest, SingleAndBatchFormsSetTheirFlagsAndTheScriptGoesOn) {
         {"a line without colon is name and value", "#フラグ:\nlonely", {{"lonely", "lonely"}}},
         {"empty lines dropped", "#フラグ:\n\nB:2\n\n", {{"B", "2"}}},
         {"an empty value", "#フラグ:\nB:", {{"B", ""}}},
+        {"an empty name", "#フラグ:\n:1", {{"", "1"}}},
         {"quotes and SQL are plain text", "#フラグ:" + sqlName + "\n値:it's", {{sqlName, "it's"}}},
         {"percent and underscore in a plain name", "#フラグ:100%_a\n値:1", {{"100%_a", "1"}, {"100xya", "old"}}},
     };
@@ -105,7 +106,6 @@ TEST(VariableCommandTest, ModesOfTheValue) {
         {"blanks trimmed", "", "#変数:%v%\n値:  x  \n追記:しない", "x"},
         {"no value empties", "old", "#変数:%v%", ""},
         {"delete", "old", "#変数:%v%\n削除:する\n値:new", std::nullopt},
-        {"no delimiters", "", "#変数:v\n値:1", std::nullopt},
     };
     Played p;
     ASSERT_NE(p.field, nullptr);
@@ -116,7 +116,6 @@ TEST(VariableCommandTest, ModesOfTheValue) {
         if (!c.before.empty()) p.setVariable("%v%", c.before);
         EXPECT_TRUE(p.run(c.line)) << c.label;
         EXPECT_EQ(p.variable("%v%"), c.expected) << c.label;
-        EXPECT_EQ(p.variable("v"), std::nullopt) << c.label;
     }
 }
 
@@ -132,14 +131,16 @@ TEST(VariableCommandTest, AddingTwiceAddsTwiceAndAGlobalVariableIsWrittenAtOnce)
     EXPECT_EQ(p.saveRows("SELECT count(*) FROM table_flag"), (std::vector<std::string>{"0"}));
 }
 
-TEST(VariableCommandTest, AnEmptyNameOnlyLogsAndGoesOn) {
+TEST(VariableCommandTest, ANameWithoutDelimitersOnlyLogsAndGoesOn) {
     Played p;
     ASSERT_NE(p.field, nullptr);
-    const size_t before = p.game().variables.size();
-    pf::Log::clear();
-    EXPECT_TRUE(p.run("#変数:\n値:5"));
-    EXPECT_EQ(p.game().variables.size(), before);
-    EXPECT_TRUE(pf::Log::contains("#変数: names no variable"));
+    for (const std::string name : {"", "%", "v", "%v", "v%"}) {
+        p.game().variables.clear();
+        pf::Log::clear();
+        EXPECT_TRUE(p.run("#変数:" + name + "\n値:乱数:[1-6]")) << name;
+        EXPECT_TRUE(p.game().variables.empty()) << name;
+        EXPECT_TRUE(pf::Log::contains("#変数: names no variable: \"" + name + "\"")) << name;
+    }
 }
 
 TEST(VariableCommandTest, RandomNumbersComeFromTheSharedEngineWithinTheirRangeIn64Bits) {

@@ -7,6 +7,7 @@
 
 #include "data/Flags.h"
 #include "data/GameRecords.h"
+#include "data/Variables.h"
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
@@ -121,6 +122,9 @@ TEST(TimerCommandTest, APausedTimerPassesItsDeadlineWithoutFiringAndFiresOnceRes
     p.field->progressTimer();
     EXPECT_EQ(p.variable("%fired%"), std::nullopt);
     ASSERT_EQ(p.game().timers.size(), 1u);
+    std::string remaining = "%TIMER_a_S%";
+    CF::conversionString(remaining);
+    EXPECT_EQ(remaining, "10");  // stands still while paused
 
     ASSERT_TRUE(p.run("#タイマー:再開\nタグ:a"));
     pf::WallClock::advance(9);
