@@ -25,27 +25,15 @@ constexpr const char* kLook = "見た目:";
 constexpr const char* kGraphic = "グラフィック:";
 constexpr const char* kCurrent = ":現在";
 
-std::string trimBlanks(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool beginsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
 // The value runs from "値:" to the next "\n追記:" and may span several text lines, so keys
 // written after it belong to it; a second "値:" inside it starts the value anew.
 std::string readValue(const std::string& line) {
-    const std::string key = kValueKey;
-    const size_t at = line.find(key);
-    if (at == std::string::npos) return "";
-    std::string value = line.substr(at + key.size());
-    const size_t end = value.find("\n追記:");
-    if (end != std::string::npos) value.resize(end);
-    value = trimBlanks(value);
-    const size_t inner = value.find(key);
-    if (inner != std::string::npos) value = trimBlanks(value.substr(inner + key.size()));
-    return value;
+    constexpr const char* kValueEnd = "\n追記:";
+    const std::string value = CF::getTagValue(line, kValueKey, kValueEnd);
+    if (value.find(kValueKey) == std::string::npos) return value;
+    return CF::getTagValue(value, kValueKey, kValueEnd);
 }
 
 // "[min-max]" after "乱数:", the bounds in either order; a missing bound reads 0. The span is
