@@ -167,15 +167,16 @@ STRUCT_CURRENT_GAME_SET& Dungeon::gameSet() {
 }
 
 void Dungeon::reinsert(pf::Node* node) {
-    pf::Node* parent = node->getParent();
-    if (!parent) return;
+    if (node->getParent()) moveChild(node, node->getParent(), node->getLocalZOrder());
+}
+
+void Dungeon::moveChild(pf::Node* node, pf::Node* parent, int order) {
     // The node keeps its paused state: entering the running scene again would resume it, and a
     // resumed node outside the running scene would run its schedules before it enters.
     const bool wasPaused = node->isPaused();
-    const int order = node->getLocalZOrder();
     pf::RefPtr<pf::Node> keep(node);
     node->pause();
-    parent->removeChild(node, false);
+    if (node->getParent()) node->getParent()->removeChild(node, false);
     parent->addChild(node, order);
     if (wasPaused) {
         node->pause();

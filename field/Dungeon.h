@@ -174,7 +174,6 @@ public:
         // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
         // the cursor: the who string and the line text as the command gave them.
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
-        std::function<void(Dungeon& field, CEvent* event, const std::string& text)> doEventSetBasicInfo;
         std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
         std::function<void(Dungeon& field)> nextMessage;
         std::function<void(Dungeon& field)> nextTelop;
@@ -498,6 +497,15 @@ public:
     // running anything; the row that runs next.
     int setCurrentEventFromWhoStr(std::string who, std::string line);
 
+    // ---- interpreter and executors: event properties ----
+
+    // Each "#基本情報変更:" block of the line to the event its who string names, then the
+    // script goes on.
+    void runEventSetBasicInfo(const std::string& line);
+    // Disables the event of each "#イベント無効" block (the running row's without a number), then
+    // the script goes on.
+    void runEventDisable(const std::string& line);
+
     // ---- executors and handlers of later families ----
 
     void runEventTimer(const std::string& line);
@@ -507,6 +515,9 @@ public:
     void nextTelop();
     void effectTextTick(float dt);
     void effectTextEnd();
+    // Applies the basic settings of the text (visibility, collision, start method, layer, drawing
+    // order, stepping, facing, shadow, terrain, opacity) to the event; null changes nothing.
+    // The player never takes collision or start method.
     void doEventSetBasicInfo(CEvent* event, const std::string& text);
     // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
     void setTurnChange(CEvent* event, const std::string& text);
@@ -671,4 +682,16 @@ private:
     PendingStep pendingStep = PendingStep::NONE;
     int stepDepth = 0;
     unsigned waitGeneration = 0;
+
+    // ---- event properties ----
+
+    // Moves the node under the parent at the order without cleanup, keeping its actions running
+    // and its paused state.
+    static void moveChild(pf::Node* node, pf::Node* parent, int order);
+    // Visibility, collision and start method of a basic-info text, with the grid kept in step.
+    void setBasicInfoPresence(CEvent& event, const std::string& text);
+    void setBasicInfoLayer(CEvent& event, const std::string& layerName);
+    void bringEventToFront(CEvent& event);
+    // `disableEvent`, with one log line when no map event has the number (the player is none).
+    void disableMapEvent(int number);
 };

@@ -1,11 +1,16 @@
-// The backlog window: what the player has read. The list of entries comes with the message
-// presentation; for now it is the empty modal frame that closes through its exit icon.
+// The backlog window: what the player has read, one cell per entry in the look it was shown in,
+// oldest at the top, opened at the newest. It shows the history as it was when it was built.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/GameRecords.h"
 #include "windows/ModalWindow.h"
+
+namespace pf {
+class ListView;
+}
 
 class BackLogWindow : public ModalWindow {
 public:
@@ -22,11 +27,20 @@ public:
     // delegate.
     void setDelegate(pf::Node* node) { delegate = node; }
 
+    // The cell of one entry, as wide as the list; a neighbour of kind NONE stands for none, and
+    // the entry's own kind and colour then take its place.
+    pf::Node* createCell(const STRUCT_BACKLOG& entry, const STRUCT_BACKLOG& next,
+                         const STRUCT_BACKLOG& previous) const;
+
     bool openedByEvent = false;
+    pf::ListView* listView = nullptr;  // a child of the window
 
 protected:
     friend class ModalWindow;
     BackLogWindow() = default;
     bool init();
     void reportClosing() override;
+
+private:
+    void listEntries(const std::vector<STRUCT_BACKLOG>& backlog);
 };

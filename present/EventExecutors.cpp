@@ -7,10 +7,6 @@
 #include "field/Dungeon.h"
 #include "toolkit/text/TagString.h"
 
-void Dungeon::doEventSetBasicInfo(CEvent* event, const std::string& text) {
-    if (scriptHooks.doEventSetBasicInfo) scriptHooks.doEventSetBasicInfo(*this, event, text);
-}
-
 bool Dungeon::setBalloon(CEvent* event, const std::string& text) {
     return scriptHooks.setBalloon && scriptHooks.setBalloon(*this, event, text);
 }

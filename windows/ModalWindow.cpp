@@ -31,7 +31,7 @@ pf::ColorLayer* solidLayer(const pf::Color3B& color, float width, float height) 
 
 void ModalWindow::failNextSetUps(int count) { setUpFailures = count; }
 
-bool ModalWindow::initWindow(const pf::Color4B& color) {
+bool ModalWindow::initWindow(const pf::Color4B& color, BottomBar bar) {
     if (setUpFailures > 0) {
         --setUpFailures;
         return false;
@@ -43,19 +43,22 @@ bool ModalWindow::initWindow(const pf::Color4B& color) {
     listener->onBegan = [](const pf::Touch&) { return true; };
     pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
     menuAtlas::load();
-    addBottomBar();
+    addBottomBar(bar);
     return true;
 }
 
-void ModalWindow::addBottomBar() {
+void ModalWindow::addBottomBar(BottomBar look) {
     const STRUCT_CURRENT_GAME_SET& game = runningGameOrNewGame();
     const float width = getContentSize().width;
-    pf::ColorLayer* bar = solidLayer(game.map_menu_color, width, kBarHeight);
+    const bool framed = look == BottomBar::GameColours;
+    pf::ColorLayer* bar = solidLayer(framed ? game.map_menu_color : pf::Color3B::black(), width, kBarHeight);
     bar->setPosition(0, 0);
     addChild(bar, kBarOrder);
-    pf::ColorLayer* line = solidLayer(game.map_frame_color, width, kLineHeight);
-    line->setPosition(0, kBarHeight - 2 * kLineHeight);
-    bar->addChild(line);
+    if (framed) {
+        pf::ColorLayer* line = solidLayer(game.map_frame_color, width, kLineHeight);
+        line->setPosition(0, kBarHeight - 2 * kLineHeight);
+        bar->addChild(line);
+    }
 
     pf::Sprite* exitIcon = CF::createMenuIcon(GC::MENU_EXIT_PATH, GC::MENU_EXIT_NAME);
     if (!exitIcon) return;

@@ -36,8 +36,11 @@ protected:
         return pf::autoreleasedIfInitialised(window, [&](W& w) { return w.init(std::forward<Args>(args)...); });
     }
 
+    // The bottom bar in the running game's menu colours with its frame line, or plain black.
+    enum class BottomBar { GameColours, Black };
+
     // The window's colour layer, touch listener and bottom bar; false when set-up fails.
-    bool initWindow(const pf::Color4B& color);
+    bool initWindow(const pf::Color4B& color, BottomBar bar = BottomBar::GameColours);
     // The node when it is exactly the field scene (not some other node or a subclass).
     static Dungeon* asFieldScene(pf::Node* node);
     // Continues the script waiting in the field scene, when the delegate is one.
@@ -51,5 +54,5 @@ protected:
     pf::Node* delegate = nullptr;  // the opener; not owned, it is the window's parent
 
 private:
-    void addBottomBar();
+    void addBottomBar(BottomBar look);
 };

@@ -353,19 +353,19 @@ TEST(MapEventsTest, GuardsInFrontOfSettingsDecideWhetherTheyApply) {
 TEST(MapEventsTest, OptionLinesReachTheExecutorsPieceByPiece) {
     Field f;
     EventRow row = f.event(5, 1, 1);
-    row.option = "#吹き出し:\n画像:a.png\n#基本情報変更:\n可視:しない\n#吹き出し:\n継続:する\n";
+    row.option = "#吹き出し:\n画像:a.png\n#基本情報変更:\n表示:しない\n#吹き出し:\n継続:する\n";
     f.addEvent(row);
     std::vector<std::string> calls;
+    // The basic info before it has already hidden the event when the balloon comes.
     Dungeon::scriptHooks.setBalloon = [&](Dungeon&, CEvent* event, const std::string& text) {
-        calls.push_back("balloon " + std::to_string(event->eventNo) + " " + text);
+        calls.push_back("balloon " + std::to_string(event->eventNo) + (event->isVisible() ? " shown " : " hidden ") +
+                        text);
         return true;
-    };
-    Dungeon::scriptHooks.doEventSetBasicInfo = [&](Dungeon&, CEvent* event, const std::string& text) {
-        calls.push_back("basic " + std::to_string(event->eventNo) + " " + text);
     };
     Dungeon* field = f.enterOrFail();
     // The balloon without "継続" has no effect at load.
-    EXPECT_EQ(calls, (std::vector<std::string>{"basic 5 #基本情報変更:\n可視:しない\n", "balloon 5 #吹き出し:\n継続:する\n"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 hidden #吹き出し:\n継続:する\n"}));
+    EXPECT_FALSE(field->getEvent(5)->isVisible());
 
     calls.clear();
     field->setOptions(nullptr, row.option.value());

@@ -91,7 +91,6 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
 TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
     const auto callEach = [this] {
         const bool balloon = field->setBalloon(event, "#吹き出し:");
-        field->doEventSetBasicInfo(event, "#基本情報変更:");
         field->nextMessage();
         field->nextTelop();
         field->effectTextTick(0.03f);
@@ -106,13 +105,12 @@ TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
         calls.push_back("balloon " + std::to_string(e->eventNo) + " " + text);
         return true;
     };
-    hooks.doEventSetBasicInfo = [&](Dungeon&, CEvent*, const std::string& text) { calls.push_back("basic " + text); };
     hooks.nextMessage = [&](Dungeon&) { calls.push_back("message"); };
     hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
     hooks.effectTextTick = [&](Dungeon&, float dt) { calls.push_back("tick " + std::to_string(int(dt * 100))); };
     hooks.effectTextEnd = [&](Dungeon&) { calls.push_back("end"); };
     EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "basic #基本情報変更:", "message", "telop",
+    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "message", "telop",
                                                "tick 3", "end"}));
 }
 
