@@ -44,16 +44,6 @@ std::string withLaterPieces(const std::vector<std::string>& pieces, size_t from)
     return joined;
 }
 
-// The one way a list becomes a script run: its flag is dropped so that the jump may run the
-// target line, and the event that was current comes back when that run ends.
-void startScriptFromList(Dungeon& field, const std::string& jump, bool& runningFlag) {
-    runningFlag = false;
-    field.isEventRunning = true;
-    field.returnEvent = field.currentEvent;
-    if (!field.currentEvent) field.setCurrentEvent(field.player);
-    field.runEvent(jump);
-}
-
 // One command of a list by the guard table.
 ListStep runListCommand(Dungeon& field, const std::string& text, bool& runningFlag) {
     if (mentions(text, "#無効:")) {
@@ -62,7 +52,7 @@ ListStep runListCommand(Dungeon& field, const std::string& text, bool& runningFl
         if (!field.isIfsFromParameters(text)) return ListStep::EndList;
     } else if (mentions(text, "#ジャンプ:")) {
         if (field.isIfsFromParameters(text)) {
-            startScriptFromList(field, text, runningFlag);
+            field.startScriptFromList(text, runningFlag);
             return ListStep::StartedScript;
         }
     }

@@ -441,7 +441,7 @@ public:
     // An empty operation: the game keeps no event log.
     void addEventLog(const std::string& text, const std::string& source);
     // One step of a task batch: dispatches the first queued line; an empty queue ends task mode
-    // and continues the script. A line the dispatcher refuses is skipped.
+    // and continues the script. A line the dispatcher refuses is logged and skipped.
     void runEventNextTask();
     // How many run steps are nested in one another right now: 1 inside a handler of the
     // stepper, 0 outside any script step.
@@ -454,6 +454,40 @@ public:
     void runEventJumpTo(const std::string& line);
     // Every "条件:" value of the text's lines holds for the player; lines without one hold.
     bool isIfsFromParameters(const std::string& text) const;
+
+    // ---- interpreter: call-back lists ----
+
+    // Runs a call-back text at once, outside the script cursor: its "#" pieces in order, the
+    // guards "#無効:" / "#有効:" ending it early, a "#ジャンプ:" that names a target and holds
+    // turning it into a script run; the pieces' own continue steps change nothing meanwhile.
+    void runCallBackEvent(const std::string& text);
+    // The one way a list becomes a script run: the list's pass flag is dropped so that the
+    // jump may run its target line, and the event current now comes back when that run ends
+    // (the player stands in when none is current).
+    void startScriptFromList(const std::string& jump, bool& passFlag);
+
+    // ---- interpreter: task batches ----
+
+    // "#イベントタスク:": queues the command after the line's second "#" ("追加", "上書き"),
+    // empties the queue ("リセット", "上書き") or runs it ("実行").
+    void runEventTask(const std::string& line);
+    // Leaves task mode and forgets the queue.
+    void runEventEndTask();
+
+    // ---- interpreter: wait, load and mini-game commands ----
+
+    // Script waits that a jump button cuts short run with this action tag on the field scene.
+    static constexpr int ACTION_TAG_SCRIPT_WAIT = 40;
+    static constexpr int TAG_TAP_CATCHER = 18;
+    static constexpr int Z_TAP_CATCHER = 1000;
+    // "#停止:": goes on after "時間:" seconds, at the next action update without it.
+    void runEventDelay(const std::string& line);
+    // "#タップ待ち:": a transparent full-screen catcher; a tap on it goes on and removes it.
+    void runEventWaitTap(const std::string& line);
+    // "#イベントロード:": loads the events of every load tag of the line, then goes on.
+    void runEventLoad(const std::string& line);
+    // "#ミニゲーム:": no mini-game is played; the script goes on.
+    void runEventMiniGame(const std::string& line);
 
     // ---- interpreter: flags, strings, variables and timers ----
 

@@ -1,5 +1,4 @@
-// The run step, the stepper that keeps steps from nesting, the end of a script and the task-batch
-// step.
+// The run step, the stepper that keeps steps from nesting and the end of a script.
 //
 // A handler that finishes at once asks for the next step before it returns. Were that step run
 // there and then, every immediate line would add its frames to the stack, and a loop of them
@@ -65,8 +64,8 @@ void Dungeon::driveSteps(PendingStep first) {
 
 void Dungeon::runStepOnce() {
     if (isListPassRunning()) return;
-    isTaskMode = false;
-    tasks.clear();
+    // A jump or a new start abandons a running batch; lines queued for a later run stay.
+    if (isTaskMode) runEventEndTask();
     if (!isTerrainSuspended) {
         isTerrainSuspended = true;
         setTerrainFollowing(events, false);
@@ -81,17 +80,6 @@ void Dungeon::runStepOnce() {
     if (!runEvent(getEventText(currentEventNo, currentLine))) endEvent();
 }
 
-void Dungeon::runEventNextTask() {
-    while (!tasks.empty()) {
-        const std::string task = tasks.front();
-        tasks.erase(tasks.begin());
-        // A queued line that no command takes is skipped, so the batch cannot stall on it.
-        if (runEvent(task)) return;
-    }
-    isTaskMode = false;
-    feedBackEvent();
-}
-
 void Dungeon::endEvent() {
     // 1. Not running; taps are taken again.
     isEventRunning = false;
@@ -102,8 +90,7 @@ void Dungeon::endEvent() {
         returnEvent = nullptr;
     }
     // 3. No task batch outlives its script.
-    isTaskMode = false;
-    tasks.clear();
+    runEventEndTask();
     // 4. The styles the script set; the saved copies stay.
     messageSet.reset();
     backLogSet.reset();
