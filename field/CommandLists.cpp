@@ -30,11 +30,17 @@ bool isDue(const STRUCT_TIMER& timer, std::int64_t now) {
     return !timer.is_finished && timer.start_time != -1 && timer.pause_time == -1 && timer.start_time <= now;
 }
 
-// The later pieces of a timer's order, each on a line of its own with its "#": the orders of
-// the timer that a timer command in the list arms.
-std::string withLaterPieces(const std::string& text, const std::vector<std::string>& pieces, size_t from) {
-    std::string joined = text;
-    for (size_t i = from; i < pieces.size(); ++i) joined += "\n#" + pieces[i];
+// The timer command at `from` with the later pieces of its order, each on a line of its own
+// with its "#": the orders of the timer that the command arms. The pieces lose their trailing
+// line breaks, as the join puts one between them, so an order that a timer stores again (it
+// registers itself anew) comes out of the next pass exactly as it went in.
+std::string withLaterPieces(const std::vector<std::string>& pieces, size_t from) {
+    std::string joined;
+    for (size_t i = from; i < pieces.size(); ++i) {
+        std::string piece = pieces[i];
+        removeTrailingLineBreaks(piece);
+        joined += (i == from ? "#" : "\n#") + piece;
+    }
     return joined;
 }
 
@@ -72,7 +78,7 @@ void Dungeon::progressTimer() {
             const std::string text = "#" + pieces[p];
             // A piece holds one command, split off at its "#", so a timer command is no guard.
             if (mentions(text, "#タイマー:")) {
-                runEvent(withLaterPieces(text, pieces, p + 1));
+                runEvent(withLaterPieces(pieces, p));
                 continue;
             }
             const ListStep step = runListCommand(*this, text, isTimerRunning);

@@ -489,6 +489,20 @@ public:
     // "#ミニゲーム:": no mini-game is played; the script goes on.
     void runEventMiniGame(const std::string& line);
 
+    // ---- interpreter: flags, strings, variables and timers ----
+
+    // The caption band of "#文字列追加:", a child of the field scene.
+    static constexpr int TAG_CAPTION_BAND = 23;
+    static constexpr int Z_CAPTION_BAND = 2002;
+    // A name with "値:" sets one flag; otherwise every other text line is a "name:value" pair and
+    // all of them are set in one transaction.
+    void runEventSetFlag(const std::string& line);
+    void runEventSetGlobalFlag(const std::string& line);
+    void runEventVariable(const std::string& line);
+    // Shows the text in the caption band; the same text again leaves the band as it is.
+    void runEventStringAdd(const std::string& line);
+    void runEventStringRemove(const std::string& line);
+
     // ---- executors: continuation ----
 
     // The continue step: the script goes on by one line (or the task batch by one task).

@@ -40,14 +40,14 @@ protected:
 
 TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn) {
     ScriptHarness h;
-    h.addRow(5, {"#ノベルテロップ:", "#フラグ:\nフラグ名:a", "#脱出禁止:\nする", "#ノベルテロップ:"});
+    h.addRow(5, {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:\nする", "#ノベルテロップ:"});
     ASSERT_NE(h.enter(), nullptr);
     pf::Log::clear();
     const int64_t before = pf::Director::instance().elapsedMicros();
     h.start(5);
     EXPECT_EQ(pf::Director::instance().elapsedMicros(), before);  // no frame passed
     ASSERT_EQ(h.trace().size(), 5u);
-    const std::vector<std::string> keywords = {"#ノベルテロップ:", "#フラグ:", "#脱出禁止:", "#ノベルテロップ:", ""};
+    const std::vector<std::string> keywords = {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:", "#ノベルテロップ:", ""};
     for (size_t i = 0; i < keywords.size(); ++i) {
         const TracedLine& line = h.trace()[i];
         EXPECT_EQ(line.keyword, keywords[i]);
@@ -56,7 +56,7 @@ TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn)
         EXPECT_EQ(line.depth, 1);
         EXPECT_EQ(line.stackDepth, h.trace()[0].stackDepth) << i;
     }
-    EXPECT_TRUE(pf::Log::contains("script command not built yet: #フラグ:"));
+    EXPECT_TRUE(pf::Log::contains("script command not built yet: #レビュー:"));
     EXPECT_TRUE(pf::Log::contains("script command not built yet: #脱出禁止:"));
     EXPECT_FALSE(h.field()->isEventRunning);
     EXPECT_EQ(h.field()->getStepDepth(), 0);
