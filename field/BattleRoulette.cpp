@@ -214,9 +214,10 @@ void showHit(pf::Node& roulette, pf::Node& needle, const pf::Node& hit, int flas
     flash->runAction(pf::act::blink(kSelectSeconds, kFlashBlinks));
 
     needle.setColor(kLight);
-    const pf::Size shortened(needle.getContentSize().width, std::max(needle.getContentSize().height - kBarHeight, 0.0f));
+    const float barHeight = hit.getContentSize().height;
+    const pf::Size shortened(needle.getContentSize().width, std::max(needle.getContentSize().height - barHeight, 0.0f));
     needle.setContentSize(shortened);
-    needle.setPositionY(needle.getPositionY() + kBarHeight);
+    needle.setPositionY(needle.getPositionY() + barHeight);
     for (pf::Node* core : needle.getChildren()) {
         core->setColor(hit.getColor());
         core->setContentSize({core->getContentSize().width, shortened.height});

@@ -123,7 +123,11 @@ Dungeon* BattleFixture::enter() {
         const std::string folder = package + "SYSTEM/image/anim/battle/";
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(package + "background");
-        if (!fixtures::writePng(package + kNetTile, fixtures::Image::filled(64, 64, {255, 255, 255, 255})))
+        // A net of lines 8 pixels apart.
+        const auto net = fixtures::Image::make(64, 64, [](int x, int y) {
+            return x % 8 == 0 || y % 8 == 0 ? pf::Color4B{255, 255, 255, 255} : pf::Color4B{0, 0, 0, 0};
+        });
+        if (!fixtures::writePng(package + kNetTile, net))
             throw std::runtime_error(std::string("cannot write ") + kNetTile);
         for (const Sheet& sheet : kSheets) {
             if (!fixtures::writePng(folder + sheet.file,
