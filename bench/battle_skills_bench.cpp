@@ -91,12 +91,7 @@ void BM_SkillDataFromEquipment(benchmark::State& state) {
         if (i % 3 == 0 && kind != "#技追加:") special += ":" + std::to_string(i % 12 + 1) + "," + std::to_string(i + 13);
         special += "\n";
     }
-    f->game().characters.front().equip_no = 7;
-    STRUCT_EQUIP_DATA piece;
-    piece.no = 7;
-    piece.qty = 3;
-    piece.special = special;
-    f->game().equips = {piece};
+    f->wear(special, 3);
     for (auto _ : state) field->setBattleSkillDataFromEquipData();
     state.counters["battleSkills"] = double(field->battleData.battleSkills.size());
 }

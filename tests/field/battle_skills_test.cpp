@@ -103,11 +103,7 @@ struct Skills : ::testing::Test {
 
 TEST_F(Skills, TheFightTakesThePlayersAddedFinishAndPatternSkillsWithTheirGauges) {
     f.game().skills = {4, 2, 4};
-    f.game().characters.front().equip_no = 7;
-    STRUCT_EQUIP_DATA piece;
-    piece.no = 7;
-    piece.special = "#技追加:7,2\n#技追加:\n#技追加:9";
-    f.game().equips = {piece};
+    f.wear("#技追加:7,2\n#技追加:\n#技追加:9");
     f.enemy.finishNo = 5;
     f.enemy.battlePattern = "3,0,-1,3";
     for (int no : {2, 3, 4, 5, 6, 7}) f.addSkill(no, GC::SKILL_ATTACK, "1", float(10 * no), float(no), float(no) / 2);
@@ -171,12 +167,7 @@ TEST(SkillCases, EquipmentTagsChangeTheNamedSkillsAndEveryTagLoopEnds) {
         SCOPED_TRACE(c.name);
         BattleFixture f;
         f.game().skills = {1, 2};
-        f.game().characters.front().equip_no = 7;
-        STRUCT_EQUIP_DATA piece;
-        piece.no = 7;
-        piece.qty = c.qty;
-        piece.special = c.special;
-        f.game().equips = {piece};
+        f.wear(c.special, c.qty);
         f.enemy.finishNo = 5;
         f.enemy.battlePattern = "8";
         for (int no : {1, 2, 5, 8}) f.addSkill(no, GC::SKILL_ATTACK, "1");
@@ -246,12 +237,7 @@ TEST(SkillCases, TheSweepTimeFollowsTheEnemysStrengthAndTheTagWithinItsLimits) {
         BattleFixture f;
         f.enemy.hp = c.enemyHp;
         f.enemy.rouletteSpeed = c.speed;
-        f.game().characters.front().equip_no = 7;
-        STRUCT_EQUIP_DATA piece;
-        piece.no = 7;
-        piece.qty = c.qty;
-        piece.special = c.special;
-        f.game().equips = {piece};
+        f.wear(c.special, c.qty);
         Dungeon* field = f.enter();
         ASSERT_NE(field, nullptr);
         f.startScript();

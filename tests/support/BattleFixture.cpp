@@ -86,6 +86,15 @@ STRUCT_SKILL_DATA& BattleFixture::addSkill(int no, int type, const std::string& 
     return game().skill_table.back();
 }
 
+void BattleFixture::wear(const std::string& special, int qty) {
+    game().characters.front().equip_no = 7;
+    STRUCT_EQUIP_DATA piece;
+    piece.no = 7;
+    piece.qty = qty;
+    piece.special = special;
+    game().equips = {piece};
+}
+
 std::string BattleFixture::writeSkillSheet(const std::string& stem, int frames) {
     const std::string path = "skill/" + stem + "_anim_16_16_" + std::to_string(frames) + "_0.1.png";
     std::filesystem::create_directories(content().packageDir() + "skill");

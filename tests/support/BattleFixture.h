@@ -53,6 +53,8 @@ public:
     // `size` wide, costs `cost` and regains `recovery`.
     STRUCT_SKILL_DATA& addSkill(int no, int type, const std::string& value, float size = 60, float cost = 10,
                                 float recovery = 5);
+    // The leader wears piece 7 with this special text and owned count.
+    void wear(const std::string& special, int qty = 0);
     // A sheet of `frames` frames of 16 x 16, 0.1 s each, under "skill/" in the package; the path
     // a skill names it by.
     std::string writeSkillSheet(const std::string& stem, int frames);
