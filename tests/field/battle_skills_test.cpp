@@ -541,6 +541,29 @@ TEST(SkillCases, TheNeedlePaysTheSkillsUnderItOrEverySizedSkillOnAMiss) {
     }
 }
 
+TEST_F(Skills, RepeatedMissesShrinkEverySegmentAndPlayerStepsGiveTheRecoveryBack) {
+    f.game().skills = {1, 2};
+    f.addSkill(1, GC::SKILL_ATTACK, "1", 60, 25, 5);
+    f.addSkill(2, GC::SKILL_ATTACK, "1", 20, 15, 30);
+    f.enemy.hp = 1000;
+    fight();
+    const auto gauges = [&] { return std::make_pair(skill(1).gauge_size, skill(2).gauge_size); };
+    for (const auto& expected : {std::make_pair(35.0f, 5.0f), std::make_pair(10.0f, 0.0f)}) {
+        field->rouletteAcAction();
+        stopAt(kWidth);  // past the two segments and their gaps at most
+        ASSERT_EQ(needleCore(), kMissColor);
+        EXPECT_EQ(gauges(), expected);
+        f.step(75);
+    }
+    // The next player step: +5 for skill 1, +30 but at most its 20 for skill 2.
+    f.step(BattleFixture::kStepUpdates * 2);
+    EXPECT_EQ(gauges(), std::make_pair(15.0f, 20.0f));
+    field->rouletteAcAction();
+    std::map<int, float> widths;
+    for (pf::Node* s : segments()) widths[s->getTag()] = s->getContentSize().width;
+    EXPECT_EQ(widths, (std::map<int, float>{{1, 15}, {2, 20}})) << "the roulette shows the gauges of now";
+}
+
 TEST_F(Skills, AZeroWidthSegmentIsHitOnlyExactlyOnItsPlace) {
     f.game().skills = {1, 2};
     f.addSkill(1, GC::SKILL_ATTACK, "1", 100, 0).color = {1, 0, 0};  // costs nothing: the layout stays
