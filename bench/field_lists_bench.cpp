@@ -11,7 +11,6 @@
 
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "field/LaterWorkStubs.h"
 #include "tests/support/FieldFixture.h"
 
 namespace {
@@ -27,8 +26,6 @@ struct ArrivalField {
     Dungeon* field = nullptr;
 
     ArrivalField() {
-        LaterWorkStubs::reset();
-        LaterWorkStubs::isRecording = false;
         fixture.setTileProperties(1, {{"footsteps", "音:step.ogg$速さ:6$間隔:2"}});
         fixture.writeMap("field.tmx", kSide, kSide,
                          {testenv::filledLayer("bg", kSide, kSide, 1), testenv::filledLayer("fg", kSide, kSide, 2),
@@ -55,7 +52,6 @@ struct ArrivalField {
         field = fixture.enter();
         fixture.runPastStartDelay();
     }
-    ~ArrivalField() { LaterWorkStubs::reset(); }
 };
 
 // Terrain refresh for the tile ahead, the tile lists and the asynchronous scan.

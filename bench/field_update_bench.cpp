@@ -15,7 +15,6 @@
 #include "data/GC.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "field/LaterWorkStubs.h"
 #include "platform/core/Director.h"
 #include "tests/support/FieldFixture.h"
 
@@ -44,8 +43,6 @@ struct BusyField {
     std::vector<std::vector<pf::Vec2>> routes;
 
     BusyField() {
-        LaterWorkStubs::reset();
-        LaterWorkStubs::isRecording = false;
         GC::DEFAULT_STEP_INTERVAL = 0.5f;
         fixture.writeMap("field.tmx", kWidth, kHeight,
                          {testenv::filledLayer("bg", kWidth, kHeight, 1), testenv::filledLayer("hit", kWidth, kHeight, 0)});
@@ -81,7 +78,6 @@ struct BusyField {
             field->movingEvents.push_back(walker);
         }
     }
-    ~BusyField() { LaterWorkStubs::reset(); }
 
     // Keeps every walker on its way; a refill comes once in thousands of updates.
     void keepWalking() {
@@ -127,7 +123,6 @@ void BM_FieldWalkingUpdate(benchmark::State& state) {
 // A tap on a character whose four neighbours lie behind a wall with one opening: each
 // neighbour's route goes round the wall.
 void BM_FieldTapBehindWalls(benchmark::State& state) {
-    LaterWorkStubs::reset();
     testenv::FieldFixture fixture;
     testenv::MapLayer hit = testenv::filledLayer("hit", kWidth, kHeight, 0);
     for (int y = 0; y < 9; ++y) hit.rows[size_t(y)][4] = 5;  // a wall down x = 4, open at y = 9
@@ -147,7 +142,6 @@ void BM_FieldTapBehindWalls(benchmark::State& state) {
         field->movingEvents.clear();
     }
     state.counters["route"] = double(routeLength);
-    LaterWorkStubs::reset();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ enum Tag : int {
     LABEL = 10,
     CANCEL_CONFIRM = 11,
     ACTION_PANEL = 12,
+    ROULETTE = 14,
+    SKILL_EFFECT = 15,
 };
 // Children of the fighters layer.
 enum FighterTag : int {
@@ -60,6 +62,17 @@ void cropToUpperPart(pf::Sprite& sprite, float share);
 
 // X of the life gauges: the column of the menu-bar life slot, slot 1 when the bar shows none.
 float lifeColumnX(const Dungeon& field);
+
+// The first battle skill of that number; null when the fight has none.
+STRUCT_SKILL_DATA* battleSkill(Dungeon& field, int no);
+
+// Reads the next occurrence of an equipment tag that has a value ("#技size:10:3,4"): the value
+// raised by the piece's owned count and cut to a whole number, and the skills it names (without
+// a list, the player's skills and the enemy's finish skill). The keys of that occurrence and of
+// empty ones before it are taken out of `text`, so reading again finds the next. False when no
+// occurrence with a value is left; `skills` is then empty.
+bool readSkillEquipTag(Dungeon& field, const STRUCT_EQUIP_DATA& piece, const std::string& tag, std::string& text,
+                       std::vector<int>& skills, int& value);
 
 }  // namespace battle
 

@@ -224,8 +224,3 @@ void Dungeon::popUpAcButton() {
         text->enableOutline(pf::Color4B(color, 255), kActionOutline);
     }
 }
-
-float Dungeon::calcBattleRecoverySizeWidth(const STRUCT_SKILL_DATA& skill) {
-    // The maximum first, then 0, so that 0 wins over a negative maximum.
-    return std::max(std::min(skill.gauge_size + skill.gauge_recovery, skill.gauge_max_size), 0.0f);
-}

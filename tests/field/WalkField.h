@@ -2,7 +2,7 @@
 // start tile, followers and map events as the test adds them. After `start` the scene accepts
 // taps; `tap` taps a tile through the event dispatcher, `step` runs 0.01-second frames (one
 // field update each). Lines offered to the dispatcher are recorded in `lines` (and given to
-// `onLine` when set); the stand-ins of later field work record into `LaterWorkStubs::calls`.
+// `onLine` when set).
 #pragma once
 
 #include <deque>
@@ -12,7 +12,6 @@
 
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "field/LaterWorkStubs.h"
 #include "platform/core/Director.h"
 #include "platform/input/EventDispatcher.h"
 #include "platform/tiled/TiledMap.h"
@@ -33,7 +32,6 @@ class WalkField : public testenv::FieldFixture {
 public:
     explicit WalkField(pf::Vec2 start = {2, 4}, int width = 30, int height = 20, std::vector<pf::Vec2> walls = {})
         : width_(width), height_(height), walls_(std::move(walls)) {
-        LaterWorkStubs::reset();
         game().map_pos_x = start.x;
         game().map_pos_y = start.y;
         writeImage("npc.png", 64, 128);
@@ -43,7 +41,6 @@ public:
             return onLine ? onLine(line) : acceptsLines;
         };
     }
-    ~WalkField() { LaterWorkStubs::reset(); }
 
     void addWall(const pf::Vec2& tile) { walls_.push_back(tile); }
     void addFollowers(int count) { game().map_party_file_paths.assign(size_t(count), "hero.png"); }
@@ -78,7 +75,6 @@ public:
         field = enter();
         if (field) runPastStartDelay();
         lines.clear();
-        LaterWorkStubs::calls.clear();
         return field;
     }
 
@@ -114,14 +110,6 @@ public:
         field->isWaitingMove = true;
     }
     CEvent* follower(size_t index) const { return field->partyEvents.at(index); }
-    // The later work's calls whose text begins with the prefix.
-    static std::vector<std::string> laterCalls(const std::string& prefix) {
-        std::vector<std::string> found;
-        for (const std::string& call : LaterWorkStubs::calls) {
-            if (call.rfind(prefix, 0) == 0) found.push_back(call);
-        }
-        return found;
-    }
 
     Dungeon* field = nullptr;
     std::vector<std::string> lines;

@@ -243,8 +243,8 @@ TEST(BattleCases, EnemyPatternsUseSkillsPlainAttacksAndIdleEntries) {
         const char* pattern;
         std::vector<float> leaderHpAfterEnemySteps;
     };
-    // Leader 40 hit points, defence 1; the enemy hits for 3. A skill of the stand-in ends at once
-    // and lets the player's step follow in the same frame.
+    // Leader 40 hit points, defence 1; the enemy hits for 3. A skill without a record ends at
+    // once and lets the player's step follow in the same frame.
     const Case cases[] = {
         {"3,0,-1", {40, 37, 37, 37}},
         {"", {37, 34, 31, 28}},
@@ -363,7 +363,7 @@ TEST_F(Battle, WithoutSkillsNoPanelShows) {
     EXPECT_EQ(f.battleChild(ACTION), nullptr);
 }
 
-TEST_F(Battle, TheActionTapRemovesThePanelAndPlaysTheDecisionSound) {
+TEST_F(Battle, TheActionTapOpensTheRouletteAndThePanelComesBackAfterTheSkill) {
     f.game().skills = {1};
     f.enemy.hp = 1000;
     enter();
@@ -371,8 +371,15 @@ TEST_F(Battle, TheActionTapRemovesThePanelAndPlaysTheDecisionSound) {
     f.takeSounds();
     ASSERT_TRUE(f.tapNode(f.battleChild(ACTION)));
     EXPECT_EQ(f.battleChild(ACTION), nullptr);
-    EXPECT_EQ(f.takeSounds(), Lines{"decision.mp3"});
+    EXPECT_EQ(f.takeSounds(), (Lines{"decision.mp3", "battle_ac_roulette.mp3"}));
+    EXPECT_TRUE(field->battleData.isRouletteOpen);
+    const int turn = f.turn();
     f.step(BattleFixture::kStepUpdates * 2);
+    EXPECT_EQ(f.turn(), turn) << "the fight waits for the needle";
+    ASSERT_TRUE(f.driver().tap({160, 300}));
+    f.step(75);  // the stop shows; skill 1 has no record and ends at once
+    f.step(BattleFixture::kStepUpdates * 2);
+    EXPECT_EQ(f.turn(), turn + 2);
     EXPECT_NE(f.battleChild(ACTION), nullptr) << "back at the next player step";
 }
 

@@ -11,7 +11,9 @@
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
+#include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
 #include "platform/services/WallClock.h"
 #include "tests/field/WalkField.h"
@@ -40,6 +42,18 @@ void runEmptyMessage(Dungeon& field) {
 }
 
 bool messageEnded(const Dungeon& field) { return field.messageSet.letterInterval == 5 && !field.messageSet.isRunning; }
+
+// A battle layer holding the roulette's tap blocker and needle, which its stop needs.
+void addOpenRoulette(Dungeon& field) {
+    pf::Layer* battle = pf::Layer::create();
+    field.addChild(battle, 1000, Dungeon::TAG_BATTLE_LAYER);
+    battle->addChild(pf::Menu::create({}), 1000, 2);
+    pf::Layer* roulette = pf::Layer::create();
+    battle->addChild(roulette, 1000, 14);
+    pf::Node* needle = pf::Node::create();
+    needle->setName("verticalLine");
+    roulette->addChild(needle);
+}
 
 bool touch(WalkField& f, const pf::Vec2& tile) { return f.field->onTouchBegan(pf::Touch(1, f.screenPointOf(tile))); }
 
@@ -86,6 +100,7 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
         if (first <= MESSAGE) runEmptyMessage(*field);
         field->telopSet.isTelopRunning = first <= TELOP;
         field->isWaitingTap = first <= TAP_MARK;
+        addOpenRoulette(*field);
         field->battleData.isRouletteOpen = first <= ROULETTE;
         field->isEventRunning = first <= SCRIPT;
 
@@ -95,8 +110,7 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
         EXPECT_EQ(telopTurns, first == TELOP ? 1 : 0) << first;
         EXPECT_EQ(field->isWaitingTap, first < TAP_MARK) << first;
         EXPECT_EQ(f.lines, first == TAP_MARK ? Lines{"#line2 of 5"} : Lines{}) << first;
-        EXPECT_EQ(WalkField::laterCalls("roulette"), first == ROULETTE ? Lines{"rouletteAcActionSelect"} : Lines{})
-            << first;
+        EXPECT_EQ(field->battleData.isRouletteSelected, first == ROULETTE) << first;
         EXPECT_EQ(field->movingEvents.empty(), first != WALK) << first;
     }
 }
@@ -289,13 +303,11 @@ TEST(FieldUpdateTest, WithAModalWindowOrATimerListOnlyTheHudAndTheBadgesAreKeptC
         badge->setName("%TIMER_t_S%");
         field->mapMenuLayer->addChild(badge);
         field->badgeLabels.push_back(badge);
-        LaterWorkStubs::calls.clear();
         field->setRotation(10);
         f.step(60);
         EXPECT_EQ(field->player->getPosition(), at) << modal;
         EXPECT_EQ(field->getEvent(5)->stepTimer, stepped) << modal;
         EXPECT_EQ(field->hudLayer->getRotation(), -10) << modal;
-        EXPECT_TRUE(LaterWorkStubs::calls.empty()) << modal;
         EXPECT_EQ(badge->getString(), "100") << modal;
         if (modal) {
             EXPECT_FALSE(touch(f, {3, 6}));

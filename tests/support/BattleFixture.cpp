@@ -9,6 +9,7 @@
 #include "platform/audio/SoundEffects.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/support/TestEnv.h"
+#include "toolkit/AudioManager.h"
 #include "toolkit/text/TagString.h"
 
 namespace testenv {
@@ -29,6 +30,8 @@ const Sheet kSheets[] = {
     {"coin_anim_48_48_8_0.04.png", 48 * 8, 48},
 };
 
+constexpr const char* kNetTile = "background/net_64x64.png";
+
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace
@@ -42,12 +45,15 @@ const std::vector<std::string>& BattleFixture::battleSounds() {
         "battle_recovery_miss_player.mp3",   "battle_recovery_miss_enemy.mp3",
         "battle_invincible_miss_player.mp3", "battle_invincible_miss_enemy.mp3",
         "battle_finish_miss_player.mp3",     "vanish_enemy.mp3",
-        "coin_get.mp3",
+        "coin_get.mp3",                      "battle_ac_roulette.mp3",
+        "battle_ac_ok.mp3",                  "battle_ac_miss.mp3",
     };
     return names;
 }
 
 BattleFixture::BattleFixture() {
+    soundManager_ = AudioManager::getInstance();
+    if (soundManager_) soundManager_->retain();
     writeImage("slime.png", 32, 32);
     game().map_pos_x = 2;
     game().map_pos_y = 2;
@@ -60,6 +66,49 @@ BattleFixture::BattleFixture() {
     Dungeon::scriptHooks.targetChanged = [this](Dungeon&, const std::string& who, const std::string& line) {
         jumps.emplace_back(who, line);
     };
+}
+
+BattleFixture::~BattleFixture() {
+    if (soundManager_) soundManager_->release();
+}
+
+STRUCT_SKILL_DATA& BattleFixture::addSkill(int no, int type, const std::string& value, float size, float cost,
+                                           float recovery) {
+    STRUCT_SKILL_DATA skill;
+    skill.no = no;
+    skill.type = type;
+    skill.value = value;
+    skill.default_size = size;
+    skill.cost_size = cost;
+    skill.recovery_size = recovery;
+    skill.color = {200, 60, 60};
+    game().skill_table.push_back(skill);
+    return game().skill_table.back();
+}
+
+void BattleFixture::wear(const std::string& special, int qty) {
+    game().characters.front().equip_no = 7;
+    STRUCT_EQUIP_DATA piece;
+    piece.no = 7;
+    piece.qty = qty;
+    piece.special = special;
+    game().equips = {piece};
+}
+
+std::string BattleFixture::writeSkillSheet(const std::string& stem, int frames) {
+    const std::string path = "skill/" + stem + "_anim_16_16_" + std::to_string(frames) + "_0.1.png";
+    std::filesystem::create_directories(content().packageDir() + "skill");
+    if (!fixtures::writePng(content().packageDir() + path, fixtures::Image::filled(16 * frames, 16, {90, 160, 230, 255})))
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+void BattleFixture::writeSkillSound(const std::string& name, bool isLong) {
+    const std::string folder = content().packageDir() + "sound/effect/";
+    std::filesystem::create_directories(folder);
+    const char* sample = isLong ? "/package/sound/bgm/field.ogg" : "/package/SYSTEM/sound/decision.mp3";
+    std::filesystem::copy_file(binaryDir() + sample, folder + name,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 Dungeon* BattleFixture::enter() {
@@ -82,6 +131,13 @@ Dungeon* BattleFixture::enter() {
     if (withPictures) {
         const std::string folder = package + "SYSTEM/image/anim/battle/";
         std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(package + "background");
+        // A net of lines 8 pixels apart.
+        const auto net = fixtures::Image::make(64, 64, [](int x, int y) {
+            return x % 8 == 0 || y % 8 == 0 ? pf::Color4B{255, 255, 255, 255} : pf::Color4B{0, 0, 0, 0};
+        });
+        if (!fixtures::writePng(package + kNetTile, net))
+            throw std::runtime_error(std::string("cannot write ") + kNetTile);
         for (const Sheet& sheet : kSheets) {
             if (!fixtures::writePng(folder + sheet.file,
                                     fixtures::Image::filled(sheet.width, sheet.height, {250, 250, 250, 255})))

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/GameRecords.h"
 #include "tests/support/MenuFieldFixture.h"
 
 class CEvent;
@@ -34,7 +35,10 @@ public:
     // The battle's sound files, by the names the battle plays them under.
     static const std::vector<std::string>& battleSounds();
 
+    // Keeps the sound-effect manager for the fixture's life, as the application does, so that
+    // sounds play on across frames.
     BattleFixture();
+    ~BattleFixture();
 
     // Before enter.
     EnemyRow enemy;
@@ -44,6 +48,19 @@ public:
     int leaderHp = 40;
     int leaderAtk = 5;
     int leaderDef = 1;
+
+    // A skill of the content table (before enter, or before the battle line runs); its gauge is
+    // `size` wide, costs `cost` and regains `recovery`.
+    STRUCT_SKILL_DATA& addSkill(int no, int type, const std::string& value, float size = 60, float cost = 10,
+                                float recovery = 5);
+    // The leader wears piece 7 with this special text and owned count.
+    void wear(const std::string& special, int qty = 0);
+    // A sheet of `frames` frames of 16 x 16, 0.1 s each, under "skill/" in the package; the path
+    // a skill names it by.
+    std::string writeSkillSheet(const std::string& stem, int frames);
+    // The file a skill's sound names, under "sound/effect/" in the package: a short click, or
+    // a sound of a few seconds.
+    void writeSkillSound(const std::string& name, bool isLong = false);
 
     Dungeon* enter();
     // The enemy event runs its script from its first line.
@@ -63,6 +80,9 @@ public:
     std::vector<std::string> takeSounds();
 
     std::vector<std::pair<std::string, std::string>> jumps;  // who, line
+
+private:
+    pf::Node* soundManager_ = nullptr;
 };
 
 }  // namespace testenv
