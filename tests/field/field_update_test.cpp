@@ -185,10 +185,7 @@ TEST(FieldTouchTest, ATapOnTheTapMarkSoundsRemovesItAndContinuesLikeTheContinueS
                           Case{"task batch", false, true, {"#queued"}}}) {
         WalkField f({2, 4});
         f.event(5, {7, 7});
-        const std::string sounds = f.content().packageDir() + "SYSTEM/sound/";
-        std::filesystem::create_directories(sounds);
-        std::filesystem::copy_file(testenv::sourceDir() + "/content/package/SYSTEM/sound/decision.mp3",
-                                   sounds + "fukidashi_next.mp3");
+        f.copySampleFile("SYSTEM/sound/decision.mp3", "SYSTEM/sound/fukidashi_next.mp3");
         Dungeon* field = f.start();
         field->setCurrentEvent(field->getEvent(5));
         field->isEventRunning = true;

@@ -31,7 +31,7 @@ bool isWhite(const pf::Color4B& c) { return c.r >= 230 && c.g >= 230 && c.b >= 2
 bool hasPixelNear(const pf::Image& frame, const pf::Vec2& centre, float radius, bool (*kind)(const pf::Color4B&)) {
     for (int y = int(centre.y - radius); y <= int(centre.y + radius); ++y) {
         for (int x = int(centre.x - radius); x <= int(centre.x + radius); ++x) {
-            if (kind(frame.at(x, frame.height - 1 - y))) return true;
+            if (kind(fixtures::pixelAt(frame, x, y))) return true;
         }
     }
     return false;
@@ -42,7 +42,7 @@ int brightestNear(const pf::Image& frame, const pf::Vec2& centre, float radius) 
     int brightest = 0;
     for (int y = int(centre.y - radius); y <= int(centre.y + radius); ++y) {
         for (int x = int(centre.x - radius); x <= int(centre.x + radius); ++x) {
-            const pf::Color4B c = frame.at(x, frame.height - 1 - y);
+            const pf::Color4B c = fixtures::pixelAt(frame, x, y);
             brightest = std::max({brightest, int(c.r), int(c.g), int(c.b)});
         }
     }
@@ -58,11 +58,8 @@ TEST(MenuBarDrawing, TheSampleMapsMenuBarShowsItsBadges) {
     pf::WallClock::freezeAt(kNow);
     {
         testenv::MenuFieldFixture f;
-        const std::string sample = testenv::sourceDir() + "/content/package/";
-        std::filesystem::copy(sample + "maps", f.content().packageDir() + "maps",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(sample + "image/hero.png", f.content().packageDir() + "image/hero.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        f.copySampleMaps();
+        f.copySampleFile("image/hero.png");
         testenv::MapRow village;
         village.mapName = "village";
         village.mapFile = "village.tmx";

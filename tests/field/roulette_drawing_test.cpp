@@ -21,10 +21,7 @@
 
 namespace {
 
-// Scene points count from the bottom; image rows from the top.
-pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& point) {
-    return frame.at(int(point.x), frame.height - 1 - int(point.y));
-}
+using fixtures::pixelAt;
 
 bool near(const pf::Color4B& got, const pf::Color3B& want, int slack) {
     return std::abs(got.r - want.r) <= slack && std::abs(got.g - want.g) <= slack && std::abs(got.b - want.b) <= slack;
@@ -38,12 +35,9 @@ TEST(RouletteDrawing, AnOpenRouletteShowsItsSegmentsMissPartAndNeedle) {
     ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
     {
         testenv::BattleFixture f;
-        const std::string sample = testenv::sourceDir() + "/content/package/";
-        std::filesystem::copy(sample + "maps", f.content().packageDir() + "maps",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        f.copySampleMaps();
         // The village in place of the fixture's plain map.
-        std::filesystem::copy_file(sample + "maps/village.tmx", f.content().packageDir() + "maps/field.tmx",
-                                   std::filesystem::copy_options::overwrite_existing);
+        f.copySampleFile("maps/village.tmx", "maps/field.tmx");
         f.enemy.hp = 1000;
         // Without the fixture's flat stand-ins for the fight cloud, which would hide the map.
         f.withPictures = false;

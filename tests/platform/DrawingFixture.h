@@ -42,6 +42,15 @@ inline ::testing::AssertionResult near(pf::Color4B actual, pf::Color4B expected,
     return ::testing::AssertionSuccess();
 }
 
+// A pixel of a read-back frame at a scene point: scene y counts from the bottom, image rows
+// from the top.
+inline pf::Color4B pixelAt(const pf::Image& frame, float x, float y) {
+    return frame.at(int(x), frame.height - 1 - int(y));
+}
+inline pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
+    return pixelAt(frame, scenePoint.x, scenePoint.y);
+}
+
 class DrawingTest : public EngineFilesTest {
 protected:
     void SetUp() override {
@@ -85,9 +94,7 @@ protected:
         return renderer().readFrame();
     }
     // A pixel in scene coordinates (y up) of a frame of the design size.
-    static pf::Color4B at(const pf::Image& frame, float x, float y) {
-        return frame.at(int(x), frame.height - 1 - int(y));
-    }
+    static pf::Color4B at(const pf::Image& frame, float x, float y) { return pixelAt(frame, x, y); }
 
     pf::Scene* scene = nullptr;
 

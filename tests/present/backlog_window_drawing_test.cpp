@@ -27,9 +27,7 @@ STRUCT_BACKLOG entry(int type, const std::string& text, const pf::Color3B& windo
     return {text, CF::kRegularFontFile, kLight, 0.25f, window, kLight, type, alignment};
 }
 
-pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
-    return frame.at(int(scenePoint.x), frame.height - 1 - int(scenePoint.y));
-}
+using fixtures::pixelAt;
 
 }  // namespace
 
@@ -39,9 +37,7 @@ TEST(BacklogWindowDrawing, CellsShowInTheLookTheirTextsHad) {
     ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
     {
         testenv::MenuFieldFixture f;
-        std::filesystem::copy_file(testenv::sourceDir() + "/content/package/image/hero.png",
-                                   f.content().packageDir() + "image/hero.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        f.copySampleFile("image/hero.png");
         f.game().backlog = {
             entry(STRUCT_BACKLOG::MESSAGE, "村の北に古い塔がある。\n夜になると灯りがともる。", kWindow),
             entry(STRUCT_BACKLOG::CHOICE, "塔へ行く", kWindow, STRUCT_BACKLOG::CENTER),

@@ -16,7 +16,7 @@
 
 namespace {
 
-pf::Color4B pixelAt(const pf::Image& frame, int x, int y) { return frame.at(x, frame.height - 1 - y); }
+using fixtures::pixelAt;
 
 bool anyPixel(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::Color4B&)) {
     for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
@@ -37,9 +37,7 @@ TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
     ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
     {
         testenv::ScriptHarness h;
-        std::filesystem::copy_file(testenv::sourceDir() + "/content/package/image/hero.png",
-                                   h.fixture().content().packageDir() + "image/hero.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        h.fixture().copySampleFile("image/hero.png");
         h.addRow(5, {"#メッセージ:\n立ち絵:0\n立ち絵向き:右1\n立ち絵位置:左\nウインドウ色:[20,40,90]\nウインドウ透明:255\n"
                      "テキスト:\nこんにちは、旅の人。\nHello, traveller.\n三行目です。",
                      "#wait"},

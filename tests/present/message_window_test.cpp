@@ -34,11 +34,8 @@ protected:
         harness.reset();
         harness = std::make_unique<ScriptHarness>();
         ScriptHarness& h = *harness;
-        const std::string sounds = h.fixture().content().packageDir() + "SYSTEM/sound/";
-        std::filesystem::create_directories(sounds);
-        for (const char* name : {"message_next.mp3", "backlog.mp3"}) {
-            std::filesystem::copy_file(testenv::sourceDir() + "/content/package/SYSTEM/sound/decision.mp3",
-                                       sounds + name);
+        for (const std::string name : {"message_next.mp3", "backlog.mp3"}) {
+            h.fixture().copySampleFile("SYSTEM/sound/decision.mp3", "SYSTEM/sound/" + name);
         }
         h.fixture().writeImage("face.png", 40, 60);
         h.fixture().writeImage("npc.png", 64, 128);

@@ -23,7 +23,7 @@ int countIn(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::
     int count = 0;
     for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
         for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            count += kind(frame.at(x, frame.height - 1 - y)) ? 1 : 0;
+            count += kind(fixtures::pixelAt(frame, x, y)) ? 1 : 0;
         }
     }
     return count;

@@ -167,6 +167,15 @@ void FieldFixture::writeEffect(const std::string& name) const {
     copyInto(sourceDir() + "/content/package/sound/bgm/field.ogg", content_.packageDir() + "sound/effect/" + name);
 }
 
+void FieldFixture::copySampleFile(const std::string& from, const std::string& to) const {
+    copyInto(sourceDir() + "/content/package/" + from, content_.packageDir() + (to.empty() ? from : to));
+}
+
+void FieldFixture::copySampleMaps() const {
+    std::filesystem::copy(sourceDir() + "/content/package/maps", content_.packageDir() + "maps",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {
     const std::string path = content_.packageDir() + "image/" + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -116,6 +116,11 @@ public:
     void writeImage(const std::string& name, int width, int height) const;
     // The sample music file under "sound/bgm/<name>".
     void writeMusic(const std::string& name) const;
+    // A file of the sample package, by its path inside the package, copied to `to` (the same
+    // path when empty) in the test's package.
+    void copySampleFile(const std::string& from, const std::string& to = "") const;
+    // Every map of the sample package.
+    void copySampleMaps() const;
     void addMap(const MapRow& row);
     void addEvent(const EventRow& row);
     void addEnemy(const EnemyRow& row);

@@ -44,7 +44,7 @@ protected:
         play.runFrames(1);
         return host_->renderer().readFrame();
     }
-    static Color4B at(const pf::Image& frame, float x, float y) { return frame.at(int(x), frame.height - 1 - int(y)); }
+    static Color4B at(const pf::Image& frame, float x, float y) { return fixtures::pixelAt(frame, x, y); }
 
     // Half of it shows through the confirm window's dim background.
     static Color4B dimmed(pf::Color3B c) { return {uint8_t(c.r / 2), uint8_t(c.g / 2), uint8_t(c.b / 2), 255}; }
