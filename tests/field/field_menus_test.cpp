@@ -41,8 +41,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int kScript = 7;
-const Lines kScriptLines = {"#窓", "#次", "#その次"};
+constexpr int kScript = MenuFieldFixture::kWindowScript;
 
 // What a window of one class must look like once opened: its class, and the flag when it has one.
 struct Opened {
@@ -82,7 +81,7 @@ struct FieldMenus : ::testing::Test {
     Dungeon* field = nullptr;
 
     void SetUp() override {
-        f.addEvent(scriptRow(kScript, "field", kScriptLines));
+        f.addWindowScript();
         pf::JavaBridge::reset();
     }
     void TearDown() override { pf::JavaBridge::reset(); }

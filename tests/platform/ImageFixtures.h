@@ -89,6 +89,11 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(packaged(name)).parent_path());
         ASSERT_TRUE(writePng(packaged(name), image)) << name;
     }
+    // The machine's system font, linked into the package under `name`.
+    void packageSystemFontAs(const std::string& name) const {
+        std::filesystem::create_directories(std::filesystem::path(packaged(name)).parent_path());
+        std::filesystem::create_symlink(testenv::kSystemFontFile, packaged(name));
+    }
 
     pf::ScopedAutoreleasePool pool;
     std::string root;

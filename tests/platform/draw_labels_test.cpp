@@ -11,7 +11,6 @@ using pf::Label;
 
 namespace {
 
-constexpr const char* kSystemFont = testenv::kSystemFontFile;
 constexpr const char* kFont = "fonts/text.ttf";
 // "一" is one horizontal stroke: the middle of its box is ink in any font that has it.
 constexpr const char* kStroke = "一";
@@ -21,8 +20,7 @@ class LabelDrawing : public fixtures::DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        std::filesystem::create_directories(packaged("fonts"));
-        std::filesystem::create_symlink(kSystemFont, packaged(kFont));
+        packageSystemFontAs(kFont);
     }
 
     Label* addLabel(const std::string& text, float size = 120) {

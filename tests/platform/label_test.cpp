@@ -14,7 +14,6 @@ using pf::TextVAlign;
 
 namespace {
 
-constexpr const char* kSystemFont = testenv::kSystemFontFile;
 constexpr const char* kRegular = "SYSTEM/fonts/PixelMplus12Regular.ttf";
 constexpr const char* kBold = "SYSTEM/fonts/PixelMplus12Bold.ttf";
 
@@ -22,9 +21,8 @@ class LabelTest : public fixtures::EngineFilesTest {
 protected:
     void SetUp() override {
         EngineFilesTest::SetUp();
-        std::filesystem::create_directories(packaged("SYSTEM/fonts"));
-        std::filesystem::create_symlink(kSystemFont, packaged(kRegular));
-        std::filesystem::create_symlink(kSystemFont, packaged(kBold));
+        packageSystemFontAs(kRegular);
+        packageSystemFontAs(kBold);
     }
 
     static Label* label(const std::string& text, float size = 64) { return Label::createWithTTF(text, kRegular, size); }

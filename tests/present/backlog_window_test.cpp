@@ -26,7 +26,7 @@ using pf::Vec2;
 
 namespace {
 
-constexpr int kScript = 7;
+constexpr int kScript = testenv::MenuFieldFixture::kWindowScript;
 constexpr Color3B kWindowColor{34, 34, 34};
 constexpr Color3B kLight{235, 231, 215};
 constexpr Color3B kBlue{20, 40, 160};
@@ -69,10 +69,7 @@ struct BacklogWindowTest : ::testing::Test {
     Dungeon* field = nullptr;
 
     void SetUp() override {
-        testenv::EventRow script;
-        script.no = kScript;
-        script.lines = {"#窓", "#次", "#その次"};
-        f.addEvent(script);
+        f.addWindowScript();
         f.writeImage("button.png", 40, 100);
         f.game().map_menus[4] = {GC::MenuType::BACKLOG, {true, ""}};
         field = f.enter();

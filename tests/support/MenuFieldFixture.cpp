@@ -60,6 +60,13 @@ Dungeon* MenuFieldFixture::enter() {
     return field;
 }
 
+void MenuFieldFixture::addWindowScript() {
+    EventRow script;
+    script.no = kWindowScript;
+    script.lines = {"#窓", kWindowScriptNextLine, "#その次"};
+    addEvent(script);
+}
+
 void MenuFieldFixture::waitInScript(int eventNo) {
     Dungeon* f = field();
     f->currentEvent = f->player;

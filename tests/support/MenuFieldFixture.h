@@ -25,6 +25,12 @@ public:
 
     MenuFieldFixture();
 
+    // The event row of a script whose first line opens a window: closing a window that the
+    // script opened hands the dispatcher `kWindowScriptNextLine`, and only it.
+    static constexpr int kWindowScript = 7;
+    static constexpr const char* kWindowScriptNextLine = "#次";
+    void addWindowScript();
+
     Dungeon* enter();
     // The script of event row `eventNo` is running and waits in its first line.
     void waitInScript(int eventNo);

@@ -26,7 +26,7 @@ using Sounds = std::vector<std::string>;
 
 namespace {
 
-constexpr int kScript = 7;
+constexpr int kScript = testenv::MenuFieldFixture::kWindowScript;
 
 // How one window class is made, told whom it reports to, and what it reports on closing.
 struct Kind {
@@ -90,10 +90,7 @@ struct StandIns : ::testing::Test {
     Dungeon* field = nullptr;
 
     void SetUp() override {
-        testenv::EventRow script;
-        script.no = kScript;
-        script.lines = {"#窓", "#次", "#その次"};
-        f.addEvent(script);
+        f.addWindowScript();
         // Slot 2 shows the items, slot 3 the life gauge, slot 4 the status icon.
         f.game().map_menus[2] = {GC::MenuType::ITEM, {true, ""}};
         f.game().map_menus[3] = {GC::MenuType::HP, {true, ""}};
