@@ -29,7 +29,7 @@ constexpr pf::Color4B kMarkerFull{0, 0, 0, 255};
 constexpr pf::Color3B kRed{255, 0, 0};
 constexpr pf::Color3B kBlinkIdle{108, 103, 110};
 constexpr pf::Color3B kMissGrey{128, 128, 128};
-constexpr pf::Color4B kOutline{34, 34, 34, 255};
+constexpr pf::Color4B kOutline{CF::kDarkColor, 255};
 constexpr int kOutlineWidth = 4;
 constexpr float kCountScale = 0.5f;
 constexpr float kCountInset = 30;

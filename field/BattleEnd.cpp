@@ -29,7 +29,7 @@ constexpr const char* kCoinSheet = "SYSTEM/image/anim/battle/coin_anim_48_48_8_0
 constexpr pf::Color4B kMoneyColor{255, 255, 0, 255};
 constexpr pf::Color4B kBonusColor{33, 167, 213, 255};
 constexpr pf::Color4B kLossColor{255, 0, 0, 255};
-constexpr pf::Color4B kMoneyOutline{34, 34, 34, 255};
+constexpr pf::Color4B kMoneyOutline{CF::kDarkColor, 255};
 constexpr int kMoneyOutlineWidth = 4;
 constexpr float kMoneyLabelRaise = 5;
 

@@ -25,8 +25,8 @@ namespace {
 
 constexpr float kBarHeight = 40;
 constexpr float kEdgeHeight = 2;
-constexpr pf::Color3B kLight = CF::kTextColor;  // (235,231,215)
-constexpr pf::Color3B kDark{34, 34, 34};
+constexpr pf::Color3B kLight = CF::kTextColor;
+constexpr pf::Color3B kDark = CF::kDarkColor;
 constexpr pf::Color3B kMissColor{64, 64, 64};
 constexpr int kEdgeOrder = 1;
 constexpr int kSegmentOrder = 1;

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr pf::Color4B kPanelColor{34, 34, 34, 255};
-constexpr pf::Color3B kConfirmColor{34, 34, 34};
+constexpr pf::Color4B kPanelColor{CF::kDarkColor, 255};
+constexpr pf::Color3B kConfirmColor = CF::kDarkColor;
 constexpr float kCancelPanelWidth = 60;
 constexpr float kCancelPanelHeight = 44;
 constexpr const char* kCancelPicture = "menu_battle_cancel.png";

@@ -13,6 +13,7 @@
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/ConfirmWindow.h"
+#include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/text/TagString.h"
 #include "windows/AchievementWindow.h"
@@ -32,7 +33,7 @@ using MenuType = GC::MenuType;
 constexpr const char* kDecision = "decision.ogg";
 constexpr const char* kNoSpots = "しない";
 constexpr const char* kAdWorldMap = "全体マップ";
-constexpr pf::Color3B kQuestionColor{34, 34, 34};
+constexpr pf::Color3B kQuestionColor = CF::kDarkColor;
 constexpr float kNoMargin = -1;
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

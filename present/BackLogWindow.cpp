@@ -17,7 +17,7 @@ namespace {
 using Kind = STRUCT_BACKLOG::Type;
 
 // A message style in the window's own colour gets no cell background of its own.
-constexpr pf::Color3B kWindowColor{34, 34, 34};
+constexpr pf::Color3B kWindowColor = CF::kDarkColor;
 constexpr uint8_t kWindowOpacity = 220;
 constexpr float kBottomBarHeight = 100;
 
@@ -34,7 +34,7 @@ constexpr float kLineHeight = 84;
 constexpr float kNameScale = 0.1625f;
 constexpr const char* kTalkNameEnd = ":\n";
 
-constexpr pf::Color4B kPanelColor{34, 34, 34, 240};
+constexpr pf::Color4B kPanelColor{CF::kDarkColor, 240};
 constexpr float kPanelHeight = 44;
 constexpr float kOptionPanelInset = 32;      // an option's panel is this much narrower than the cell
 constexpr float kButtonPanelPadding = 40;    // a jump button's panel is this much wider than its text

@@ -92,9 +92,9 @@ void Dungeon::STRUCT_MESSAGE_SET::reset() {
     scale = baseScale;
     textColor = CF::kTextColor;
     alignment = 1;
-    windowColor = pf::Color3B(34, 34, 34);
+    windowColor = CF::kDarkColor;
     windowOpacity = 230;
-    frameColor = pf::Color3B(235, 231, 215);
+    frameColor = CF::kTextColor;
     backgroundTime = 2.0f;
     autoPageTime = 0;
     pageLockTime = 0;

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr float kWindowHeight = 90;
-constexpr pf::Color4B kWindowColor{34, 34, 34, 240};
+constexpr pf::Color4B kWindowColor{CF::kDarkColor, 240};
 constexpr const char* kCursorFrame = "message_next.png";
 constexpr float kCursorBobSeconds = 0.2f;
 constexpr float kTachieMoveSeconds = 0.2f;

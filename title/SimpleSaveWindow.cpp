@@ -1,5 +1,7 @@
 #include "title/SimpleSaveWindow.h"
 
+#include "toolkit/Labels.h"
+
 SimpleSaveWindow* SimpleSaveWindow::create() { return make<SimpleSaveWindow>(); }
 
-bool SimpleSaveWindow::init() { return initWindow({34, 34, 34, 220}); }
+bool SimpleSaveWindow::init() { return initWindow({CF::kDarkColor, 220}); }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const pf::Color4B kPanelColor(34, 34, 34, 240);
+const pf::Color4B kPanelColor(CF::kDarkColor, 240);
 constexpr uint8_t kPanelBackgroundOpacity = 250;
 const pf::Color4B kDimColor(0, 0, 0, 128);
 constexpr float kMessageHeight = 200;

@@ -127,8 +127,8 @@ constexpr const char* kSecurityFrame = "SYSTEM/image/security_gauge.png";
 constexpr pf::Color4B kSecurityBackground{198, 0, 0, 255};
 constexpr pf::Color3B kSecurityNotFull{139, 219, 236};
 constexpr pf::Color3B kSecurityFull{76, 236, 157};
-constexpr pf::Color4B kPercentageColor{235, 231, 215, 255};
-constexpr pf::Color4B kPercentageOutline{34, 34, 34, 255};
+constexpr pf::Color4B kPercentageColor{CF::kTextColor, 255};
+constexpr pf::Color4B kPercentageOutline{CF::kDarkColor, 255};
 constexpr pf::Color4B kSteppedOutline{0, 0, 0, 255};
 constexpr int kPercentageOutlineWidth = 2;
 // Inside the frame's 2-point border.

@@ -16,8 +16,10 @@ class Sprite;
 
 namespace CF {
 
-// Text colour of labels and tint of menu icons and their captions.
+// Text colour of labels and tint of menu icons and their captions; also the frame of windows.
 inline constexpr pf::Color3B kTextColor{235, 231, 215};
+// The dark grey of windows and panels and of the outlines around light text.
+inline constexpr pf::Color3B kDarkColor{34, 34, 34};
 // The game's two pixel fonts.
 inline constexpr const char* kRegularFontFile = "SYSTEM/fonts/PixelMplus12Regular.ttf";
 inline constexpr const char* kBoldFontFile = "SYSTEM/fonts/PixelMplus12Bold.ttf";

@@ -5,11 +5,12 @@
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/services/Log.h"
 #include "toolkit/BackGround.h"
+#include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 
 namespace {
 
-constexpr pf::Color3B kFrameColor{235, 231, 215};
+constexpr pf::Color3B kFrameColor = CF::kTextColor;
 constexpr const char* kScanLineTile = "background/line_64x64.png";
 const pf::Color4B kScanLineColor(0, 0, 0, 16);
 
