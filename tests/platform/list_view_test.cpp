@@ -7,23 +7,17 @@
 #include "platform/core/Scene.h"
 #include "platform/render/RecordingRenderer.h"
 #include "platform/widgets/ListView.h"
-#include "tests/platform/RunningTreeFixture.h"
+#include "tests/platform/ScrollingTreeFixture.h"
 
 using pf::ListView;
 using pf::Node;
 using pf::Size;
-using pf::Touch;
-using pf::TouchListener;
 using pf::Vec2;
 using Direction = pf::ScrollView::Direction;
 
 namespace {
 
-// The view stands at (0, 100) and is 320 x 300: scene y 100 to 400.
-constexpr Vec2 kViewCorner{0, 100};
-constexpr Size kViewSize{320, 300};
-
-class ListViewTest : public RunningTreeFixture {
+class ListViewTest : public ScrollingTreeFixture {
 protected:
     ListView* makeList(Direction direction = Direction::Vertical) {
         ListView* list = ListView::create(kViewSize, direction);
@@ -48,24 +42,6 @@ protected:
         return item->convertToWorldSpace(Vec2());
     }
 
-    void drag(Vec2 from, const std::vector<Vec2>& steps) {
-        dispatcher().dispatchTouchBegan(0, from);
-        for (const Vec2& step : steps) {
-            from += step;
-            dispatcher().dispatchTouchMoved(0, from);
-        }
-        dispatcher().dispatchTouchEnded(0, from);
-    }
-
-    int touchesBelow = 0;
-    void listenBelow() {
-        TouchListener* below = TouchListener::create();
-        below->onBegan = [this](const Touch&) {
-            ++touchesBelow;
-            return true;
-        };
-        dispatcher().addTouchListener(below, 1);
-    }
 };
 
 struct LayoutCase {
@@ -176,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Bounce, ListViewBounceTest, ::testing::Bool(),
 TEST_F(ListViewTest, HorizontalListDragsSideways) {
     ListView* list = makeList(Direction::Horizontal);
     pushItems(list, {200, 200, 200});
-    drag({200, 200}, {{-30, 25}, {-20, 0}});
+    swipe({200, 200}, {{-30, 25}, {-20, 0}});
     EXPECT_EQ(list->getContentOffset().y, 0);
     EXPECT_LT(list->getContentOffset().x, -49) << "at least the drag itself, and a fling after it";
 }
@@ -204,7 +180,7 @@ TEST_F(ListViewTest, TapOnAnItemReportsItsIndexAndADragDoesNot) {
     ASSERT_TRUE(play.tap({160, 250}));  // item 1: scene y 200 to 300
     ASSERT_TRUE(play.tap({50, 350}));   // item 0, on it
     ASSERT_TRUE(play.tap({200, 350}));  // beside the narrow item 0
-    drag({160, 250}, {{0, 5}});
+    swipe({160, 250}, {{0, 5}});
     EXPECT_EQ(tapped, (std::vector<size_t>{1, 0}));
 }
 

@@ -5,26 +5,20 @@
 #include <vector>
 
 #include "platform/widgets/TableView.h"
-#include "tests/platform/RunningTreeFixture.h"
+#include "tests/platform/ScrollingTreeFixture.h"
 #include "tests/platform/TableRows.h"
 
 using pf::ScrollView;
 using pf::Size;
 using pf::TableView;
 using pf::TableViewCell;
-using pf::Touch;
-using pf::TouchListener;
 using pf::Vec2;
 using Direction = pf::ScrollView::Direction;
 using FillOrder = pf::TableView::VerticalFillOrder;
 
 namespace {
 
-// The view stands at (0, 100) and is 320 x 300: scene y 100 to 400.
-constexpr Vec2 kViewCorner{0, 100};
-constexpr Size kViewSize{320, 300};
-
-class TableViewTest : public RunningTreeFixture {
+class TableViewTest : public ScrollingTreeFixture {
 protected:
     TableView* makeTable(Direction direction = Direction::Vertical, FillOrder order = FillOrder::TopDown) {
         TableView* table = TableView::create(&rows, kViewSize);
@@ -38,31 +32,8 @@ protected:
         return table;
     }
 
-    // Puts a finger down at `from` and moves it by each step in turn.
-    void drag(Vec2 from, const std::vector<Vec2>& steps) {
-        dispatcher().dispatchTouchBegan(0, from);
-        for (const Vec2& step : steps) {
-            from += step;
-            dispatcher().dispatchTouchMoved(0, from);
-        }
-        fingerAt = from;
-    }
-    void lift() { dispatcher().dispatchTouchEnded(0, fingerAt); }
-
-    // Counts the touches that reach the listeners below the table.
-    void listenBelow() {
-        TouchListener* below = TouchListener::create();
-        below->onBegan = [this](const Touch&) {
-            ++touchesBelow;
-            return true;
-        };
-        dispatcher().addTouchListener(below, 1);
-    }
-
     TableRows rows{10, {320, 60}};
     TableJournal journal;
-    Vec2 fingerAt;
-    int touchesBelow = 0;
 };
 
 struct HeldCase {
