@@ -9,8 +9,6 @@
 
 #include "data/GC.h"
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
-#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/WallClock.h"
 #include "tests/platform/DrawingFixture.h"
@@ -52,9 +50,8 @@ int brightestNear(const pf::Image& frame, const pf::Vec2& centre, float radius) 
 }  // namespace
 
 TEST(MenuBarDrawing, TheSampleMapsMenuBarShowsItsBadges) {
-    std::string error;
-    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
-    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     pf::WallClock::freezeAt(kNow);
     {
         testenv::MenuFieldFixture f;
@@ -80,12 +77,11 @@ TEST(MenuBarDrawing, TheSampleMapsMenuBarShowsItsBadges) {
                               {3, {Type::OVERALL_MAP, {false, ""}}},
                               {4, {Type::HP, {true, ""}}},
                               {5, {Type::NONE, {true, ""}}}};
-        host->attach();
+        drawing.attach();
         Dungeon* field = f.enter();
         ASSERT_NE(field, nullptr);
         f.step(200);  // the map name fades in
-        const pf::Image frame = host->renderer().readFrame();
-        pf::writePng(testenv::binaryDir() + "/menu_bar.png", frame);
+        const pf::Image frame = drawing.capture("menu_bar.png");
 
         // Badges: red text outlined in white, up and to the right of the icons' centres.
         const pf::Vec2 statusBadge = field->mapMenuLayer->getChildByTag(1)->convertToWorldSpace({20 + 14, 20 + 12});
@@ -96,9 +92,6 @@ TEST(MenuBarDrawing, TheSampleMapsMenuBarShowsItsBadges) {
         // The disabled icon is grey all over.
         const pf::Node* worldMap = field->mapMenuLayer->getChildByTag(3);
         EXPECT_LE(brightestNear(frame, worldMap->getPosition(), 16), 140);
-        host->renderer().resetStats();
     }
-    pf::Director::instance().setRenderer(nullptr);
-    pf::GlyphAtlas::instance().clear();
     pf::WallClock::useRealTime();
 }

@@ -10,8 +10,6 @@
 #include "data/GC.h"
 #include "field/Battle.h"
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
-#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/Random.h"
 #include "tests/platform/DrawingFixture.h"
@@ -30,9 +28,8 @@ bool near(const pf::Color4B& got, const pf::Color3B& want, int slack) {
 }  // namespace
 
 TEST(RouletteDrawing, AnOpenRouletteShowsItsSegmentsMissPartAndNeedle) {
-    std::string error;
-    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
-    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         testenv::BattleFixture f;
         f.copySampleMaps();
@@ -65,7 +62,7 @@ TEST(RouletteDrawing, AnOpenRouletteShowsItsSegmentsMissPartAndNeedle) {
             skill.icon_file_source = "sword_icon.png";
             f.game().skills.push_back(s.no);
         }
-        host->attach();
+        drawing.attach();
         Dungeon* field = f.enter();
         ASSERT_NE(field, nullptr);
         f.step(200);  // the map name fades in
@@ -74,8 +71,7 @@ TEST(RouletteDrawing, AnOpenRouletteShowsItsSegmentsMissPartAndNeedle) {
         pf::Random::seed(4);
         field->rouletteAcAction();
         f.step(30);  // the needle on its way
-        const pf::Image frame = host->renderer().readFrame();
-        pf::writePng(testenv::binaryDir() + "/roulette.png", frame);
+        const pf::Image frame = drawing.capture("roulette.png");
 
         const pf::Node* roulette = f.battleChild(battle::ROULETTE);
         ASSERT_NE(roulette, nullptr);
@@ -99,8 +95,5 @@ TEST(RouletteDrawing, AnOpenRouletteShowsItsSegmentsMissPartAndNeedle) {
         const pf::Vec2 core(needle->getPositionX(), bar + 100);
         EXPECT_TRUE(near(pixelAt(frame, core), {235, 231, 215}, 16));
         EXPECT_TRUE(near(pixelAt(frame, core + pf::Vec2(2.5f, 0)), {34, 34, 34}, 16));
-        host->renderer().resetStats();
     }
-    pf::Director::instance().setRenderer(nullptr);
-    pf::GlyphAtlas::instance().clear();
 }

@@ -16,6 +16,7 @@
 #include "platform/gl/HeadlessHost.h"
 #include "platform/graphics/GlyphAtlas.h"
 #include "tests/platform/ImageFixtures.h"
+#include "tests/support/TestEnv.h"
 
 namespace fixtures {
 
@@ -50,6 +51,37 @@ inline pf::Color4B pixelAt(const pf::Image& frame, float x, float y) {
 inline pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
     return pixelAt(frame, scenePoint.x, scenePoint.y);
 }
+
+// A game scene drawn through the shared headless host, for tests that build their scene with a
+// game fixture. Make it before the fixture so that it outlives it: its end leaves the director
+// without a renderer and the glyph atlas empty for the next test.
+class GameDrawing {
+public:
+    GameDrawing() : host_(sharedHeadlessHost(error)) {}
+    ~GameDrawing() {
+        if (host_) host_->renderer().resetStats();
+        pf::Director::instance().setRenderer(nullptr);
+        pf::GlyphAtlas::instance().clear();
+    }
+    GameDrawing(const GameDrawing&) = delete;
+    GameDrawing& operator=(const GameDrawing&) = delete;
+
+    bool ready() const { return host_ != nullptr; }
+    // Frames are drawn into the headless surface from now on.
+    void attach() { host_->attach(); }
+    pf::Image frame() { return host_->renderer().readFrame(); }
+    // The last frame, also left in the build folder as `pngName` for a look by eye.
+    pf::Image capture(const std::string& pngName) {
+        pf::Image last = frame();
+        pf::writePng(testenv::binaryDir() + "/" + pngName, last);
+        return last;
+    }
+
+    std::string error;
+
+private:
+    pf::HeadlessHost* host_;
+};
 
 class DrawingTest : public EngineFilesTest {
 protected:

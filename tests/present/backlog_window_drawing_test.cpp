@@ -6,8 +6,6 @@
 #include <string>
 
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
-#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Image.h"
 #include "platform/widgets/ListView.h"
 #include "present/BackLogWindow.h"
@@ -32,9 +30,8 @@ using fixtures::pixelAt;
 }  // namespace
 
 TEST(BacklogWindowDrawing, CellsShowInTheLookTheirTextsHad) {
-    std::string error;
-    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
-    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         testenv::MenuFieldFixture f;
         f.copySampleFile("image/hero.png");
@@ -48,13 +45,12 @@ TEST(BacklogWindowDrawing, CellsShowInTheLookTheirTextsHad) {
              STRUCT_BACKLOG::TALK, STRUCT_BACKLOG::LEFT},
             entry(STRUCT_BACKLOG::JUMP_BUTTON, "hero.png", kWindow, STRUCT_BACKLOG::CENTER),
         };
-        host->attach();
+        drawing.attach();
         Dungeon* field = f.enter();
         ASSERT_NE(field, nullptr);
         field->popUpBacklogWindow();
         f.step(10);
-        const pf::Image frame = host->renderer().readFrame();
-        pf::writePng(testenv::binaryDir() + "/backlog_window.png", frame);
+        const pf::Image frame = drawing.capture("backlog_window.png");
 
         auto* window = dynamic_cast<BackLogWindow*>(field->getChildByTag(Dungeon::TAG_MODAL_WINDOW));
         ASSERT_NE(window, nullptr);
@@ -73,8 +69,5 @@ TEST(BacklogWindowDrawing, CellsShowInTheLookTheirTextsHad) {
         EXPECT_TRUE(fixtures::near(pixelAt(frame, messageBottom), {30, 60, 150, 255}, 16));
         // The bottom bar is black.
         EXPECT_TRUE(fixtures::near(pixelAt(frame, {300, 10}), {0, 0, 0, 255}));
-        host->renderer().resetStats();
     }
-    pf::Director::instance().setRenderer(nullptr);
-    pf::GlyphAtlas::instance().clear();
 }

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
-#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Image.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ScriptHarness.h"
@@ -32,9 +30,8 @@ bool isLetter(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 
 }  // namespace
 
 TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
-    std::string error;
-    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
-    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         testenv::ScriptHarness h;
         h.fixture().copySampleFile("image/hero.png");
@@ -42,13 +39,12 @@ TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
                      "テキスト:\nこんにちは、旅の人。\nHello, traveller.\n三行目です。",
                      "#wait"},
                  3, 3);
-        host->attach();
+        drawing.attach();
         Dungeon* field = h.enter();
         ASSERT_NE(field, nullptr);
         h.start(5);
         h.advance(2);
-        const pf::Image frame = host->renderer().readFrame();
-        pf::writePng(testenv::binaryDir() + "/message_window.png", frame);
+        const pf::Image frame = drawing.capture("message_window.png");
 
         // The window's own colour inside its frame, at the top of the screen.
         EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 400), {20, 40, 90, 255}, 12));
@@ -58,8 +54,5 @@ TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
         const pf::Color4B portrait = pixelAt(frame, 48, 240);
         const pf::Color4B dimmed = pixelAt(frame, 300, 200);
         EXPECT_NE(portrait, dimmed);
-        host->renderer().resetStats();
     }
-    pf::Director::instance().setRenderer(nullptr);
-    pf::GlyphAtlas::instance().clear();
 }

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
-#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Image.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/script/CommandRow.h"
@@ -32,23 +30,21 @@ int countIn(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::
 }  // namespace
 
 TEST(CaptionBandDrawing, TheBandCoversTheBottomBandWithAnOutlinedCaption) {
-    std::string error;
-    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
-    ASSERT_NE(host, nullptr) << "no headless OpenGL ES 2 context: " << error;
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         testenv::Played p(false);
-        host->attach();
+        drawing.attach();
         ASSERT_NE(p.field = p.h.enter(), nullptr);
         const pf::Rect caption(0, 76, 160, 24);  // the label's corner of the band
         const pf::Rect rightEnd(200, 0, 120, 70);
         const pf::Rect frameLine(200, 94, 120, 6);  // the bottom band's top edge
         p.h.advance(0.1);
-        const pf::Image before = host->renderer().readFrame();
+        const pf::Image before = drawing.frame();
 
         ASSERT_TRUE(p.run("#文字列追加:村の入口 Village"));
         p.h.advance(0.5);
-        const pf::Image frame = host->renderer().readFrame();
-        pf::writePng(testenv::binaryDir() + "/caption_band.png", frame);
+        const pf::Image frame = drawing.capture("caption_band.png");
 
         EXPECT_EQ(countIn(frame, rightEnd, isBlack), int(rightEnd.size.width * rightEnd.size.height));
         EXPECT_GT(countIn(frame, caption, isWhite), 100);
@@ -56,8 +52,5 @@ TEST(CaptionBandDrawing, TheBandCoversTheBottomBandWithAnOutlinedCaption) {
         // The band lies over the bottom band's frame line.
         EXPECT_LT(countIn(before, frameLine, isBlack), int(frameLine.size.width * frameLine.size.height));
         EXPECT_EQ(countIn(frame, frameLine, isBlack), int(frameLine.size.width * frameLine.size.height));
-        host->renderer().resetStats();
     }
-    pf::Director::instance().setRenderer(nullptr);
-    pf::GlyphAtlas::instance().clear();
 }
