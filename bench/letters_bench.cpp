@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "toolkit/text/Letters.h"
+#include "text/Letters.h"
 
 namespace {
 

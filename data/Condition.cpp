@@ -21,7 +21,7 @@
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "platform/services/WallClock.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 const std::string CF::opStr[6] = {"==", "!=", ">=", "<=", ">", "<"};
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/DataBase.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 const std::vector<std::string> kItemContentColumns = {
     "name", "file_source", "type", "value", "buy_price", "sell_price", "description", "property",

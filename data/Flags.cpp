@@ -8,7 +8,7 @@
 
 #include "data/DataBase.h"
 #include "data/Flags.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

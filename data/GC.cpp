@@ -10,7 +10,7 @@
 
 #include "data/DataBase.h"
 #include "platform/services/Log.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 // Before the first configuration step every text is empty, every number and flag zero and
 // every colour black; initConfig gives them their real defaults.

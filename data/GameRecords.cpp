@@ -4,7 +4,7 @@
 
 #include "data/MapMenus.h"
 #include "data/Variables.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 static_assert(std::is_same_v<STRUCT_CURRENT_GAME_SET::MapMenu, CF::MapMenu>,
               "the game set stores menu slots in the form the tag-string functions read and write");

@@ -11,7 +11,7 @@
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
 #include "platform/services/NumberCast.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

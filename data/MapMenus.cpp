@@ -3,7 +3,7 @@
 
 #include "data/MapMenus.h"
 #include "data/RunningGame.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

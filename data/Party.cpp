@@ -9,7 +9,7 @@
 #include "data/RowReader.h"
 #include "data/RunningGame.h"
 #include "data/SaveLoad.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/RunningGame.h"
 #include "data/Variables.h"
 #include "platform/services/WallClock.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

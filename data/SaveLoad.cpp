@@ -24,7 +24,7 @@
 #include "data/Variables.h"
 #include "platform/services/NumberCast.h"
 #include "platform/services/WallClock.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

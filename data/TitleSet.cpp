@@ -10,7 +10,7 @@
 #include "data/GC.h"
 #include "data/RunningGame.h"
 #include "data/TitleSet.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

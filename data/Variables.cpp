@@ -10,7 +10,7 @@
 #include "data/DataBase.h"
 #include "data/RunningGame.h"
 #include "data/Variables.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

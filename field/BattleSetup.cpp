@@ -18,7 +18,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/Window.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

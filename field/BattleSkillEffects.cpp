@@ -11,7 +11,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

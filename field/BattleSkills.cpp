@@ -10,7 +10,7 @@
 #include "field/Battle.h"
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

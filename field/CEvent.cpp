@@ -7,7 +7,7 @@
 #include "data/GC.h"
 #include "platform/core/Ref.h"
 #include "platform/services/Random.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "field/Dungeon.h"
 #include "platform/services/WallClock.h"
 #include "platform/tiled/TiledMap.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

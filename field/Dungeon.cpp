@@ -27,7 +27,7 @@
 #include "toolkit/CAudioManager.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 Dungeon::ScriptHooks Dungeon::scriptHooks;
 

@@ -13,7 +13,7 @@
 #include "platform/services/NumberCast.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/SheetAnimation.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 #include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
 #include "windows/GachaWindow.h"

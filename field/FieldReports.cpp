@@ -8,7 +8,7 @@
 #include "platform/core/Director.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

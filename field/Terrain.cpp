@@ -9,7 +9,7 @@
 #include "platform/audio/SoundEffects.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
 #include "platform/tiled/TiledMap.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

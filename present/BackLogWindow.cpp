@@ -10,7 +10,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/SheetAnimation.h"
 #include "toolkit/Window.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

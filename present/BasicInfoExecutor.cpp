@@ -9,7 +9,7 @@
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

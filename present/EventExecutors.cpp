@@ -5,7 +5,7 @@
 #include "data/Variables.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 bool Dungeon::setBalloon(CEvent* event, const std::string& text) {
     return scriptHooks.setBalloon && scriptHooks.setBalloon(*this, event, text);

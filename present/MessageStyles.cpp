@@ -7,7 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/Sprite.h"
 #include "toolkit/Labels.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

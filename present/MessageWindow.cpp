@@ -18,8 +18,8 @@
 #include "present/BackLogWindow.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/Letters.h"
-#include "toolkit/text/TagString.h"
+#include "text/Letters.h"
+#include "text/TagString.h"
 
 namespace {
 

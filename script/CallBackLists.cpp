@@ -5,7 +5,7 @@
 // Guards and jumps that let the list go on are not dispatched: dispatching them would close an
 // open message window for nothing.
 #include "field/Dungeon.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

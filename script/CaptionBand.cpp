@@ -7,7 +7,7 @@
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "toolkit/Labels.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

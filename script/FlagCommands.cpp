@@ -7,7 +7,7 @@
 #include "data/Flags.h"
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "data/Condition.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

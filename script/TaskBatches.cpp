@@ -3,7 +3,7 @@
 // While the batch runs, every continue step takes the next queued command.
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

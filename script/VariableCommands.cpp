@@ -13,7 +13,7 @@
 #include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

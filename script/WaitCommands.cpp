@@ -5,7 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

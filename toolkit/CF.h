@@ -16,5 +16,5 @@
 #include "toolkit/Playback.h"
 #include "toolkit/ScreenShots.h"
 #include "toolkit/ShareBar.h"
-#include "toolkit/text/Letters.h"
-#include "toolkit/text/TagString.h"
+#include "text/Letters.h"
+#include "text/TagString.h"

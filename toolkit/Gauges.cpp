@@ -13,7 +13,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/SpriteBatch.h"
 #include "toolkit/Labels.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/services/Log.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/Playback.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "toolkit/Playback.h"
 #include "toolkit/ScreenShots.h"
 #include "toolkit/Window.h"
-#include "toolkit/text/Letters.h"
+#include "text/Letters.h"
 
 namespace {
 

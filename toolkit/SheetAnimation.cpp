@@ -6,7 +6,7 @@
 
 #include "platform/actions/Actions.h"
 #include "platform/services/Log.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

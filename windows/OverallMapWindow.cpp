@@ -11,7 +11,7 @@
 #include "platform/tiled/TileLayer.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/Labels.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/GameState.h"
 #include "data/Variables.h"
 #include "tests/support/ContentFixture.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 using testenv::ContentFixture;
 using Game = STRUCT_CURRENT_GAME_SET;

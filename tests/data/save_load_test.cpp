@@ -16,7 +16,7 @@
 #include "platform/services/WallClock.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/PlayedGame.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 using testenv::ContentFixture;
 using Game = STRUCT_CURRENT_GAME_SET;

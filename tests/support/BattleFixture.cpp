@@ -10,7 +10,7 @@
 #include "tests/platform/ImageFixtures.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/AudioManager.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace testenv {
 

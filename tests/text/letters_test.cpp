@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/text/Letters.h"
+#include "text/Letters.h"
 
 namespace {
 

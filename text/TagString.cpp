@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

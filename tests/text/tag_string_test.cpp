@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "data/MapMenus.h"
-#include "toolkit/text/TagString.h"
+#include "text/TagString.h"
 
 namespace {
 

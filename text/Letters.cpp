@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "toolkit/text/Letters.h"
+#include "text/Letters.h"
 
 namespace {
 
