@@ -49,10 +49,7 @@ struct CharacterField {
         return field;
     }
     CEvent* event(int no) const { return field->getEvent(no); }
-    bool ran(const std::string& line) const {
-        const Lines lines = h.lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool ran(const std::string& line) const { return h.ran(line); }
     pf::Node* waitingBalloon() const { return field->tiledMap->getChildByTag(Dungeon::TAG_TAP_MARK); }
 };
 

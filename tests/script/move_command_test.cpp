@@ -55,18 +55,8 @@ struct MoveField {
         if (field) h.start(1);
         return field;
     }
-    bool wentOn() const {
-        const Lines lines = h.lines();
-        return std::find(lines.begin(), lines.end(), kNext) != lines.end();
-    }
-    // Updates until the line after the move runs; -1 past the limit.
-    int updatesUntilGoingOn(int limit = 3000) {
-        for (int updates = 0; updates <= limit; ++updates) {
-            if (wentOn()) return updates;
-            h.fixture().step();
-        }
-        return -1;
-    }
+    bool wentOn() const { return h.ran(kNext); }
+    int updatesUntilGoingOn(int limit = 3000) { return h.updatesUntil(kNext, limit); }
     CEvent* event(int no) const { return field->getEvent(no); }
     bool standsOn(const CEvent* event, const pf::Vec2& tile) const {
         return tileOf(event) == tile &&

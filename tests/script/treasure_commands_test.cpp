@@ -48,17 +48,8 @@ struct TreasureField {
         }
         return found;
     }
-    bool wentOn() const {
-        const Lines lines = h.lines();
-        return std::find(lines.begin(), lines.end(), "#wait") != lines.end();
-    }
-    int updatesUntilGoingOn(int limit = 500) {
-        for (int updates = 0; updates <= limit; ++updates) {
-            if (wentOn()) return updates;
-            h.fixture().step();
-        }
-        return -1;
-    }
+    bool wentOn() const { return h.ran("#wait"); }
+    int updatesUntilGoingOn() { return h.updatesUntil("#wait"); }
     Lines effects() {
         Lines played;
         for (const std::string& entry : h.fixture().driver().soundEvents()) {
