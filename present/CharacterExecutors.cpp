@@ -37,6 +37,18 @@ pf::Node* createPictureBalloon(const std::string& file) {
     return picture;
 }
 
+void logNoTarget(const char* keyword, const std::string& who) {
+    pf::Log::line(std::string(keyword) + " \"" + who + "\" names no event; nothing changes");
+}
+
+// The events of the text's who string, the running event by default.
+std::vector<CEvent*> targetsOf(const Dungeon& field, const std::string& text, const char* keyword) {
+    const std::string who = valueOf(text, "誰:");
+    std::vector<CEvent*> targets = field.getEventsFromWhoStr(who, field.currentEvent);
+    if (targets.empty()) logNoTarget(keyword, who);
+    return targets;
+}
+
 int facingOfWord(const std::string& word) {
     for (int facing = 0; facing < 4; ++facing) {
         if (word == kFacingWords[facing]) return facing;
@@ -83,7 +95,7 @@ bool Dungeon::setBalloon(CEvent* event, const std::string& text) {
 void Dungeon::doEventStep(const std::string& text) {
     if (text.empty()) return;
     const std::string value = valueOf(text, "#足踏み:");
-    for (CEvent* target : getEventsFromWhoStr(valueOf(text, "誰:"), currentEvent)) {
+    for (CEvent* target : targetsOf(*this, text, "#足踏み:")) {
         if (value.empty()) {
             target->actionStep(true);
         } else if (value == "左") {
@@ -98,7 +110,7 @@ void Dungeon::doEventTurn(const std::string& text) {
     if (text.empty()) return;
     // "向き:" is found inside the keyword on the first line.
     const std::string value = valueOf(text, "向き:");
-    for (CEvent* target : getEventsFromWhoStr(valueOf(text, "誰:"), currentEvent)) {
+    for (CEvent* target : targetsOf(*this, text, "#向き:")) {
         if (value.empty()) continue;
         if (const int facing = facingOfWord(value); facing >= 0) {
             target->setDirection(facing);
@@ -121,7 +133,10 @@ void Dungeon::doEventTurn(const std::string& text) {
 
 void Dungeon::doEventTurnChange(const std::string& text) {
     if (text.empty()) return;
-    setTurnChange(getEventFromWhoStr(valueOf(text, "誰:"), currentEvent), text);
+    const std::string who = valueOf(text, "誰:");
+    CEvent* event = getEventFromWhoStr(who, currentEvent);
+    if (!event) logNoTarget("#向き変化:", who);
+    setTurnChange(event, text);
 }
 
 void Dungeon::setTurnChange(CEvent* event, const std::string& text) {
@@ -139,7 +154,7 @@ void Dungeon::setTurnChange(CEvent* event, const std::string& text) {
 
 void Dungeon::doEventGraphic(const std::string& text) {
     if (text.empty()) return;
-    for (CEvent* target : getEventsFromWhoStr(valueOf(text, "誰:"), currentEvent)) doEventGraphic(target, text);
+    for (CEvent* target : targetsOf(*this, text, "#グラフィック:")) doEventGraphic(target, text);
 }
 
 void Dungeon::doEventGraphic(CEvent* event, const std::string& text) {

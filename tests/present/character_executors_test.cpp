@@ -264,10 +264,11 @@ TEST(CharacterExecutorsTest, FacingsFromEveryValueForm) {
 
 TEST(CharacterExecutorsTest, OneTurnLineTurnsOneEventForEachPiece) {
     CharacterField f;
-    ASSERT_NE(f.run({"#向き:左\n誰:1#向き:上\n誰:2", "#wait"}), nullptr);
+    ASSERT_NE(f.run({"#向き:左\n誰:1#向き:上\n誰:2#向き:上\n誰:42", "#wait"}), nullptr);
     EXPECT_TRUE(f.ran("#wait"));
     EXPECT_EQ(f.event(1)->direction, 2);
     EXPECT_EQ(f.event(2)->direction, 1);
+    EXPECT_TRUE(pf::Log::contains("#向き: \"42\" names no event; nothing changes"));
 }
 
 // ---- idle turning ----
