@@ -156,8 +156,13 @@ pf::FiniteAction* Dungeon::screenShakeCheck() {
     });
 }
 
+// Each zoom or turn back holds the frame for its time; the frame goes with the last of them, so a
+// turn asked for while a zoom's frame is about to go keeps it.
 void Dungeon::showScreenEffectFrameFor(float seconds) {
-    createScreenEffectFrame()->runAction(pf::act::sequence({pf::act::delay(seconds), pf::act::removeSelf()}));
+    createScreenEffectFrame()->runAction(pf::act::sequence(
+        {pf::act::delay(seconds), pf::act::callbackWithTarget([](pf::Node* frame) {
+             if (frame->getNumberOfRunningActions() <= 1) frame->removeFromParent();
+         })}));
 }
 
 pf::Layer* Dungeon::createScreenEffectFrame() {

@@ -119,7 +119,7 @@ TEST(MapInfoCommandTest, VisibilityAndCollisionGoToTheTileAndBothGrids) {
     }
     EXPECT_EQ(blocking, kWidth * kHeight - 1) << "the whole layer rewrites the grids";
     field->runEventSetMapInfo("#マップ情報変更:\n取得レイヤー:obj\n衝突:ない");
-    EXPECT_EQ(field->mapData[0][0], 0) << "any other value frees";
+    EXPECT_EQ(field->mapData[1][1], 0) << "any other value frees";
 }
 
 TEST(MapInfoCommandTest, ALayerTheMapLacksChangesNothingAndGoesOnAtOnce) {
@@ -128,7 +128,8 @@ TEST(MapInfoCommandTest, ALayerTheMapLacksChangesNothingAndGoesOnAtOnce) {
         MapInfoField f;
         ASSERT_NE(f.run({"#マップ情報変更:\n取得レイヤー:" + layer + "\n表示:しない\n衝突:する", "#wait"}), nullptr);
         EXPECT_TRUE(f.h.ran("#wait"));
-        EXPECT_EQ(f.field->mapData[0][0], 0);
+        EXPECT_EQ(f.field->mapData[1][1], 0);
+        EXPECT_TRUE(f.tile(1, 1)->isVisible());
     }
 }
 
