@@ -15,17 +15,10 @@ namespace {
 constexpr const char* kYes = "する";
 constexpr const char* kRestore = "復元する";
 
-// The text after `from` (at `pos` or later) up to `to`; "" when `from` is missing. `pos` moves to
-// the end mark, or to the end of the text without one.
-std::string pieceBetween(const std::string& text, size_t& pos, char from, char to) {
-    const size_t start = text.find(from, pos);
-    if (start == std::string::npos) {
-        pos = text.size();
-        return "";
-    }
-    const size_t end = text.find(to, start + 1);
-    pos = end == std::string::npos ? text.size() : end;
-    return text.substr(start + 1, pos - start - 1);
+// The text from just after `start` up to `end` or the end of the text; "" without a start.
+std::string textAfter(const std::string& text, size_t start, size_t end) {
+    if (start == std::string::npos) return "";
+    return text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
 // A copy of an action for a second list.
@@ -71,11 +64,14 @@ std::optional<pf::Vec2> scalesOf(const StepKeys& keys, const std::string& horizo
 // ---- shakes ----
 
 ShakeFigure readShakeFigure(const std::string& value) {
-    size_t pos = 0;
+    const size_t open = value.find('[');
+    const size_t first = value.find(',');
+    const size_t second = first == std::string::npos ? std::string::npos : value.find(',', first + 1);
+    const size_t close = second == std::string::npos ? std::string::npos : value.find(']', second + 1);
     ShakeFigure figure;
-    figure.x = CF::toFloat(pieceBetween(value, pos, '[', ','));
-    figure.y = CF::toFloat(pieceBetween(value, pos, ',', ','));
-    figure.moveSeconds = CF::toFloat(pieceBetween(value, pos, ',', ']'));
+    figure.x = CF::toFloat(open < first ? textAfter(value, open, first) : "");
+    figure.y = CF::toFloat(textAfter(value, first, second));
+    figure.moveSeconds = CF::toFloat(textAfter(value, second, close));
     return figure;
 }
 

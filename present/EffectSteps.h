@@ -77,7 +77,7 @@ struct ShakeFigure {
     float moveSeconds = 0;
 };
 // Reads the text between "[" and the first ",", between that and the next ",", and between that
-// and "]"; a missing part reads 0.
+// and "]" (or the end); a missing part reads 0.
 ShakeFigure readShakeFigure(const std::string& value);
 // One pass of moves by offsets that ends where it started: up and down, across, or both ways.
 pf::FiniteAction* shakePass(const ShakeFigure& figure);
