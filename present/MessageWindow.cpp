@@ -134,8 +134,12 @@ void Dungeon::popDownMessageWindow() {
 
 void Dungeon::setupTachie() {
     STRUCT_MESSAGE_TACHIE_DATA& tachie = messageSet.tachie;
-    // Without portrait keys the portraits stay as they are, from one message to the next.
-    if (tachie.source.empty() && tachie.direction.empty() && tachie.position.empty() && tachie.moves.empty()) return;
+    // Without portrait keys and without a portrait shown nothing changes; with one shown, the
+    // empty source below reads as the player's number.
+    const bool portraitShown = tachie.left || tachie.center || tachie.right;
+    if (tachie.source.empty() && tachie.direction.empty() && tachie.position.empty() && tachie.moves.empty() &&
+        !portraitShown)
+        return;
 
     if (tachie.backgroundLayer) {
         tachie.backgroundLayer->setColor(pf::Color3B(tachie.backgroundColor.r, tachie.backgroundColor.g,
@@ -180,9 +184,8 @@ void Dungeon::setupTachie() {
 }
 
 pf::Sprite* Dungeon::createTachie(const std::string& source, const std::string& direction) {
-    // An empty source names no portrait (it is not read as the player's number).
-    if (source.empty()) return nullptr;
-    if (pf::FileUtils::instance().isFileExist(source)) {
+    // A source that is no picture is an event number; an empty one is the player's.
+    if (!source.empty() && pf::FileUtils::instance().isFileExist(source)) {
         if (pf::Sprite* picture = pf::Sprite::create(source)) return picture;
     }
     const int eventNo = CF::toInt(source);
