@@ -16,6 +16,7 @@
 #include "platform/input/MenuItem.h"
 #include "platform/services/FileUtils.h"
 #include "present/BackLogWindow.h"
+#include "present/TapCursor.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/Letters.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr float kWindowHeight = 90;
 constexpr pf::Color4B kWindowColor{CF::kDarkColor, 240};
-constexpr const char* kCursorFrame = "message_next.png";
-constexpr float kCursorBobSeconds = 0.2f;
 constexpr float kTachieMoveSeconds = 0.2f;
 constexpr float kTachieEventScale = 7;
 constexpr const char* kIdeographicSpace = "　";
@@ -297,17 +296,12 @@ void Dungeon::setIsInputWaitMessageWindow(bool show) {
     if (!window) return;
     window->contentLayer->removeChildByTag(messageSet.cursorTag);
     if (!show) return;
-    pf::Sprite* cursor = pf::Sprite::createWithSpriteFrameName(kCursorFrame);
+    pf::Sprite* cursor = pf::Sprite::createWithSpriteFrameName(tapCursor::kFrame);
     if (!cursor) return;
     cursor->setColor(CF::kTextColor);
     window->contentLayer->addChild(cursor, 0, messageSet.cursorTag);
     cursor->setPosition(window->getContentSize().width * 0.5f, float(window->param.border + 2 * window->param.margin));
-    cursor->runAction(pf::act::repeatForever(pf::act::sequence({
-        pf::act::moveBy(0, {0, -1}),
-        pf::act::delay(kCursorBobSeconds),
-        pf::act::moveBy(0, {0, 1}),
-        pf::act::delay(kCursorBobSeconds),
-    })));
+    tapCursor::bob(*cursor);
 }
 
 void Dungeon::nextMessage() {

@@ -10,6 +10,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/input/EventDispatcher.h"
 #include "platform/input/Touch.h"
+#include "present/TapCursor.h"
 #include "text/Letters.h"
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* kIdeographicSpace = "　";
 constexpr float kTextInset = 15;
 constexpr float kCursorGap = 2;
-constexpr float kCursorBobSeconds = 0.2f;
 // A font without the probe letter never inks it: the probe gives up after this many.
 constexpr int kProbeTries = 8;
 constexpr const char* kProbeLetter = "■";
@@ -203,16 +203,11 @@ void NovelTelopWindow::effectTextSkip() {
 void NovelTelopWindow::setIsInputWaitMessageWindow(bool show) {
     contentLayer->removeChildByTag(messageSet.cursorTag);
     if (!show) return;
-    pf::Sprite* cursor = CF::createSprite("message_next.png");
+    pf::Sprite* cursor = CF::createSprite(tapCursor::kFrame);
     if (!cursor) return;
     contentLayer->addChild(cursor, 0, messageSet.cursorTag);
     cursor->setPosition(messageSet.cursorPosition);
-    cursor->runAction(pf::act::repeatForever(pf::act::sequence({
-        pf::act::moveBy(0, {0, -1}),
-        pf::act::delay(kCursorBobSeconds),
-        pf::act::moveBy(0, {0, 1}),
-        pf::act::delay(kCursorBobSeconds),
-    })));
+    tapCursor::bob(*cursor);
 }
 
 void NovelTelopWindow::setUntouchable() {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
 #include "platform/tiled/TiledMap.h"
-#include "tests/support/ScriptHarness.h"
+#include "tests/support/RowFixture.h"
 #include "toolkit/SheetAnimation.h"
 
 using testenv::ScriptHarness;
@@ -31,19 +30,14 @@ Lines rowWith(const std::string& command, const std::string& target = "6") {
     return {"#ジャンプボタン:\nスキップ:" + target, command, "#wait-after", "#wait-3", "#wait-4", "#wait-target"};
 }
 
-class JumpButtonTest : public ::testing::Test {
+// Row 6 stands by for walks; pictures of 40 x 20 as the test names them.
+class JumpButtonTest : public testenv::RowFixture {
 protected:
     Dungeon* run(const Lines& lines, const std::vector<std::string>& images = {}) {
-        harness.reset();
-        harness = std::make_unique<ScriptHarness>();
-        harness->fixture().copySampleFile("SYSTEM/sound/decision.mp3");
-        for (const std::string& image : images) harness->fixture().writeImage(image, 40, 20);
-        harness->addRow(5, lines, 3, 3);
-        harness->addRow(6, {"#wait"}, 5, 5);
-        field = harness->enter();
-        harness->fixture().driver().clearRecords();
-        harness->start(5);
-        return field;
+        return RowFixture::run(lines, [&images](ScriptHarness& h) {
+            for (const std::string& image : images) h.fixture().writeImage(image, 40, 20);
+            h.addRow(6, {"#wait"}, 5, 5);
+        });
     }
     Window* button() const { return dynamic_cast<Window*>(field->hudLayer->getChildByTag(Dungeon::TAG_JUMP_BUTTONS)); }
     pf::MenuItem* item() const {
@@ -60,17 +54,7 @@ protected:
         const pf::Vec2 centre = item()->convertToWorldSpace({size.width / 2, size.height / 2});
         harness->tap({std::max(centre.x, 314.0f), centre.y});
     }
-    int count(const std::string& line) const {
-        const Lines lines = harness->lines();
-        return int(std::count(lines.begin(), lines.end(), line));
-    }
-    bool decisionPlayed() const {
-        const Lines sounds = harness->fixture().driver().soundEvents();
-        return std::find(sounds.begin(), sounds.end(), "effect played SYSTEM/sound/decision.mp3") != sounds.end();
-    }
-
-    std::unique_ptr<ScriptHarness> harness;
-    Dungeon* field = nullptr;
+    bool decisionPlayed() const { return played("SYSTEM/sound/decision.mp3"); }
 };
 
 }  // namespace
@@ -151,12 +135,12 @@ TEST_F(JumpButtonTest, TheTapCutsEachKindOfWaitOnceAndRunsTheTargetLineOnce) {
         if (c.fieldTapFirst) harness->tap(kFieldPoint);
         ASSERT_NE(button(), nullptr) << c.label;
         tapButton();
-        EXPECT_EQ(count("#wait-target"), 1) << c.label;
+        EXPECT_EQ(ranCount("#wait-target"), 1) << c.label;
         harness->advance(5);
         harness->tap(kFieldPoint);  // nothing a cut wait held may take it
         harness->advance(1);
-        EXPECT_EQ(count("#wait-target"), 1) << c.label;
-        EXPECT_EQ(count("#wait-after"), 0) << c.label;
+        EXPECT_EQ(ranCount("#wait-target"), 1) << c.label;
+        EXPECT_EQ(ranCount("#wait-after"), 0) << c.label;
         EXPECT_TRUE(field->isEventRunning) << c.label;
         EXPECT_EQ(field->currentLine, 5) << c.label;
         for (int tag : {Dungeon::TAG_MESSAGE_WINDOW, Dungeon::TAG_TELOP_LAYER, Dungeon::TAG_CHOICE_WINDOW,
@@ -195,11 +179,9 @@ TEST_F(JumpButtonTest, TheTapLogsItSoundsResetsTheStylesAndCutsWalksAndTheTapMar
 }
 
 TEST_F(JumpButtonTest, AButtonRunsTheRowThatMadeItAlsoFromACommonScript) {
-    harness = std::make_unique<ScriptHarness>();
-    harness->addRow(5, {"#ジャンプ:1\n誰:900", "#wait-own"}, 3, 3);
-    harness->addCommonRow(900, {"#ジャンプボタン:\nスキップ:3", "#wait", "#wait-common-target"});
-    field = harness->enter();
-    harness->start(5);
+    RowFixture::run({"#ジャンプ:1\n誰:900", "#wait-own"}, [](ScriptHarness& h) {
+        h.addCommonRow(900, {"#ジャンプボタン:\nスキップ:3", "#wait", "#wait-common-target"});
+    });
     ASSERT_NE(button(), nullptr);
     harness->advance(0.1);
     tapButton();
@@ -218,7 +200,7 @@ TEST_F(JumpButtonTest, AButtonWhoseLineIsNoNumberCutsTheWaitsAndThenGoesOnOnce) 
         const size_t entries = harness->fixture().game().backlog.size();
         tapButton();
         harness->advance(3);
-        EXPECT_EQ(count("#wait-after"), 1) << line;
+        EXPECT_EQ(ranCount("#wait-after"), 1) << line;
         EXPECT_EQ(field->currentLine, 2) << line;
         EXPECT_EQ(button(), nullptr) << line;
         EXPECT_EQ(harness->fixture().game().backlog.size(), entries) << line;

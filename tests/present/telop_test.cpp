@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
-#include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
-#include "tests/support/ScriptHarness.h"
-
-using testenv::ScriptHarness;
+#include "tests/support/RowFixture.h"
 
 namespace {
 
@@ -20,20 +16,10 @@ using Lines = std::vector<std::string>;
 
 constexpr pf::Vec2 kFieldPoint{160, 200};
 
-// Row 5 runs the test's lines on a fresh field; times are seconds since the start.
-class TelopTest : public ::testing::Test {
+// Times are seconds since the start of the row.
+class TelopTest : public testenv::RowFixture {
 protected:
-    Dungeon* run(const Lines& lines) {
-        harness.reset();
-        harness = std::make_unique<ScriptHarness>();
-        harness->addRow(5, lines, 3, 3);
-        field = harness->enter();
-        started = pf::Director::instance().elapsedMicros();
-        harness->start(5);
-        return field;
-    }
-    double now() const { return double(pf::Director::instance().elapsedMicros() - started) / 1e6; }
-    void at(double seconds) { harness->advance(std::max(0.0, seconds - now())); }
+    void at(double seconds) { harness->advance(std::max(0.0, seconds - secondsSinceStart())); }
     void tap() { harness->tap(kFieldPoint); }
 
     pf::Node* layer() const { return field->hudLayer->getChildByTag(Dungeon::TAG_TELOP_LAYER); }
@@ -51,15 +37,8 @@ protected:
         for (const pf::Label* label : texts()) strings.push_back(label->getString());
         return strings;
     }
-    bool ran(const std::string& line) const {
-        const Lines lines = harness->lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool ran(const std::string& line) const { return ranCount(line) > 0; }
     const std::vector<STRUCT_BACKLOG>& backlog() const { return harness->fixture().game().backlog; }
-
-    std::unique_ptr<ScriptHarness> harness;
-    Dungeon* field = nullptr;
-    std::int64_t started = 0;
 };
 
 }  // namespace
@@ -136,7 +115,7 @@ TEST_F(TelopTest, ATapOnAShownPageFadesItOutAndTheNextOneInWithoutASound) {
     EXPECT_EQ(shownTexts(), (Lines{"a\nb\nc", "d"}));  // the old page fades while the new one waits
     at(2);
     EXPECT_EQ(shownTexts(), (Lines{"d"}));
-    EXPECT_TRUE(harness->fixture().driver().soundEvents().empty());
+    EXPECT_TRUE(effectsPlayed().empty());
     ASSERT_EQ(backlog().size(), 2u);
     EXPECT_EQ(backlog()[1].text, "d");
     tap();

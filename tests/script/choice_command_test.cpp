@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
-#include "tests/support/ScriptHarness.h"
+#include "tests/support/RowFixture.h"
 
 using testenv::ScriptHarness;
 
@@ -21,21 +20,15 @@ using Lines = std::vector<std::string>;
 const std::string kHolds = "条件:お金:お金>=1";
 const std::string kFails = "条件:お金:お金>=5";
 
-// Row 5 runs the test's lines and row 6 stands by for "NEXT"; each run starts on a new field.
-class ChoiceTest : public ::testing::Test {
+// Row 6 stands by for "NEXT"; the game holds 2 money and a name.
+class ChoiceTest : public testenv::RowFixture {
 protected:
     Dungeon* run(const Lines& lines) {
-        harness.reset();
-        harness = std::make_unique<ScriptHarness>();
-        harness->fixture().copySampleFile("SYSTEM/sound/decision.mp3");
-        harness->fixture().game().variables = {{"%who%", "ミナ"}};
-        harness->addRow(5, lines, 3, 3);
-        harness->addRow(6, {"#six1", "#six2", "#six3", "#six4", "#six5", "#wait"}, 4, 3);
-        field = harness->enter();
-        harness->fixture().game().money = 2;
-        harness->fixture().driver().clearRecords();
-        harness->start(5);
-        return field;
+        return RowFixture::run(lines, [](ScriptHarness& h) {
+            h.fixture().game().variables = {{"%who%", "ミナ"}};
+            h.fixture().game().money = 2;
+            h.addRow(6, {"#six1", "#six2", "#six3", "#six4", "#six5", "#wait"}, 4, 3);
+        });
     }
 
     // The panels from the top of the screen down.
@@ -65,13 +58,6 @@ protected:
         const pf::Size size = panel->getContentSize();
         harness->tap(panel->convertToWorldSpace({size.width / 2, size.height / 2}));
     }
-    bool decisionPlayed() const {
-        const Lines sounds = harness->fixture().driver().soundEvents();
-        return std::find(sounds.begin(), sounds.end(), "effect played SYSTEM/sound/decision.mp3") != sounds.end();
-    }
-
-    std::unique_ptr<ScriptHarness> harness;
-    Dungeon* field = nullptr;
 };
 
 }  // namespace
@@ -160,7 +146,7 @@ TEST_F(ChoiceTest, AnOptionTapWritesTheBacklogSoundsRemovesThePanelsAndJumpsWith
         choose(0);
         EXPECT_TRUE(panels().empty()) << c.target;
         EXPECT_EQ(field->getMessageWindow() != nullptr, c.lineIndex == 0) << c.target;
-        EXPECT_TRUE(decisionPlayed()) << c.target;
+        EXPECT_TRUE(played("SYSTEM/sound/decision.mp3")) << c.target;
         ASSERT_FALSE(harness->trace().empty()) << c.target;
         EXPECT_EQ(harness->trace().front().row, c.row) << c.target;
         EXPECT_EQ(harness->trace().front().lineIndex, c.lineIndex) << c.target;

@@ -2,15 +2,13 @@
 // input block) and the jump-button command (shown and gone on, replaced, refused, slid out).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
-#include "tests/support/ScriptHarness.h"
+#include "tests/support/RowFixture.h"
 #include "toolkit/ConfirmWindow.h"
 
 using testenv::ScriptHarness;
@@ -19,20 +17,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Row 5 runs the test's lines on a fresh field; the interface sounds exist.
-class DialogAndJumpButtonCommandTest : public ::testing::Test {
+class DialogAndJumpButtonCommandTest : public testenv::RowFixture {
 protected:
     Dungeon* run(const Lines& lines) {
-        harness.reset();
-        harness = std::make_unique<ScriptHarness>();
-        for (const char* sound : {"SYSTEM/sound/decision.mp3", "SYSTEM/sound/cancel.mp3"})
-            harness->fixture().copySampleFile(sound);
-        harness->fixture().game().variables = {{"%who%", "ミナ"}};
-        harness->addRow(5, lines, 3, 3);
-        field = harness->enter();
-        harness->fixture().driver().clearRecords();
-        harness->start(5);
-        return field;
+        return RowFixture::run(lines, [](ScriptHarness& h) { h.fixture().game().variables = {{"%who%", "ミナ"}}; });
     }
     pf::Node* dialog() const { return field->getChildByTag(Dungeon::TAG_MODAL_WINDOW); }
     std::vector<pf::MenuItem*> buttons() const {
@@ -65,13 +53,6 @@ protected:
         const pf::Size size = item->getContentSize();
         harness->tap(item->convertToWorldSpace({size.width / 2, size.height / 2}));
     }
-    Lines sounds() const {
-        Lines played;
-        for (const std::string& event : harness->fixture().driver().soundEvents()) {
-            if (event.rfind("effect played ", 0) == 0) played.push_back(event.substr(14));
-        }
-        return played;
-    }
     Window* jumpButton() const {
         return dynamic_cast<Window*>(field->hudLayer->getChildByTag(Dungeon::TAG_JUMP_BUTTONS));
     }
@@ -80,9 +61,6 @@ protected:
         for (const pf::Node* child : field->hudLayer->getChildren()) count += child->getTag() == Dungeon::TAG_JUMP_BUTTONS;
         return count;
     }
-
-    std::unique_ptr<ScriptHarness> harness;
-    Dungeon* field = nullptr;
 };
 
 }  // namespace
@@ -116,7 +94,7 @@ TEST_F(DialogAndJumpButtonCommandTest, TheDialogsKeysDecideItsButtonsTheirSounds
         harness->clearTrace();
         tapItem(buttons()[c.tapped]);
         EXPECT_EQ(dialog(), nullptr) << c.label;
-        EXPECT_EQ(sounds(), Lines{std::string("SYSTEM/sound/") + c.sound}) << c.label;
+        EXPECT_EQ(effectsPlayed(), Lines{std::string("SYSTEM/sound/") + c.sound}) << c.label;
         ASSERT_FALSE(harness->trace().empty()) << c.label;
         EXPECT_EQ(harness->trace().front().lineIndex, c.nextLineIndex) << c.label;
         EXPECT_EQ(harness->trace().front().row, 5) << c.label;
