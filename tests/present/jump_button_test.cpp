@@ -60,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(JumpButtonTest, ATextButtonSlidesInToTheRightEdgeAboveTheBottomBand) {
-    run({"#メッセージ設定:\n文字色:[7,8,9]", "#ジャンプボタン:\nスキップ:6", "#wait"});
+    run({"#メッセージ設定:\n文字色:[7,8,9]", "#ジャンプボタン:\nスキップ:6,2", "#wait"});
     Window* panel = button();
     ASSERT_NE(panel, nullptr);
     const pf::Label* caption = dynamic_cast<const pf::Label*>(panel->contentLayer->getChildren().front());
@@ -74,7 +74,7 @@ TEST_F(JumpButtonTest, ATextButtonSlidesInToTheRightEdgeAboveTheBottomBand) {
     EXPECT_FLOAT_EQ(field->jumpButtonX, 320 - width + 4);  // the thin frame's border and margin beyond the edge
     harness->advance(0.08);
     EXPECT_EQ(panel->getPosition(), pf::Vec2(field->jumpButtonX, 100));
-    EXPECT_EQ(item()->getTag(), 6);
+    EXPECT_EQ(item()->getTag(), 6);  // the line's leading number
     EXPECT_EQ(item()->getName(), "5");
 }
 

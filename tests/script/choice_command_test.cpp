@@ -134,7 +134,7 @@ TEST_F(ChoiceTest, AnOptionTapWritesTheBacklogSoundsRemovesThePanelsAndJumpsWith
         int row;
         int lineIndex;  // 0 runs the message again
     };
-    for (const Case& c : {Case{"5", 5, 4}, Case{"5,NEXT", 6, 4}, Case{"RETURN", 5, 0}, Case{"3, 6", 6, 2}}) {
+    for (const Case& c : {Case{"5", 5, 4}, Case{"5,NEXT", 6, 4}, Case{"RETURN", 5, 0}, Case{"3, 6", 6, 2}, Case{"3,6,NEXT", 6, 2}}) {
         run({"#メッセージ設定:\n文字色:[7,8,9]\nウインドウ色:[1,2,3]", "#メッセージ:\nテキスト:\nどれ?",
              std::string("#選択肢:\nはい:") + c.target + "\nいいえ:1", "#l4", "#l5", "#wait"});
         harness->advance(1);
