@@ -3,6 +3,7 @@
 // waits for and runs a fixed line at once.
 #include <string>
 
+#include "data/Variables.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
@@ -11,7 +12,6 @@
 #include "platform/input/MenuItem.h"
 #include "platform/tiled/TiledMap.h"
 #include "present/BackLogWindow.h"
-#include "data/Variables.h"
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"

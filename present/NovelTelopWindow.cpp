@@ -44,13 +44,14 @@ NovelTelopWindow::~NovelTelopWindow() = default;
 bool NovelTelopWindow::init() {
     visibleSize = pf::Director::instance().getVisibleSize();
     if (!initWithColor({0, 0, 0, 0}, visibleSize.width, visibleSize.height)) return false;
-    touchListener = pf::TouchListener::create();
-    touchListener->setSwallowTouches(true);
-    touchListener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
-    touchListener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    touchListener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    touchListener->onCancelled = [this](const pf::Touch& touch) { onTouchCancelled(touch); };
-    pf::Director::instance().getEventDispatcher().addTouchListener(touchListener, this);
+    // Swallows every tap while the window is in the scene.
+    pf::TouchListener* listener = pf::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
+    listener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
+    listener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
+    listener->onCancelled = [this](const pf::Touch& touch) { onTouchCancelled(touch); };
+    pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
     menuAtlas::load();
     contentLayer = pf::Layer::create();
     contentLayer->setContentSize({0, 0});

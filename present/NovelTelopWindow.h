@@ -15,7 +15,6 @@
 namespace pf {
 class Label;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
 class NovelTelopWindow : public pf::ColorLayer {
@@ -83,6 +82,5 @@ private:
     // Where the letter after the label's text would stand, for the cursor.
     void probeCursorPosition(pf::Label& label);
 
-    pf::TouchListener* touchListener = nullptr;
     pf::Size visibleSize;
 };
