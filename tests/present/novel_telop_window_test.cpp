@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "field/Dungeon.h"
+#include "platform/core/Ref.h"
 #include "platform/graphics/Label.h"
 #include "present/NovelTelopWindow.h"
 #include "tests/support/ScriptHarness.h"
@@ -34,8 +35,8 @@ protected:
     }
     NovelTelopWindow* open(const std::string& text, pf::Node* delegate = nullptr) {
         window = NovelTelopWindow::create(delegate ? delegate : field, text);
-        field->addChild(window, Dungeon::Z_WINDOW);
-        return window;
+        field->addChild(window.get(), Dungeon::Z_WINDOW);
+        return window.get();
     }
     std::string shown() const {
         const auto* label = dynamic_cast<const pf::Label*>(window->contentLayer->getChildByTag(window->messageSet.textTag));
@@ -51,7 +52,7 @@ protected:
 
     ScriptHarness h;
     Dungeon* field = nullptr;
-    NovelTelopWindow* window = nullptr;
+    pf::RefPtr<NovelTelopWindow> window;  // held, so that a closed window can still be asked
 };
 
 }  // namespace
