@@ -15,11 +15,11 @@ class KeptConnection {
 public:
     // The content database alone, read-only, as the script line fetch reads it.
     static KeptConnection contentAlone(const std::string& contentPath) {
-        return KeptConnection("file:" + contentPath + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        return KeptConnection("file:" + contentPath + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY);
     }
     // The content database with the player database attached as "save".
     static KeptConnection withSave(const std::string& contentPath, const std::string& savePath) {
-        KeptConnection kept("file:" + contentPath + "?mode=rw", SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+        KeptConnection kept("file:" + contentPath + "?mode=rw", SQLITE_OPEN_READWRITE);
         kept.exec("ATTACH DATABASE '" + savePath + "' AS save");
         return kept;
     }
@@ -42,7 +42,9 @@ public:
     }
 
 private:
+    // Used by one thread only, as the layer's own connections are, so SQLite need not lock them.
     KeptConnection(const std::string& uri, int flags) {
+        flags |= SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) fail("open " + uri);
     }
 

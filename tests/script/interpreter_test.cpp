@@ -63,22 +63,52 @@ TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn)
 }
 
 TEST(InterpreterTest, AJumpLoopRunsAtConstantDepthAndYieldsToTheNextFrameAfterItsLineLimit) {
+    constexpr size_t kBound = Dungeon::kScriptLinesPerFrame;
     ScriptHarness h;
     h.addRow(5, {"#ノベルテロップ:", "#ジャンプ:1\n条件:お金:お金<1"});
     ASSERT_NE(h.enter(), nullptr);
     pf::Log::clear();
     h.start(5);
-    EXPECT_EQ(h.tracedCount, 100000u);
-    EXPECT_TRUE(pf::Log::contains("ran 100000 lines without waiting"));
+    EXPECT_EQ(h.tracedCount, kBound);
+    EXPECT_TRUE(pf::Log::contains("ran " + std::to_string(kBound) + " lines in one frame without waiting"));
     for (const TracedLine& line : h.trace()) ASSERT_EQ(line.stackDepth, h.trace()[0].stackDepth);
     EXPECT_TRUE(h.field()->isEventRunning);
+
+    // Each frame runs as many lines again, and no more.
+    h.fixture().step(1);
+    EXPECT_EQ(h.tracedCount, 2 * kBound);
+    h.fixture().step(1);
+    EXPECT_EQ(h.tracedCount, 3 * kBound);
+    EXPECT_TRUE(h.field()->isEventRunning);
+
+    // A start in the same frame shares the frame's lines: it goes on at the next frame too.
+    h.start(5);
+    EXPECT_EQ(h.tracedCount, 3 * kBound);
 
     // The loop goes on at the next frame, where it now leaves through its end.
     h.fixture().game().money = 1;
     h.fixture().step(1);
-    EXPECT_GT(h.tracedCount, 100000u);
-    EXPECT_LE(h.tracedCount, 100003u);
+    EXPECT_GT(h.tracedCount, 3 * kBound);
+    EXPECT_LE(h.tracedCount, 3 * kBound + 3);
     EXPECT_FALSE(h.field()->isEventRunning);
+}
+
+TEST(InterpreterTest, ALoopOfImmediateLinesUnderTheBoundRunsInOneFrame) {
+    constexpr int kRows = 10;
+    const int rounds = (Dungeon::kScriptLinesPerFrame - 1) / kRows;  // the ending empty line fits as well
+    ScriptHarness h;
+    std::vector<std::string> lines(kRows - 1, "#ノベルテロップ:");
+    lines[0] = "#変数:%回数%\n値:1\n追記:数値";
+    lines.push_back("#ジャンプ:1\n条件:変数:%回数%<" + std::to_string(rounds));
+    h.addRow(5, lines);
+    ASSERT_NE(h.enter(), nullptr);
+    pf::Log::clear();
+    const int64_t before = pf::Director::instance().elapsedMicros();
+    h.start(5);
+    EXPECT_EQ(pf::Director::instance().elapsedMicros(), before);
+    EXPECT_FALSE(h.field()->isEventRunning);
+    EXPECT_EQ(h.tracedCount, size_t(rounds * kRows + 1));
+    EXPECT_FALSE(pf::Log::contains("without waiting"));
 }
 
 TEST(InterpreterTest, AStepAskedForInsideAHandlerWaitsUntilTheHandlerHasReturned) {
