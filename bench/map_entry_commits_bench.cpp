@@ -25,26 +25,16 @@ namespace {
 constexpr int kSide = 20;
 constexpr int kEvents = 100;
 
-// Commits made to a database file so far: the change counter in its header.
-std::uint32_t commitsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    unsigned char counter[4] = {};
-    file.seekg(24);
-    file.read(reinterpret_cast<char*>(counter), 4);
-    return std::uint32_t(counter[0]) << 24 | std::uint32_t(counter[1]) << 16 | std::uint32_t(counter[2]) << 8 |
-           counter[3];
-}
-
 // Builds the scene the entry makes, counting commits; its destruction is not timed.
 void enterRepeatedly(benchmark::State& state, const testenv::FieldFixture& fixture) {
     const std::string save = fixture.content().saveDbPath();
     std::uint32_t commits = 0;
     for (auto _ : state) {
         auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        const std::uint32_t before = commitsOf(save);
+        const std::uint32_t before = testenv::ContentFixture::commitCount(save);
         benchmark::DoNotOptimize(Dungeon::createScene());
         state.PauseTiming();
-        commits += commitsOf(save) - before;
+        commits += testenv::ContentFixture::commitCount(save) - before;
         pool.reset();
         state.ResumeTiming();
     }

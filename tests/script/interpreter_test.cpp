@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/DataBase.h"
 #include "data/GameRecords.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
@@ -213,6 +217,51 @@ TEST(InterpreterTest, TheFetchReadsOneColumnAndGivesAnEmptyLineForWhatItCannotRe
     h.start(5);
     EXPECT_EQ(h.lines(), (std::vector<std::string>{""}));
     EXPECT_FALSE(field->isEventRunning);
+}
+
+// The next line of a waiting script comes from the content as it is then, however it was
+// replaced.
+TEST(InterpreterTest, TheContentReplacedBetweenTwoLinesOfARunningScriptGivesTheNewSecondLine) {
+    const std::string newLine = "#l2 new" + std::string(8000, 'x');  // a larger file
+    struct Case {
+        const char* name;
+        std::function<void(const testenv::ContentFixture&, const std::string& bytes)> replace;
+    };
+    const Case cases[] = {
+        {"renamed over from outside",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             const std::string path = content.workingDbPath();
+             std::ofstream(path + ".new", std::ios::binary) << bytes;
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"written over in place from outside",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             std::ofstream(content.workingDbPath(), std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"copied from a new package by the configuration step",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             std::ofstream(content.packagedDbPath(), std::ios::binary | std::ios::trunc) << bytes;
+             DataBase::init();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptHarness h;
+        h.addRow(5, {"#wait", "#l2 old"});
+        ASSERT_NE(h.enter(), nullptr);
+        h.start(5);
+        ASSERT_EQ(h.lines(), std::vector<std::string>{"#wait"});
+
+        const testenv::ContentFixture& content = h.fixture().content();
+        const std::string changed = content.rootDir() + "changed";
+        std::filesystem::copy_file(content.workingDbPath(), changed);
+        testenv::ContentFixture::execOn(changed, "UPDATE table_event SET event2 = '" + newLine + "' WHERE no = 5");
+        std::ifstream in(changed, std::ios::binary);
+        c.replace(content, std::string(std::istreambuf_iterator<char>(in), {}));
+
+        h.field()->feedBackEvent();
+        EXPECT_EQ(h.lines(), (std::vector<std::string>{"#wait", newLine}));
+    }
 }
 
 TEST(InterpreterTest, TheSaveWindowCommandWaitsForTheWindow) {
