@@ -448,8 +448,9 @@ public:
     // stepper, 0 outside any script step.
     int getStepDepth() const { return stepDepth; }
     // A script that never waits must not freeze the game: past this many lines in one frame the
-    // stepper goes on at the next frame. A count, so that runs stay deterministic.
-    static constexpr int kScriptLinesPerFrame = 10000;
+    // stepper goes on at the next frame. The shortest such loop takes about a quarter of a frame
+    // for them; a count, so that runs stay deterministic.
+    static constexpr int kScriptLinesPerFrame = 1000;
 
     // ---- interpreter: jumps and command conditions ----
 
