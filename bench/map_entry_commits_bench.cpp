@@ -1,7 +1,8 @@
 // Map entry with conditions that read the player database against the same map with conditions
 // that read the running game, and entering the sample map with the commits it makes.
 //
-// The map: 20 x 20 tiles, 100 events, each with one enable condition that holds.
+// The map: 100 events, each with one enable condition that holds, on a map of 20 x 20 tiles in one
+// layer or of 100 x 100 tiles in three (the benchmark's argument).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kSide = 20;
 constexpr int kEvents = 100;
 
 // Builds the scene the entry makes, counting commits; its destruction is not timed.
@@ -41,15 +41,22 @@ void enterRepeatedly(benchmark::State& state, const testenv::FieldFixture& fixtu
     state.counters["commits"] = benchmark::Counter(double(commits), benchmark::Counter::kAvgIterations);
 }
 
-// The map with the condition of event `no` given by `condition`.
+// The map of the side given by the benchmark's argument, with the condition of event `no` given by
+// `condition`.
 void enterConditionMap(benchmark::State& state, const std::function<std::string(int no)>& condition) {
+    const int side = int(state.range(0));
     testenv::FieldFixture f;
-    f.writeMap("field.tmx", kSide, kSide, {testenv::filledLayer("bg", kSide, kSide, 1)});
+    std::vector<testenv::MapLayer> layers = {testenv::filledLayer("bg", side, side, 1)};
+    if (side > 20) {
+        layers.push_back(testenv::filledLayer("obj", side, side, 3));
+        layers.push_back(testenv::filledLayer("hit", side, side, 0));
+    }
+    f.writeMap("field.tmx", side, side, layers);
     f.addMap({});
     f.writeImage("npc.png", 64, 128);
     for (int no = 1; no <= kEvents; ++no) {
         testenv::EventRow row;
-        row.no = no, row.posX = no % kSide, row.posY = no / kSide;
+        row.no = no, row.posX = no % 20, row.posY = no / 20;
         row.enableCondition = condition(no);
         row.lines = {"#メッセージ:\nテキスト:やあ"};
         f.addEvent(row);
@@ -65,12 +72,12 @@ void enterConditionMap(benchmark::State& state, const std::function<std::string(
 void BM_MapEntryWithDatabaseConditions(benchmark::State& state) {
     enterConditionMap(state, [](int no) { return "フラグ:f" + std::to_string(no) + "==1"; });
 }
-BENCHMARK(BM_MapEntryWithDatabaseConditions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEntryWithDatabaseConditions)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_MapEntryWithMemoryConditions(benchmark::State& state) {
     enterConditionMap(state, [](int) { return std::string("お金:お金>=0"); });
 }
-BENCHMARK(BM_MapEntryWithMemoryConditions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEntryWithMemoryConditions)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

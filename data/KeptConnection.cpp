@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -86,9 +87,10 @@ sqlite3_stmt* KeptConnection::borrow(const std::string& sql) {
         return nullptr;
     }
     if (!statement) return nullptr;  // only white space or comments
-    if (found == cached_.end() && cached_.size() < kMaxCachedStatements) {
-        CachedStatement& entry = cached_[sql];
-        entry = {statement, true};
+    // A new statement at a cached one's address shows that a caller finalized that one itself.
+    if (const auto held = cachedByHandle_.find(statement); held != cachedByHandle_.end()) forget(held);
+    if (!cached_.count(sql) && cached_.size() < kMaxCachedStatements) {
+        auto& entry = *cached_.try_emplace(sql, CachedStatement{statement, true, sqlite3_sql(statement)}).first;
         cachedByHandle_[statement] = &entry;
         ++lent_;
     } else {
@@ -98,30 +100,69 @@ sqlite3_stmt* KeptConnection::borrow(const std::string& sql) {
 }
 
 void KeptConnection::giveBack(sqlite3_stmt* statement) {
-    // The reset repeats the error of a failed step.
-    if (sqlite3_reset(statement) != SQLITE_OK) failed_ = true;
-    sqlite3_clear_bindings(statement);
-    const auto cached = cachedByHandle_.find(statement);
-    if (cached != cachedByHandle_.end()) {
-        if (cached->second->lent) --lent_;
-        cached->second->lent = false;
+    const auto extra = std::find(extras_.begin(), extras_.end(), statement);
+    if (extra != extras_.end()) {
+        extras_.erase(extra);
+        finalize(statement);
         return;
     }
-    extras_.erase(std::remove(extras_.begin(), extras_.end(), statement), extras_.end());
-    sqlite3_finalize(statement);
+    const auto held = cachedByHandle_.find(statement);
+    if (held != cachedByHandle_.end() && isCachedText(held->second->second, statement)) {
+        reset(held->second->second);
+        return;
+    }
+    if (held != cachedByHandle_.end()) forget(held);  // another statement where a finalized one was
+    finalize(statement);
 }
 
+bool KeptConnection::isCachedText(const CachedStatement& entry, sqlite3_stmt* statement) {
+    return entry.preparedText == sqlite3_sql(statement);
+}
+
+void KeptConnection::reset(CachedStatement& entry) {
+    // The reset repeats the error of a failed step.
+    if (sqlite3_reset(entry.statement) != SQLITE_OK) failed_ = true;
+    sqlite3_clear_bindings(entry.statement);
+    if (entry.lent) --lent_;
+    entry.lent = false;
+}
+
+void KeptConnection::finalize(sqlite3_stmt* statement) {
+    if (sqlite3_finalize(statement) != SQLITE_OK) failed_ = true;
+}
+
+KeptConnection::CachedByHandle::iterator KeptConnection::forget(CachedByHandle::iterator held) {
+    if (held->second->second.lent) --lent_;
+    cached_.erase(held->second->first);
+    return cachedByHandle_.erase(held);
+}
+
+// Statements the operation did not give back: reset when still there, forgotten when a caller
+// finalized them itself.
 void KeptConnection::returnWhatTheOperationLeft() {
-    if (lent_ > 0) {
-        for (auto& [sql, entry] : cached_) {
-            if (entry.lent) giveBack(entry.statement);
+    if (lent_ > 0 || !extras_.empty()) {
+        std::unordered_set<sqlite3_stmt*> live;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) live.insert(s);
+        for (sqlite3_stmt* extra : extras_) {
+            if (live.count(extra)) finalize(extra);
+        }
+        extras_.clear();
+        for (auto held = cachedByHandle_.begin(); held != cachedByHandle_.end();) {
+            CachedStatement& entry = held->second->second;
+            if (!entry.lent) {
+                ++held;
+            } else if (live.count(entry.statement) && isCachedText(entry, entry.statement)) {
+                reset(entry);
+                ++held;
+            } else {
+                held = forget(held);
+            }
         }
     }
-    while (!extras_.empty()) giveBack(extras_.back());
     finalizeStrangers();
 }
 
-// Statements prepared on the connection past the cache, and never finalised, would pile up and
+// Statements prepared on the connection past the cache, and never finalized, would pile up and
 // could hold a read lock; they go at the end of their operation, as they went with the
 // connection before.
 void KeptConnection::finalizeStrangers() {

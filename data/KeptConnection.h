@@ -2,7 +2,7 @@
 //
 // Only DataBase uses this. An operation borrows the connection (`beginOperation`), borrows and
 // gives back statements by their SQL text, and ends (`endOperation`): whatever the operation left
-// is reset or finalised, a transaction it left open is rolled back, and the connection is closed
+// is reset or finalized, a transaction it left open is rolled back, and the connection is closed
 // when one of its statements failed or a drop was asked for while it was in use. The connection
 // remembers the state of the files it was opened on; `serves` tells whether those files are still
 // the same, so a file replaced or changed behind its back is never read through it.
@@ -58,7 +58,9 @@ public:
     // A prepared statement for the text: the cached one when it is free, otherwise a new one.
     // Null when the text does not prepare.
     sqlite3_stmt* borrow(const std::string& sql);
-    // Resets a borrowed statement for its next use; one the cache does not hold is finalised.
+    // Resets a borrowed statement for its next use; one the cache does not hold is finalized.
+    // A caller may also have finalized a borrowed statement itself, as it could with a statement
+    // of its own: the cache then forgets it at the end of the operation.
     void giveBack(sqlite3_stmt* statement);
     // A statement failed: the connection is closed when the operation ends.
     void noteFailure() { failed_ = true; }
@@ -72,8 +74,17 @@ private:
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
         bool lent = false;
+        // The text SQLite kept of it: tells the statement from another one at its address.
+        std::string preparedText;
     };
+    using Cache = std::unordered_map<std::string, CachedStatement>;
+    using CachedByHandle = std::unordered_map<sqlite3_stmt*, Cache::value_type*>;
 
+    static bool isCachedText(const CachedStatement& entry, sqlite3_stmt* statement);
+    void reset(CachedStatement& entry);
+    void finalize(sqlite3_stmt* statement);
+    // Drops the entry from the cache; the next entry.
+    CachedByHandle::iterator forget(CachedByHandle::iterator held);
     void returnWhatTheOperationLeft();
     void finalizeStrangers();
     static int onWrite(void* connection);
@@ -82,8 +93,8 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<std::string> paths_;
     FileVersions versions_;
-    std::unordered_map<std::string, CachedStatement> cached_;
-    std::unordered_map<sqlite3_stmt*, CachedStatement*> cachedByHandle_;
+    Cache cached_;
+    CachedByHandle cachedByHandle_;
     // Borrowed statements outside the cache: a text already lent, or a cache that is full.
     std::vector<sqlite3_stmt*> extras_;
     int lent_ = 0;

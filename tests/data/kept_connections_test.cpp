@@ -312,6 +312,20 @@ TEST_F(KeptConnectionsTest, WhatAnOperationLeavesOpenEndsWithTheOperation) {
     DataBase::resetStmt(&first);
     DataBase::closeDb(db, &second);
     EXPECT_EQ(readColumn(sql), Rows{"x"});
+
+    // A caller may finalize a statement itself, as it could when every open prepared its own;
+    // the same text serves again, in the same operation and in the next.
+    for (int operation = 0; operation < 2; ++operation) {
+        ASSERT_TRUE(DataBase::openDb(&db));
+        for (int use = 0; use < 2; ++use) {
+            ASSERT_TRUE(DataBase::runSql(db, &statement, sql));
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        DataBase::closeDb(db, &statement);
+    }
+    EXPECT_EQ(readColumn(sql), Rows{"x"});
 }
 
 // A nested open gets a connection of its own, as every open did before: it sees what is
