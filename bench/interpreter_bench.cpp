@@ -1,7 +1,8 @@
 // The interpreter's speed: immediate lines end to end (one fetch per line from the content
 // database) against their floor (the same cells selected on a connection the benchmark keeps, and
 // the same handlers called directly), one fetch against one select of the same cell, the lines
-// dispatched from memory, and the frame rate of a map whose script loops without ever waiting.
+// dispatched from memory, and the frame rate of a map whose script loops without ever waiting
+// beside that of the same map with no script running.
 //
 // The immediate command is "#ノベルテロップ:", which does nothing but continue; row 5 closes with
 // a jump back to its first line while the running game has no money. Row 6 is the shortest loop
@@ -166,5 +167,14 @@ void BM_FrameOfALoopThatNeverWaits(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FrameOfALoopThatNeverWaits)->Unit(benchmark::kMillisecond);
+
+// The same frame with no script running: what a frame costs besides the interpreter.
+void BM_FrameOfTheIdleField(benchmark::State& state) {
+    testenv::ScriptHarness& h = loopField();
+    NoObserver quiet;
+    for (auto _ : state) h.fixture().step(1);
+    state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FrameOfTheIdleField)->Unit(benchmark::kMillisecond);
 
 }  // namespace

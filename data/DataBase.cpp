@@ -374,6 +374,7 @@ bool onOwnerThread() { return connections().owner.load(std::memory_order_relaxed
 
 // The first thread to open a connection becomes the owner.
 bool claimOwnership() {
+    if (onOwnerThread()) return true;
     std::thread::id none;
     connections().owner.compare_exchange_strong(none, std::this_thread::get_id());
     return onOwnerThread();
