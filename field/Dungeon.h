@@ -44,6 +44,10 @@ class TouchListener;
 
 class CEvent;
 
+namespace effect {
+struct StepKeys;
+}
+
 class Dungeon : public pf::ColorLayer {
 public:
     using ANODE = RouteNode;
@@ -951,9 +955,14 @@ private:
 
     // ---- effects on events and shadows, map information, screen ----
 
-    // The step chains, going on with `done` after the last step.
-    void doEventEffect(int index, const std::vector<std::string>& steps, const std::function<void()>& done);
-    void doEventShadowEffect(int index, const std::vector<std::string>& steps, const std::function<void()>& done);
+    // One step of each effect command: `next` goes on with the command, `end` ends it.
+    void doEventEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                           const std::function<void()>& end);
+    void doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                 const std::function<void()>& end);
+    // Runs a line's steps from the first through the executor; a line without steps goes on.
+    void runEffectSteps(const std::string& line, const std::string& keyword,
+                        void (Dungeon::*executor)(int, std::vector<std::string>&));
     // The events of a stop command's "誰:" list, each piece one event without a default.
     std::vector<CEvent*> getRepeatStopTargets(const std::string& line) const;
     // The tiles of "x:"/"y:" and "xy:", in that order; every tile of the grid without them.

@@ -104,6 +104,18 @@ unsigned passesToReach(float total, float passSeconds) {
     return passes;
 }
 
+// ---- the steps of a command ----
+
+void runStepChain(int index, std::vector<std::string> steps, StepRunner runStep, std::function<void()> end) {
+    if (index < 0 || size_t(index) >= steps.size()) {
+        end();
+        return;
+    }
+    const StepKeys keys(steps[size_t(index)]);
+    const std::function<void()> next = [index, steps, runStep, end] { runStepChain(index + 1, steps, runStep, end); };
+    runStep(keys, next, end);
+}
+
 // ---- one step ----
 
 Look Look::of(const pf::Node& node) {

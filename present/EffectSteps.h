@@ -90,6 +90,15 @@ bool takesTime(float seconds);
 // sum; none for a total of 0 or less and for passes that take no time (they would never reach it).
 unsigned passesToReach(float total, float passSeconds);
 
+// ---- the steps of a command ----
+
+// Carries out one step: `next` goes on with the command (the following step, or the end after
+// the last), `end` ends the command at once (a step that has no target).
+using StepRunner =
+    std::function<void(const StepKeys& keys, const std::function<void()>& next, const std::function<void()>& end)>;
+// Runs step `index` of the list with `runStep`; past the last step (or before the first) `end` runs.
+void runStepChain(int index, std::vector<std::string> steps, StepRunner runStep, std::function<void()> end);
+
 // ---- one step ----
 
 // The look a step starts from and a stopped repeat goes back to.

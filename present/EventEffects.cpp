@@ -66,18 +66,21 @@ pf::FiniteAction* floatingFor(float seconds) {
 
 }  // namespace
 
-void Dungeon::doEventEffect(int index, std::vector<std::string>& steps) { doEventEffect(index, steps, continueAfterWait()); }
+void Dungeon::doEventEffect(int index, std::vector<std::string>& steps) {
+    effect::runStepChain(
+        index, steps,
+        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>& end) {
+            doEventEffectStep(keys, next, end);
+        },
+        continueAfterWait());
+}
 
-void Dungeon::doEventEffect(int index, const std::vector<std::string>& steps, const std::function<void()>& done) {
-    if (index < 0 || size_t(index) >= steps.size()) {
-        done();
-        return;
-    }
-    const effect::StepKeys keys(steps[size_t(index)]);
+void Dungeon::doEventEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                const std::function<void()>& end) {
     CEvent* target = getEventFromWhoStr(keys.value("誰:"), currentEvent);
     if (!target) {
         pf::Log::line("#エフェクト: \"" + keys.value("誰:") + "\" names no event; the effect ends");
-        done();
+        end();
         return;
     }
     effect::Step step(*target, keys);
@@ -96,9 +99,7 @@ void Dungeon::doEventEffect(int index, const std::vector<std::string>& steps, co
     if (keys.isDefault) step.backToDefaultLook();
 
     const bool isOneShot = keys.has("跳躍:") || keys.has("揺らす:");
-    step.run(isOneShot ? ACTION_TAG_EVENT_JUMP : pf::Action::kNoTag, [this, index, steps, done] {
-        doEventEffect(index + 1, steps, done);
-    });
+    step.run(isOneShot ? ACTION_TAG_EVENT_JUMP : pf::Action::kNoTag, next);
 }
 
 void Dungeon::waitingEffectStop(std::vector<CEvent*>& targets) {

@@ -86,20 +86,21 @@ void backToDefault(effect::Step& step, CEvent& event) {
 }  // namespace
 
 void Dungeon::doEventShadowEffect(int index, std::vector<std::string>& steps) {
-    doEventShadowEffect(index, steps, continueAfterWait());
+    effect::runStepChain(
+        index, steps,
+        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>& end) {
+            doEventShadowEffectStep(keys, next, end);
+        },
+        continueAfterWait());
 }
 
-void Dungeon::doEventShadowEffect(int index, const std::vector<std::string>& steps, const std::function<void()>& done) {
-    if (index < 0 || size_t(index) >= steps.size()) {
-        done();
-        return;
-    }
-    const effect::StepKeys keys(steps[size_t(index)]);
+void Dungeon::doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                      const std::function<void()>& end) {
     CEvent* event = getEventFromWhoStr(keys.value("誰:"), currentEvent);
     // An event without a shadow counts as no target: there is nothing to animate.
     if (!event || !event->shadow) {
         pf::Log::line("#影エフェクト: \"" + keys.value("誰:") + "\" names no event with a shadow; the effect ends");
-        done();
+        end();
         return;
     }
     effect::Step step(*event->shadow, keys);
@@ -114,7 +115,7 @@ void Dungeon::doEventShadowEffect(int index, const std::vector<std::string>& ste
     if (keys.has("追尾:")) event->isShadowPositionIgnored = keys.value("追尾:") == "しない";
     if (keys.isDefault) backToDefault(step, *event);
 
-    step.run(pf::Action::kNoTag, [this, index, steps, done] { doEventShadowEffect(index + 1, steps, done); });
+    step.run(pf::Action::kNoTag, next);
 }
 
 void Dungeon::waitingShadowEffectStop(std::vector<pf::Sprite*>& shadows) {

@@ -24,14 +24,17 @@ std::vector<CEvent*> Dungeon::getRepeatStopTargets(const std::string& line) cons
     return targets;
 }
 
-void Dungeon::runEventEffect(const std::string& line) {
-    std::vector<std::string> steps = effect::splitSteps(line, kEffect);
+void Dungeon::runEffectSteps(const std::string& line, const std::string& keyword,
+                             void (Dungeon::*executor)(int, std::vector<std::string>&)) {
+    std::vector<std::string> steps = effect::splitSteps(line, keyword);
     if (steps.empty()) {
         feedBackEvent();
         return;
     }
-    doEventEffect(0, steps);
+    (this->*executor)(0, steps);
 }
+
+void Dungeon::runEventEffect(const std::string& line) { runEffectSteps(line, kEffect, &Dungeon::doEventEffect); }
 
 void Dungeon::runEventEffectStop(const std::string& line) {
     effect::stopRepeats<CEvent>(
@@ -40,12 +43,7 @@ void Dungeon::runEventEffectStop(const std::string& line) {
 }
 
 void Dungeon::runEventShadowEffect(const std::string& line) {
-    std::vector<std::string> steps = effect::splitSteps(line, kShadowEffect);
-    if (steps.empty()) {
-        feedBackEvent();
-        return;
-    }
-    doEventShadowEffect(0, steps);
+    runEffectSteps(line, kShadowEffect, &Dungeon::doEventShadowEffect);
 }
 
 void Dungeon::runEventShadowEffectStop(const std::string& line) {

@@ -43,7 +43,9 @@ struct Village {
         f.game().map_name = "village";
         f.game().map_pos_x = x, f.game().map_pos_y = y;
     }
-    bool enter() {
+    // Frames are drawn from the entry on.
+    bool enter(fixtures::GameDrawing& drawing) {
+        drawing.attach();
         field = h.enter();
         if (!field) return false;
         h.advance(2);  // the map name fades in
@@ -89,8 +91,7 @@ TEST(EffectsDrawing, TheFairysFlashGlowAndSpell) {
     ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         Village v(16, 9);
-        drawing.attach();
-        ASSERT_TRUE(v.enter());
+        ASSERT_TRUE(v.enter(drawing));
         const pf::Vec2 grass = v.screenPointOfTile(14, 4);
         const pf::Color4B plainGrass = pixelAt(drawing.frame(), grass.x, grass.y);
         v.h.start(161);
@@ -142,8 +143,7 @@ TEST(EffectsDrawing, TheCrystalOpensTheFence) {
     ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     {
         Village v(20, 10);
-        drawing.attach();
-        ASSERT_TRUE(v.enter());
+        ASSERT_TRUE(v.enter(drawing));
         EXPECT_GT(v.field->mapData[11][22], 0) << "the fence blocks";
         const pf::Vec2 gate = v.screenPointOfTile(22, 11);
         const pf::Rect gateCell(gate.x - 16, gate.y - 16, 32, 32);

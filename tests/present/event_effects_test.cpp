@@ -27,11 +27,8 @@ struct EffectField {
 
     EffectField() { h.fixture().writeImage("npc.png", 64, 128); }
     Dungeon* run(const Lines& lines) {
-        h.addRow(1, lines, 3, 3);
         h.addRow(2, {"#wait"}, 5, 5);
-        field = h.enter();
-        if (field) h.start(1);
-        return field;
+        return field = h.play(1, lines, 3, 3);
     }
     CEvent* event(int no = 1) const { return field->getEvent(no); }
     void step(int updates = 1) { h.fixture().step(updates); }

@@ -27,12 +27,7 @@ struct ShadowField {
         h.fixture().game().map_pos_x = 1;
         h.fixture().game().map_pos_y = 1;
     }
-    Dungeon* run(const Lines& lines) {
-        h.addRow(1, lines, 3, 3);
-        field = h.enter();
-        if (field) h.start(1);
-        return field;
-    }
+    Dungeon* run(const Lines& lines) { return field = h.play(1, lines, 3, 3); }
     CEvent* event() const { return field->getEvent(1); }
     CEvent* player() const { return field->player; }
     void step(int updates = 1) { h.fixture().step(updates); }

@@ -38,12 +38,7 @@ struct MapInfoField {
         h.fixture().game().map_pos_x = 2;
         h.fixture().game().map_pos_y = 1;
     }
-    Dungeon* run(const Lines& lines) {
-        h.addRow(1, lines, 0, 0);
-        field = h.enter();
-        if (field) h.start(1);
-        return field;
-    }
+    Dungeon* run(const Lines& lines) { return field = h.play(1, lines, 0, 0); }
     pf::Sprite* tile(int x, int y) const { return field->tiledMap->getLayer("obj")->getTileAt(x, y); }
     // The tiles of "obj" that are hidden.
     Tiles hidden() const {

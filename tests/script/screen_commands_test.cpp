@@ -29,12 +29,7 @@ struct ScreenField {
         h.fixture().game().map_pos_x = 2;
         h.fixture().game().map_pos_y = 3;
     }
-    Dungeon* run(const Lines& lines) {
-        h.addRow(1, lines);
-        field = h.enter();
-        if (field) h.start(1);
-        return field;
-    }
+    Dungeon* run(const Lines& lines) { return field = h.play(1, lines); }
     void step(int updates = 1) { h.fixture().step(updates); }
     pf::Vec2 mapPosition() const { return field->tiledMap->getPosition(); }
     std::vector<pf::Node*> flashLayers() const {
