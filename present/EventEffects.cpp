@@ -3,6 +3,7 @@
 // look and its tile back. The step vocabulary and the repeat protocol are effect::Step's.
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
@@ -67,12 +68,7 @@ pf::FiniteAction* floatingFor(float seconds) {
 }  // namespace
 
 void Dungeon::doEventEffect(int index, std::vector<std::string>& steps) {
-    effect::runStepChain(
-        index, steps,
-        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>& end) {
-            doEventEffectStep(keys, next, end);
-        },
-        continueAfterWait());
+    effect::runStepChain(index, steps, std::bind_front(&Dungeon::doEventEffectStep, this), continueAfterWait());
 }
 
 void Dungeon::doEventEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,

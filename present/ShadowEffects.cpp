@@ -1,6 +1,8 @@
 // The effect executor of the ground shadows of events: fades, tints and sizes of the shadow, and
 // the four switches by which it stops following its event's position, visibility, scale and
 // opacity. It runs as the event effect does (effect::Step), on the shadow sprite.
+#include <functional>
+
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
@@ -86,12 +88,7 @@ void backToDefault(effect::Step& step, CEvent& event) {
 }  // namespace
 
 void Dungeon::doEventShadowEffect(int index, std::vector<std::string>& steps) {
-    effect::runStepChain(
-        index, steps,
-        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>& end) {
-            doEventShadowEffectStep(keys, next, end);
-        },
-        continueAfterWait());
+    effect::runStepChain(index, steps, std::bind_front(&Dungeon::doEventShadowEffectStep, this), continueAfterWait());
 }
 
 void Dungeon::doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
