@@ -202,6 +202,23 @@ TEST(EventEffectsTest, AStepNamingNoEventEndsTheCommandAndTheScriptGoesOn) {
     EXPECT_EQ(f.event(2)->getOpacity(), 255) << "the steps after it are dropped";
 }
 
+TEST(EventEffectsTest, AWaitCutShortOrAScriptEndedMeanwhileIsNotMovedOnByTheEffect) {
+    for (const bool byJumpButton : {true, false}) {
+        SCOPED_TRACE(byJumpButton ? "cut short" : "ended");
+        EffectField f;
+        ASSERT_NE(f.run({"#エフェクト:\n透明:0\n時間:0.5", "#wait"}), nullptr);
+        f.step(20);
+        if (byJumpButton) {
+            f.field->cancelWaits();
+        } else {
+            f.field->endEvent();
+        }
+        f.step(50);
+        EXPECT_EQ(f.event()->getOpacity(), 0) << "the effect itself plays on";
+        EXPECT_FALSE(f.h.ran("#wait"));
+    }
+}
+
 TEST(EventEffectsTest, AKeywordWithoutStepsGoesOnAtOnce) {
     EffectField f;
     ASSERT_NE(f.run({"#エフェクト:", "#wait"}), nullptr);
