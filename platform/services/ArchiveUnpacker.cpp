@@ -58,7 +58,10 @@ private:
         const bool folder = !name.empty() && name.back() == '/';
         if (folder) name.pop_back();
         const std::string installed = installFolder_.empty() ? name : installFolder_ + "/" + name;
-        if (const std::string problem = assetPathProblem(installed); !problem.empty()) return fail(error, name, problem);
+        // The name on its own first, so the message names the rule it breaks there.
+        std::string problem = assetPathProblem(name);
+        if (problem.empty()) problem = assetPathProblem(installed);
+        if (!problem.empty()) return fail(error, name, problem);
         if (isLink(info)) return fail(error, name, "a symbolic link");
         if (info.flag & 1) return fail(error, name, "encrypted");
         if (!seen_.insert(name).second) return fail(error, name, "listed twice");
