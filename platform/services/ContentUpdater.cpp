@@ -85,7 +85,7 @@ public:
         queue_.push({std::nullopt, [line] { Log::line("content update: " + line); }});
     }
 
-    // The whole body of `location`, at most `maxBytes`.
+    // The whole body of a manifest at `location`, at most kMaxManifestBytes.
     bool fetchText(const std::string& location, std::string& body, std::string& error) {
         body.clear();
         ContentTransport* transport = transportFor(location, error);

@@ -23,6 +23,7 @@
 // removes "_temp", switches the local manifest and the search paths, then sends code 8.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

@@ -41,14 +41,14 @@ protected:
     std::string storageText(const std::string& path) const { return readBytes(world.storageDir() + path); }
     bool isHttp() const { return GetParam() == UpdateTransport::Http; }
 
-    // The remote file cannot be fetched until restoreRemote: a 404 over HTTP, a missing file on disk.
-    void breakRemote(const std::string& path) {
-        if (isHttp()) world.server()->setFault(path, LoopbackServer::Fault::NotFound);
+    // The next fetch of the remote file fails: a 404 once over HTTP, a file missing on disk until
+    // restoreRemote.
+    void breakRemoteOnce(const std::string& path) {
+        if (isHttp()) world.server()->setFault(path, LoopbackServer::Fault::NotFound, 1);
         else fs::rename(world.remoteDir() + path, world.remoteDir() + path + ".away");
     }
     void restoreRemote(const std::string& path) {
-        if (isHttp()) world.server()->clearFaults();
-        else fs::rename(world.remoteDir() + path + ".away", world.remoteDir() + path);
+        if (!isHttp()) fs::rename(world.remoteDir() + path + ".away", world.remoteDir() + path);
     }
 
     // A check that reports 3, then the update to its end.
@@ -176,7 +176,7 @@ TEST_P(ContentUpdaterTest, DownloadAgainFetchesOnlyTheFailedFiles) {
     world.package("1.0");
     world.publish("2.0", {{"a", "1"}, {"b", "22"}, {"c", "333"}});
     world.makeUpdater();
-    breakRemote("assets/b");
+    breakRemoteOnce("assets/b");
     bool projectManifestAtFailure = false;
     bool bInstalledAtFailure = true;
     world.onEvent = [&](const pf::ContentUpdateEvent& event) {
@@ -201,6 +201,17 @@ TEST_P(ContentUpdaterTest, DownloadAgainFetchesOnlyTheFailedFiles) {
         EXPECT_EQ(world.requests("assets/c"), 1);
     }
     EXPECT_TRUE(pf::Log::contains("content update: asset \"b\" failed: cannot fetch"));
+}
+
+TEST_P(ContentUpdaterTest, AnArchiveThatCannotBeUnpackedCountsAsAFailedFile) {
+    world.package("1.0");
+    world.publish("2.0", {{"a", "1"}, {"b.zip", "not an archive"}}, {"b.zip"});
+    world.makeUpdater();
+    checkAndUpdate();
+    EXPECT_EQ(world.events, (std::vector<std::string>{"6 50.00 a", "5 50.00", "10 50.00 b.zip", "7 50.00 b.zip",
+                                                      "5 50.00", "9 50.00"}));
+    EXPECT_FALSE(inStorage("a"));
+    EXPECT_FALSE(inStorage("_temp/staged/1")) << "a failed file leaves nothing staged";
 }
 
 TEST_P(ContentUpdaterTest, AnUpdateWithNothingChangedInstallsAtOnce) {
