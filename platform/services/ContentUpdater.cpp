@@ -531,38 +531,35 @@ bool refusedWhileBusy(bool busy, const char* operation) {
 void ContentUpdater::checkUpdate() {
     State& s = *state_;
     if (refusedWhileBusy(s.busy, "check")) return;
+    s.pending.reset();
     if (!s.local) {
+        // Nothing to fetch: the answer is queued at once, for the next frame.
         s.joinWorker();
         s.busy = true;
         s.startFrame = Director::instance().frameCount();
         s.queue.push(finalEvent(ContentUpdateCode::NoLocalManifest, 0, [&s] { s.busy = false; }));
         return;
     }
-    s.pending.reset();
     AdoptProject adopt = [&s](std::shared_ptr<const ContentManifest> project) { s.pending = std::move(project); };
     s.start([local = *s.local, adopt](Job& job) { return runCheck(job, local, adopt); });
 }
 
 void ContentUpdater::update() {
     State& s = *state_;
-    if (refusedWhileBusy(s.busy, "update")) return;
-    if (!s.pending) {
-        Log::line("content update: nothing to update: no check has found a newer version");
-        return;
-    }
+    if (!mayDownload("update")) return;
     s.wanted = changedAssets(*s.pending, s.local ? &*s.local : nullptr);
     s.staged.clear();
     startDownload(true);
 }
 
 void ContentUpdater::downloadFailedAssets() {
-    State& s = *state_;
-    if (refusedWhileBusy(s.busy, "download again")) return;
-    if (!s.pending) {
-        Log::line("content update: nothing to download again");
-        return;
-    }
-    startDownload(false);
+    if (mayDownload("download again")) startDownload(false);
+}
+
+bool ContentUpdater::mayDownload(const char* operation) {
+    if (refusedWhileBusy(state_->busy, operation)) return false;
+    if (!state_->pending) Log::write("content update: %s: no check has found a newer version", operation);
+    return state_->pending != nullptr;
 }
 
 void ContentUpdater::startDownload(bool fresh) {

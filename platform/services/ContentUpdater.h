@@ -102,6 +102,8 @@ private:
     // Stops the transfer, waits for the worker and drops what it queued.
     void cancel();
     void deliverQueued();
+    // False, with a log line, while busy or before a check has found a newer version.
+    bool mayDownload(const char* operation);
     // Fetches the wanted assets not staged yet; `fresh` for the first run of an update.
     void startDownload(bool fresh);
 

@@ -24,15 +24,8 @@ using testenv::UpdateTransport;
 
 namespace {
 
-std::string readBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testenv::readBytes;
+using testenv::writeBytes;
 
 // Every entry under `root` but the skipped folders, by relative path: its kind and its bytes or
 // link target. Links are listed, never followed.
@@ -82,6 +75,16 @@ void publishHostile(UpdateFixture& world, const std::string& projectManifest,
 // A row whose one bad path breaks a path rule.
 std::function<void(UpdateFixture&)> badPath(const std::string& pathJson) {
     return [pathJson](UpdateFixture& world) { publishHostile(world, projectWith(pathJson + ":" + asset(1, digestOf("x")))); };
+}
+
+// A link planted in the storage at `name`, then the row's remote content.
+std::function<void(UpdateFixture&)> plantedLink(const std::string& target, const std::string& name,
+                                                std::function<void(UpdateFixture&)> then) {
+    return [=](UpdateFixture& world) {
+        fs::create_directories(world.storageDir());
+        fs::create_symlink(target, world.storageDir() + name);
+        then(world);
+    };
 }
 
 std::function<void(UpdateFixture&)> badManifest(const std::string& text) {
@@ -174,27 +177,11 @@ TEST_P(HostileUpdateTest, HostileContentIsRefusedWithoutTouchingAnythingOutsideT
         {"listed twice", badPath("\"ok\""), 2, "asset \"ok\": listed twice"},
         {"file and folder", badPath("\"ok/inner\""), 2, "its folder \"ok\" is an asset too"},
         // ---- links planted in the storage ----
-        {"link folder in the storage",
-         [&](UpdateFixture& w) {
-             fs::create_directories(w.storageDir());
-             fs::create_directory_symlink(player + ".data", w.storageDir() + "maps");
-             badPath("\"maps/save\"")(w);
-         },
-         2, "asset \"maps/save\": \"maps\" is a symbolic link"},
-        {"link file in the storage",
-         [&](UpdateFixture& w) {
-             fs::create_directories(w.storageDir());
-             fs::create_symlink(player + ".data/save", w.storageDir() + "save");
-             badPath("\"save\"")(w);
-         },
-         2, "asset \"save\": \"save\" is a symbolic link"},
-        {"link staging folder",
-         [&](UpdateFixture& w) {
-             fs::create_directories(w.storageDir());
-             fs::create_directory_symlink(outside, w.storageDir() + "_temp");
-             w.publish("2", {{"ok", "ok"}});
-         },
-         1, "cannot write _temp/version.manifest"},
+        {"link folder in the storage", plantedLink(player + ".data", "maps", badPath("\"maps/save\"")), 2,
+         "asset \"maps/save\": \"maps\" is a symbolic link"},
+        {"link file in the storage", plantedLink(player + ".data/save", "save", badPath("\"save\"")), 2,
+         "asset \"save\": \"save\" is a symbolic link"},
+        {"link staging folder", plantedLink(outside, "_temp", badPath("\"x\"")), 1, "cannot write _temp/version.manifest"},
         {"storage is a link",
          [&](UpdateFixture& w) {
              fs::create_directory_symlink(outside, w.writableDir() + "assetsEx");

@@ -17,12 +17,17 @@ namespace fs = std::filesystem;
 
 namespace testenv {
 
-namespace {
+std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+namespace {
 
 std::string jsonText(const std::string& text) {
     std::string quoted = "\"";

@@ -80,6 +80,10 @@ private:
 
 std::string formatEvent(const pf::ContentUpdateEvent& event);
 
+// A whole file's bytes ("" when it cannot be read), and a file written with its folders.
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::string& bytes);
+
 // A packaged manifest at `version` whose remote copy is at `remoteBase` ("version.manifest",
 // "project.manifest", "assets/"), listing `files`.
 std::string localManifest(const std::string& version, const std::string& remoteBase, const ContentFiles& files);
