@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -112,10 +114,9 @@ private:
     std::map<std::string, std::unique_ptr<ContentTransport>> transports_;
 };
 
-// The first asset whose place in the storage cannot be written safely, as a log text.
+// The first asset whose place in the storage cannot be written safely, as a log text. (The
+// storage folder and "_temp" have been made, through no link, by then.)
 std::string storageProblem(const StorageFolder& storage, const ContentManifest& manifest) {
-    for (const std::string& fixed : {std::string(), kTemp})
-        if (std::string problem = storage.linkProblem(fixed); !problem.empty()) return "storage: " + problem;
     for (const ManifestAsset& asset : manifest.assets) {
         const std::string place = asset.zip ? folderOf(asset.path) : asset.path;
         if (std::string problem = storage.linkProblem(place); !problem.empty())
