@@ -73,31 +73,33 @@ struct CheckCase {
     std::function<void(UpdateFixture&)> setUp;
     std::string event;
     bool versionManifestInTemp;
-    bool projectManifestInTemp;
+    // What "_temp/project.manifest" holds at the event: the earlier unfinished download's
+    // ("unfinished"), the new one ("new"), or nothing ("").
+    std::string projectManifestInTemp;
 };
 
 TEST_P(ContentUpdaterTest, ACheckEndsWithOneEventAndLeavesTheManifestsTheSceneReads) {
     const CheckCase cases[] = {
-        {"not newer", [](UpdateFixture& w) { w.publish("1.0.0.0", {}); }, "4 0.00", true, false},
-        {"older", [](UpdateFixture& w) { w.publish("0.9", {}); }, "4 0.00", true, false},
-        {"newer", [](UpdateFixture& w) { w.publish("1.0.0.1", {{"a", "x"}}); }, "3 0.00", true, true},
-        {"no version manifest", [](UpdateFixture&) {}, "1 0.00", false, false},
+        {"not newer", [](UpdateFixture& w) { w.publish("1.0.0.0", {}); }, "4 0.00", true, ""},
+        {"older", [](UpdateFixture& w) { w.publish("0.9", {}); }, "4 0.00", true, ""},
+        {"newer", [](UpdateFixture& w) { w.publish("1.0.0.1", {{"a", "x"}}); }, "3 0.00", true, "new"},
+        {"no version manifest", [](UpdateFixture&) {}, "1 0.00", false, "unfinished"},
         {"version manifest not JSON",
-         [](UpdateFixture& w) { w.publishRaw("version.manifest", "{\"version\":"); }, "2 0.00", true, false},
+         [](UpdateFixture& w) { w.publishRaw("version.manifest", "{\"version\":"); }, "2 0.00", true, "unfinished"},
         {"numeric version", [](UpdateFixture& w) { w.publishRaw("version.manifest", "{\"version\":2}"); }, "2 0.00", true,
-         false},
+         "unfinished"},
         {"no project manifest",
          [](UpdateFixture& w) {
              w.publish("2", {});
              fs::remove(w.remoteDir() + "project.manifest");
          },
-         "1 0.00", true, false},
+         "1 0.00", true, "unfinished"},
         {"no local manifest",
          [](UpdateFixture& w) {
              fs::remove(w.packageDir() + "local.manifest");
              w.publish("2", {});
          },
-         "0 0.00", false, false},
+         "0 0.00", false, "unfinished"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,11 +108,13 @@ TEST_P(ContentUpdaterTest, ACheckEndsWithOneEventAndLeavesTheManifestsTheSceneRe
         world.events.clear();
         world.package("1.0.0.0");
         c.setUp(world);
+        writeBytes(world.storageDir() + "_temp/project.manifest", "unfinished");
         bool versionAtEvent = false;
-        bool projectAtEvent = false;
+        std::string projectAtEvent = "?";
         world.onEvent = [&](const pf::ContentUpdateEvent&) {
             versionAtEvent = inStorage("_temp/version.manifest");
-            projectAtEvent = inStorage("_temp/project.manifest");
+            projectAtEvent = inStorage("_temp/project.manifest") ? storageText("_temp/project.manifest") : "";
+            if (projectAtEvent.find("\"version\"") != std::string::npos) projectAtEvent = "new";
         };
         world.makeUpdater()->checkUpdate();
         EXPECT_TRUE(world.events.empty()) << "no event from inside the call";
@@ -205,6 +209,24 @@ TEST_P(ContentUpdaterTest, AnArchiveThatCannotBeUnpackedCountsAsAFailedFile) {
                                                       "5 50.00", "9 50.00"}));
     EXPECT_FALSE(inStorage("a"));
     EXPECT_FALSE(inStorage("_temp/staged/1")) << "a failed file leaves nothing staged";
+}
+
+TEST_P(ContentUpdaterTest, AnUpdateFromThePackageClearsWhatAnOlderDownloadLeft) {
+    // An older download than the package: its files would hide the package's once the storage is
+    // in front of the search paths again.
+    world.package("2.0", {{"a", "packaged"}});
+    writeBytes(world.storageDir() + "project.manifest", testenv::localManifest("1.0", world.remoteBase(), {{"a", "old"}}));
+    writeBytes(world.storageDir() + "a", "old");
+    writeBytes(world.storageDir() + "image/left.png", "old");
+    world.publish("2.1", {{"a", "packaged"}, {"b", "new"}});
+    world.makeUpdater();
+    EXPECT_EQ(world.updater()->getLocalVersion(), "2.0");
+    checkAndUpdate();
+    EXPECT_EQ(world.events.back(), "8 100.00");
+    EXPECT_FALSE(inStorage("a"));
+    EXPECT_FALSE(inStorage("image/left.png"));
+    EXPECT_EQ(pf::FileUtils::instance().getStringFromFile("a"), "packaged");
+    EXPECT_EQ(pf::FileUtils::instance().getStringFromFile("b"), "new");
 }
 
 TEST_P(ContentUpdaterTest, AnUpdateWithNothingChangedInstallsAtOnce) {
