@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -31,6 +32,7 @@ class Application;
 class ColorLayer;
 class Label;
 class Layer;
+class MenuItem;
 class Sprite;
 class TileLayer;
 class TiledMap;
@@ -168,17 +170,14 @@ public:
         void reset();
     };
 
-    // Observers of the interpreter, and what the executors still to come do until their own
-    // code lands (those offer their work to these hooks and do nothing else); tests record or
-    // act there. One set for the process, so that it is in place before `createScene` (whose
-    // init already dispatches the automatic event's first line). An empty hook does nothing.
+    // Observers of the interpreter; tests record or act there. One set for the process, so that
+    // it is in place before `createScene` (whose init already dispatches the automatic event's
+    // first line). An empty hook does nothing.
     struct ScriptHooks {
         std::function<bool(Dungeon& field, const std::string& line)> runLine;
         // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
         // the cursor: the who string and the line text as the command gave them.
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
-        std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
-        std::function<void(Dungeon& field)> nextTelop;
     };
     static ScriptHooks scriptHooks;
 
@@ -511,13 +510,16 @@ public:
     // The continue step under the name bound into `nextFuncs`.
     void runNextEvent();
     // The queued call-backs as one sequence of call-back actions on the field scene, so they run
-    // at a later action update; the queue is empty afterwards.
+    // at a later action update, unless the waits are cut short before; the queue is empty
+    // afterwards.
     void runNextFuncs();
     // A continue step for a wait that ends later (an action's or a capture's call-back): it does
     // nothing once the wait was cut short, by a jump button or the end of the script.
     std::function<void()> continueAfterWait();
-    // Cuts every pending wait short (a jump-button tap).
-    void cancelWaits() { ++waitGeneration; }
+    // Cuts every pending wait short (a jump-button tap): delays and other timed waits come to
+    // nothing, the walkers of a move command stop where they stand and a balloon waiting for a
+    // tap goes, so none of them moves the script on afterwards.
+    void cancelWaits();
     // Releases the menu-bar blocker.
     void setEnableMenuWindow();
 
@@ -556,7 +558,8 @@ public:
     // Places, moves and removes the standing portraits and their background from the style.
     void setupTachie();
     // A new portrait: the picture file, else the look of that event (on the map, else in the
-    // content database) in the cell "立ち絵向き:" names; null for an empty source or neither.
+    // content database) in the cell "立ち絵向き:" names, an empty source naming the player;
+    // null when it is neither.
     pf::Sprite* createTachie(const std::string& source, const std::string& direction);
     void effectText(const std::string& page);
     // One letter of the page; the typewriter's schedule.
@@ -589,6 +592,47 @@ public:
     // A label of the record's font and colour, as every script text is shown.
     static pf::Label* createTextLabel(const std::string& text, const STRUCT_MESSAGE_SET& set);
 
+    // ---- telops, choices, jump buttons and confirm dialogs ----
+
+    // The text-input window of the user-input command, a child of the field scene.
+    static constexpr int TAG_TEXT_INPUT_WINDOW = 21;
+    // The full-screen item that takes the taps of the first moments after a choice or a dialog.
+    static constexpr int Z_INPUT_BLOCK = 2000;
+
+    // "#テロップ:": the caption over the dimmed screen; the script goes on once it has closed,
+    // or at once when the next line appends to it ("追記:する") and the layer stays.
+    void runEventTelop(const std::string& line);
+    // Opens the telop layer, fading in; the seconds until it shows (0 when it was open).
+    float popUpTelopLayer();
+    // Shows one page, fading in above the bottom band; nothing once the telop no longer runs.
+    void effectTelop(const std::string& page);
+    // The next page, or the end of the telop.
+    void nextTelop();
+    // Fades out and removes every text of the telop layer.
+    void removeTelopMessage();
+    // Fades the layer out and removes it; the seconds until it is gone.
+    float popDownTelopLayer();
+
+    // "#選択肢:": one panel per option whose guards let it through; a tap jumps to its target.
+    void runEventChoice(const std::string& line);
+    // A new, empty choice panel on the HUD layer, bottom on the bottom band, unfolding.
+    Window* popUpChoiceWindow();
+    // Removes the message window and every choice panel.
+    void popDownChoiceWindow();
+
+    // "#確認ダイアログ:": the modal question; its buttons jump or go on.
+    void runEventConfirmWindow(const std::string& line);
+    // "#ジャンプボタン:": shows a jump button and goes on, or with "削除" slides it out first.
+    void runEventJumpButton(const std::string& line);
+    // Shows the button that the entry's second line names (a label, ":", a 1-based line) at the
+    // right screen edge; false when the entry names no complete button.
+    bool doJumpButton(const std::string& entry);
+    // The jump-button panel for a text or a picture (".png"); its tap runs the line of that
+    // event's row at once, cutting every running presentation and wait short.
+    Window* popUpJumpButtonWindow(const std::string& text, int line, int eventNo);
+    // Removes the message, choice, telop, jump-button and text-input windows.
+    void popDownJumpButtonWindow();
+
     // ---- interpreter and executors: event properties ----
 
     // Each "#基本情報変更:" block of the line to the event its who string names, then the
@@ -603,16 +647,69 @@ public:
     void runEventTimer(const std::string& line);
     void runEventBattle(const std::string& line);
 
-    void nextTelop();
     // Applies the basic settings of the text (visibility, collision, start method, layer, drawing
     // order, stepping, facing, shadow, terrain, opacity) to the event; null changes nothing.
     // The player never takes collision or start method.
     void doEventSetBasicInfo(CEvent* event, const std::string& text);
+
+    // ---- executors and handlers: characters, movement, the enemy gauge, battles, treasures ----
+
+    static constexpr int Z_BALLOON = 1000;  // on tiledMap, attached or waiting for a tap
+    // A one-shot jump or shake of an event: taps and moves wait until it is over.
+    static constexpr int ACTION_TAG_EVENT_JUMP = 41;
+    static constexpr int Z_ENEMY_GAUGE = 1000;
+    static constexpr int Z_TREASURE = 999;  // on tiledMap
+
+    // "#吹き出し:": a balloon over the event of "誰:"; one that waits for a tap holds the script.
+    void runEventBalloon(const std::string& line);
+    // "#移動:": every piece's move starts at once (two for one event chain); the script goes on
+    // when the last mover has arrived. A target in a one-shot jump puts the move off by 0.01 s.
+    void runEventMove(const std::string& line);
+    // The per-piece commands: each "#足踏み:", "#向き:", "#向き変化:" or "#グラフィック:" of the
+    // line to its executor, then the script goes on.
+    void runEventStep(const std::string& line);
+    void runEventTurn(const std::string& line);
+    void runEventTurnChange(const std::string& line);
+    void runEventGraphic(const std::string& line);
+
+    // A picture balloon (its sheet playing) or a text balloon over the event: "削除" takes the
+    // attached one off, "継続" attaches it, any other parameter puts it up once with tag 50 and
+    // sets `isWaitingTap`. False only then, when the script is to wait; true for a null event
+    // and for nothing to show.
+    bool setBalloon(CEvent* event, const std::string& text);
+    // One walk-step frame: toggled (empty value), "左" or "右", on every target of "誰:".
+    void doEventStep(const std::string& text);
+    // A facing word, "PLAYER", an event number or -N for a party member, on every target.
+    void doEventTurn(const std::string& text);
+    // The idle action of the text for the one event of "誰:".
+    void doEventTurnChange(const std::string& text);
     // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
     void setTurnChange(CEvent* event, const std::string& text);
-    bool setBalloon(CEvent* event, const std::string& text);
-    // The event's image from the value of "#グラフィック:", placeholders expanded.
+    // The sheet of "#グラフィック:", placeholders expanded, on every target of "誰:", or on the
+    // event given. A sheet that cannot be loaded leaves the event as it is.
+    void doEventGraphic(const std::string& text);
     void doEventGraphic(CEvent* event, const std::string& text);
+    // The drawing order a layer name stands for; -1 for a name outside the table.
+    static int toLocalZorder(const std::string& name);
+    // The 40 x 40 rectangle around the event's feet.
+    static pf::Rect getEventRect(const CEvent* event);
+
+    // One move of a "#移動:" piece: the mover's route, speed and flags, and the mover listed in
+    // `movingEvents`; a mover already listed chains the move onto the end of its route.
+    void setEventMove(const std::string& piece);
+
+    // "#敵HP表示:": shows or hides the enemy gauge; goes on when it has slid or at once.
+    void runEventEnemyHpVisibled(const std::string& line);
+    // The hit-point gauge of that map event in the top band (tag 25), or its slide out; the
+    // seconds the caller waits for the slide, 0 when nothing slides.
+    float doEventEnemyHpVisibled(bool show, int eventNo, float seconds);
+    // "#回復:": the party's hit points up to their maximum, never down.
+    void runEventRecovery(const std::string& line);
+
+    // "#宝エフェクト:": a copy of the running event rises and fades; the event is disabled.
+    void runEventTreasureEffect(const std::string& line);
+    // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
+    void runEventTreasureBoxEffect(const std::string& line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
@@ -663,8 +760,8 @@ public:
     bool isTalkActive = false;
     bool isTalkSilent = false;
     std::vector<std::string> talkQueue;
-    float jumpButtonX = 0;
-    float jumpButtonStartX = 0;
+    float jumpButtonX = 0;       // x of the jump button at rest
+    float jumpButtonStartX = 0;  // x beyond the right screen edge it slides in from and out to
     bool isWaitingTap = false;
     std::vector<pf::Sprite*> dotImages;
     std::vector<pf::Sprite*> images;
@@ -772,6 +869,27 @@ private:
     int stepDepth = 0;
     unsigned waitGeneration = 0;
 
+    // ---- telops, choices, jump buttons and confirm dialogs ----
+
+    // The top edge of the bottom band, where choice panels and the jump button stand.
+    float bottomBandTop() const;
+    // The transparent full-screen item that swallows taps until it removes itself after the
+    // seconds of the time text (0.25 when it is empty).
+    void addInputBlock(const std::string& timeText);
+    // The line part (before the first ",") and the who string (after it) of a jump target.
+    static std::pair<std::string, std::string> splitJumpTarget(const std::string& target);
+    // A transparent item over the panel's inner rectangle that lights up while pressed.
+    static pf::MenuItem* createPanelItem(const Window& panel, std::function<void(pf::MenuItem*)> callback);
+    // The record a tap writes into the backlog: a panel never shown whose name is the text, whose
+    // colour is the text colour and whose background and frame take the shown panel's colours.
+    static Window* createRecordPanel(const std::string& text, const pf::Color3B& textColor, const Window& shown);
+    // The backlog entry of that kind from the record the item carries; none without a record.
+    void addBacklogOfRecord(const pf::MenuItem& item, int type) const;
+    void onChoiceTapped(pf::MenuItem* item);
+    void onJumpButtonTapped(pf::MenuItem* item);
+    // What a jump-button tap ends: tap waits, styles, panels, walks and every script wait.
+    void cutScriptShort();
+
     // ---- event properties ----
 
     // Moves the node under the parent at the order without cleanup, keeping its actions running
@@ -783,4 +901,22 @@ private:
     void bringEventToFront(CEvent& event);
     // `disableEvent`, with one log line when no map event has the number (the player is none).
     void disableMapEvent(int number);
+
+    // ---- the movement executor ----
+
+    // The mover a piece's who string names: the running event by default and for an event
+    // number not on the map; null for a party member the party does not have.
+    CEvent* getMoverFromWhoStr(const std::string& who) const;
+    // A move's settings take effect now, or for a chained move once the mover reaches `start`.
+    void applyNowOrAtStart(CEvent& mover, bool isChained, const pf::Vec2& start, std::function<void()> settings);
+    void setInstantMove(CEvent& mover, bool isChained, const pf::Vec2& start, const pf::Vec2& goal, bool turning,
+                        bool stepping);
+    void setGlideMove(CEvent& mover, bool isChained, const pf::Vec2& start, const pf::Vec2& goal, float seconds,
+                      bool turning, bool stepping);
+    // The glide has landed: the mover takes the goal's tile, and the player's view follows it.
+    void endGlide(CEvent& mover, const pf::Vec2& goal);
+    // A walk over the route search at the speed's distance, or in `seconds` when not negative.
+    // False when it is dropped (a blocked goal, no route).
+    bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
+                     float speedDistance, bool turning, bool stepping);
 };

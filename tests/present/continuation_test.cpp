@@ -88,25 +88,6 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
     field->doEventGraphic(nullptr, "#グラフィック:look.png");
 }
 
-TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
-    const auto callEach = [this] {
-        const bool balloon = field->setBalloon(event, "#吹き出し:");
-        field->nextTelop();
-        return balloon;
-    };
-    EXPECT_FALSE(callEach());  // nothing happens without hooks
-
-    std::vector<std::string> calls;
-    Dungeon::ScriptHooks& hooks = Dungeon::scriptHooks;
-    hooks.setBalloon = [&](Dungeon&, CEvent* e, const std::string& text) {
-        calls.push_back("balloon " + std::to_string(e->eventNo) + " " + text);
-        return true;
-    };
-    hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
-    EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "telop"}));
-}
-
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
     pf::ScopedAutoreleasePool pool;
     pf::Scene* scene = pf::Scene::create();
