@@ -3,6 +3,7 @@
 // pieces and hand each to its executor in line order, within one script step, then go on.
 #include "data/GameRecords.h"
 #include "field/Dungeon.h"
+#include "script/SoundPieces.h"
 #include "text/TagString.h"
 #include "toolkit/CAudioManager.h"
 
@@ -11,23 +12,6 @@ namespace {
 const std::string kMusicKeyword = "#BGM:";
 const std::string kEffectKeyword = "#効果音:";
 const std::string kEffectPlusKeyword = "#効果音+:";
-
-// Calls `carryOut(piece, lead)` for the pieces of the line in order: a piece is the keyword and
-// the text up to its next occurrence, spaces trimmed; the lead is the first piece, given empty to
-// any piece that repeats it. An empty piece ends the line there. Each occurrence of the keyword
-// is visited once.
-template <typename CarryOut>
-void forEachPiece(const std::string& line, const std::string& keyword, CarryOut carryOut) {
-    std::string rest = line;  // from the current occurrence of the keyword on
-    const auto pieceAtStart = [&rest, &keyword] { return keyword + CF::getTagValue(rest, keyword, keyword); };
-    const std::string lead = pieceAtStart();
-    for (std::string piece = lead; piece.size() > keyword.size(); piece = pieceAtStart()) {
-        carryOut(piece, piece == lead ? std::string() : lead);
-        const size_t next = rest.find(keyword, rest.find(keyword) + keyword.size());
-        if (next == std::string::npos) return;
-        rest.erase(0, next);
-    }
-}
 
 // The effect words of a track, in their fixed order, each followed by ",".
 std::string effectWordsOf(const CAudioManager::STRUCT_SOUND_DATA& record) {
@@ -41,22 +25,36 @@ std::string effectWordsOf(const CAudioManager::STRUCT_SOUND_DATA& record) {
 
 }  // namespace
 
+std::vector<script::SoundPiece> script::cutSoundPieces(const std::string& line, const std::string& keyword) {
+    std::vector<SoundPiece> pieces;
+    std::string rest = line;  // from the current occurrence of the keyword on
+    const auto pieceAtStart = [&rest, &keyword] { return keyword + CF::getTagValue(rest, keyword, keyword); };
+    const std::string lead = pieceAtStart();
+    for (std::string piece = lead; piece.size() > keyword.size(); piece = pieceAtStart()) {
+        pieces.push_back({piece, piece == lead ? std::string() : lead});
+        const size_t next = rest.find(keyword, rest.find(keyword) + keyword.size());
+        if (next == std::string::npos) break;
+        rest.erase(0, next);
+    }
+    return pieces;
+}
+
 void Dungeon::runEventBGM(const std::string& line) {
-    forEachPiece(line, kMusicKeyword,
-                 [this](const std::string& piece, const std::string& lead) { doEventSound(piece, lead, false); });
+    for (const script::SoundPiece& one : script::cutSoundPieces(line, kMusicKeyword))
+        doEventSound(one.piece, one.lead, false);
     updateMusicLists();
     feedBackEvent();
 }
 
 void Dungeon::runEventSoundEffect(const std::string& line) {
-    forEachPiece(line, kEffectKeyword,
-                 [this](const std::string& piece, const std::string& lead) { doEventSound(piece, lead, true); });
+    for (const script::SoundPiece& one : script::cutSoundPieces(line, kEffectKeyword))
+        doEventSound(one.piece, one.lead, true);
     feedBackEvent();
 }
 
 void Dungeon::runEventSoundEffectPlus(const std::string& line) {
-    forEachPiece(line, kEffectPlusKeyword,
-                 [this](const std::string& piece, const std::string& lead) { doEventSoundEffectPlus(piece, lead); });
+    for (const script::SoundPiece& one : script::cutSoundPieces(line, kEffectPlusKeyword))
+        doEventSoundEffectPlus(one.piece, one.lead);
     feedBackEvent();
 }
 
