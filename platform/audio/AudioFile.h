@@ -23,7 +23,8 @@ struct AudioFileInfo {
     double seconds() const { return static_cast<double>(sampleFrames) / sampleRate; }
 };
 
-// Empty when the file is missing, unreadable or not audio. The path is used as it is.
+// Empty when the file is missing, unreadable or not audio. The path is used as it is. (Read
+// through the file's decoder, AudioDecoder.h.)
 std::optional<AudioFileInfo> readAudioFileInfo(const std::string& path);
 
 }  // namespace pf
