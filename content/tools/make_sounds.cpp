@@ -2,8 +2,9 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete}.{ogg,mp3} and sound/bgm/field.ogg below
-// the folder. The output is the same on every run (fixed stream serials, no time stamps).
+// Writes SYSTEM/sound/{decision,cancel,save_complete}.{ogg,mp3}, sound/bgm/field.ogg with its
+// bell stem sound/bgm/field_bells.ogg, and sound/effect/{chime,brook}.ogg below the folder. The
+// output is the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,46 @@ void appendNote(Clip& clip, const Note& note, double loudness, double decayPerSe
         const double wave = note.frequency > 0 ? std::sin(phase) + 0.2 * std::sin(3 * phase) : 0;
         clip.samples.push_back(static_cast<float>(loudness * envelope * wave / 1.2));
     }
+}
+
+// A bell: a fundamental with the inharmonic partials of a struck bell, dying away.
+void appendBell(Clip& clip, const Note& note, double loudness, double decayPerSecond) {
+    const int count = static_cast<int>(std::lround(note.seconds * clip.sampleRate));
+    const double partials[][2] = {{1.0, 1.0}, {2.0, 0.5}, {2.76, 0.3}, {5.4, 0.15}};
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / clip.sampleRate;
+        const double envelope = std::min(1.0, t / 0.002) * std::min(1.0, (note.seconds - t) / 0.005) *
+                                std::exp(-decayPerSecond * t);
+        double wave = 0;
+        for (const auto& [ratio, weight] : partials)
+            wave += note.frequency > 0 ? weight * std::sin(2 * kPi * note.frequency * ratio * t) : 0;
+        clip.samples.push_back(static_cast<float>(loudness * envelope * wave / 1.95));
+    }
+}
+
+Clip makeBells(int sampleRate, const std::vector<Note>& notes, double loudness, double decay) {
+    Clip clip;
+    clip.sampleRate = sampleRate;
+    for (const Note& note : notes) appendBell(clip, note, loudness, decay);
+    return clip;
+}
+
+// Running water: seeded noise through a gentle low pass, swelling twice over the clip so that it
+// loops without a seam.
+Clip makeBrook(int sampleRate, double seconds, double loudness) {
+    Clip clip;
+    clip.sampleRate = sampleRate;
+    const int count = static_cast<int>(std::lround(seconds * sampleRate));
+    unsigned state = 2024;
+    double low = 0;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double white = static_cast<double>(state >> 8) / (1u << 24) * 2 - 1;
+        low += 0.15 * (white - low);
+        const double swell = 0.75 + 0.25 * std::cos(2 * kPi * 2 * i / count);
+        clip.samples.push_back(static_cast<float>(loudness * swell * low * 2.5));
+    }
+    return clip;
 }
 
 Clip makeClip(int sampleRate, const std::vector<Note>& notes, double loudness, double decay) {
@@ -90,6 +131,13 @@ int main(int argc, char** argv) {
                                      {G4, 0.5}, {D4, 0.5}},
                                     0.4, 2);
         writeBytes(package / "sound" / "bgm" / "field.ogg", encodeVorbis(field, serial++));
+        // Its bell stem, made to play in step with it: a bell an octave up on every other beat.
+        const Clip bells = makeBells(22050,
+                                     {{C4 * 2, 1.0}, {G4 * 2, 1.0}, {F4 * 2, 1.0}, {G4 * 2, 1.0}}, 0.35, 2.5);
+        writeBytes(package / "sound" / "bgm" / "field_bells.ogg", encodeVorbis(bells, serial++));
+        const Clip chime = makeBells(44100, {{G5, 0.4}, {E5, 0.4}, {C5, 0.8}}, 0.5, 3);  // 1.6 s
+        writeBytes(package / "sound" / "effect" / "chime.ogg", encodeVorbis(chime, serial++));
+        writeBytes(package / "sound" / "effect" / "brook.ogg", encodeVorbis(makeBrook(22050, 2.0, 0.3), serial++));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;
