@@ -1,4 +1,4 @@
-// Reads what the audio stand-ins need to know about a sound file: its format, rate and length.
+// Reads what the audio engines need to know about a sound file: its format, rate and length.
 //
 // Only the headers (and, for MP3, the frame headers) are read; no sound is decoded. A file counts
 // as audio when it is an Ogg Vorbis stream or begins with an ID3 tag or an MPEG audio frame, and
