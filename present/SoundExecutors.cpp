@@ -8,6 +8,7 @@
 // `playingBgm` with it, so that a save restores the music. Name lists are compared by whole
 // names: "town.ogg" is not in "mytown.ogg".
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -92,19 +93,20 @@ std::string withoutName(const std::string& list, const std::string& name) {
 
 // ---- timed changes ----
 
-// How a key's value reaches its target: over sample frames, over milliseconds, or at once.
-struct Timing {
-    enum class Kind { Frames, Ms, AtOnce } kind = Kind::AtOnce;
-    int frames = 0;
-    float ms = 0;
-};
-
-Timing timingOf(const std::string& piece, const std::string& framesKey, const std::string& secondsKey) {
+// A value of the piece reached at once, or over the sample frames or the seconds of the timing
+// keys (frames first); the value, none when the piece does not give it.
+template <typename OverFrames, typename OverMs, typename AtOnce>
+std::optional<float> changeOverTime(const std::string& piece, const std::string& valueKey, const std::string& framesKey,
+                                    const std::string& secondsKey, OverFrames overFrames, OverMs overMs, AtOnce atOnce) {
+    const std::string value = valueOf(piece, valueKey);
+    if (value.empty()) return std::nullopt;
+    const float target = CF::toFloat(value);
     const std::string frames = valueOf(piece, framesKey);
-    if (!frames.empty()) return {Timing::Kind::Frames, CF::toInt(frames), 0};
     const std::string seconds = valueOf(piece, secondsKey);
-    if (!seconds.empty()) return {Timing::Kind::Ms, 0, secondsToMs(seconds)};
-    return {};
+    if (!frames.empty()) overFrames(target, CF::toInt(frames));
+    else if (!seconds.empty()) overMs(target, secondsToMs(seconds));
+    else atOnce(target);
+    return target;
 }
 
 // The file opens as audio, so that a play of it may stop the other music first.
@@ -135,13 +137,10 @@ void followMaster(CAudioManager& music, Record& record, const Record& master) {
 }
 
 void applyVolume(CAudioManager& music, Record& record, const std::string& piece) {
-    const std::string volume = valueOf(piece, kVolume);
-    if (volume.empty()) return;
-    const float target = CF::toFloat(volume);
-    const Timing timing = timingOf(piece, kFadeFrames, kFadeSeconds);
-    if (timing.kind == Timing::Kind::Frames) music.setFade(&record, target, timing.frames);
-    else if (timing.kind == Timing::Kind::Ms) music.setFadeMs(&record, target, timing.ms);
-    else CAudioManager::setVolume(record.sound, target);
+    changeOverTime(
+        piece, kVolume, kFadeFrames, kFadeSeconds, [&](float v, int frames) { music.setFade(&record, v, frames); },
+        [&](float v, float ms) { music.setFadeMs(&record, v, ms); },
+        [&](float v) { CAudioManager::setVolume(record.sound, v); });
 }
 
 void applyStartPosition(pf::AudioStream sound, const std::string& piece) {
@@ -175,13 +174,10 @@ void applyLoopRegion(pf::AudioStream sound, const std::string& piece) {
 }
 
 void applyPan(CAudioManager& music, Record& record, const std::string& piece) {
-    const std::string pan = valueOf(piece, kPan);
-    if (pan.empty()) return;
-    const float target = CF::toFloat(pan);
-    const Timing timing = timingOf(piece, kPanFadeFrames, kPanFadeSeconds);
-    if (timing.kind == Timing::Kind::Frames) music.setPanMove(&record, target, timing.frames);
-    else if (timing.kind == Timing::Kind::Ms) music.setPanMoveMs(&record, target, timing.ms);
-    else CAudioManager::setPan(record.sound, target);
+    changeOverTime(
+        piece, kPan, kPanFadeFrames, kPanFadeSeconds, [&](float p, int frames) { music.setPanMove(&record, p, frames); },
+        [&](float p, float ms) { music.setPanMoveMs(&record, p, ms); },
+        [&](float p) { CAudioManager::setPan(record.sound, p); });
 }
 
 void applyPitchAndSpeed(pf::AudioStream sound, const std::string& piece) {
@@ -292,15 +288,12 @@ void Dungeon::stopAllScriptMusic() {
 void Dungeon::doEventSoundMixer(const std::string& piece, bool isEffect) {
     CAudioManager* music = CAudioManager::getInstance();
     if (!music) return;
-    const std::string volume = valueOf(piece, kVolume);
-    if (!volume.empty()) {
-        const float target = CF::toFloat(volume);
-        const Timing timing = timingOf(piece, kFadeFrames, kFadeSeconds);
-        if (timing.kind == Timing::Kind::Frames) music->setMixerFade(target, timing.frames, isEffect);
-        else if (timing.kind == Timing::Kind::Ms) music->setMixerFadeMs(target, timing.ms, isEffect);
-        else music->setMixerVolume(target, isEffect);
-        if (!isEffect) gameSet().current_bgm_mixer_volume = target;
-    }
+    const std::optional<float> volume = changeOverTime(
+        piece, kVolume, kFadeFrames, kFadeSeconds, [&](float v, int frames) { music->setMixerFade(v, frames, isEffect); },
+        [&](float v, float ms) { music->setMixerFadeMs(v, ms, isEffect); },
+        [&](float v) { music->setMixerVolume(v, isEffect); });
+    // The music's record takes the target at once, also while the fade runs.
+    if (volume && !isEffect) gameSet().current_bgm_mixer_volume = *volume;
     const std::string operation = valueOf(piece, kOperation);
     if (operation == kPause) {
         music->setMixerPause(isEffect);
