@@ -184,8 +184,11 @@ void SoundEffects::hear(Sound& sound, int blockFrames) {
     const int frames = static_cast<int>(due);
     sound.heardCarry = due - frames;
     const double length = double(sound.length) * kOutputFramesPerMicro;
+    // Time beyond the block (a block cut short) goes by unheard, so hearing keeps its place.
+    const int skipped = std::max(0, frames - blockFrames);
+    sound.heardTo = sound.loop ? std::fmod(sound.heardTo + skipped, length) : std::min(sound.heardTo + skipped, length);
     std::vector<mixdown::Stretch> stretches;
-    double left = std::min(frames, blockFrames);
+    double left = frames - skipped;
     while (left > 0 && length > 0) {
         if (sound.heardTo >= length) {
             if (!sound.loop) break;
@@ -196,7 +199,7 @@ void SoundEffects::hear(Sound& sound, int blockFrames) {
         sound.heardTo += run;
         left -= run;
     }
-    const int heardFrames = static_cast<int>(std::min(frames, blockFrames) - left);
+    const int heardFrames = static_cast<int>(frames - skipped - left);
     if (heardFrames <= 0) return;
     if (!sound.voice) sound.voice = std::make_shared<Voice>(FileUtils::instance().fullPathForFilename(sound.path));
     std::vector<float> rendered(2 * size_t(heardFrames), 0.0f);
