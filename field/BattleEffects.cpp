@@ -19,6 +19,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ enum class Sound { Hit, Recovery, Invincible, DamageMiss, RecoveryMiss, Invincib
 
 void play(Sound sound, bool isPlayer) {
     static const char* const kNames[][2] = {
-        {"battle_damage_player.mp3", "battle_damage_enemy.mp3"},
-        {"battle_recovery_player.mp3", "battle_recovery_enemy.mp3"},
-        {"battle_invincible_player.mp3", "battle_invincible_enemy.mp3"},
-        {"battle_damage_miss_player.mp3", "battle_damage_miss_enemy.mp3"},
-        {"battle_recovery_miss_player.mp3", "battle_recovery_miss_enemy.mp3"},
-        {"battle_invincible_miss_player.mp3", "battle_invincible_miss_enemy.mp3"},
-        {"battle_finish_miss_player.mp3", nullptr},
+        {sysfile::kPlayerDamageSound, sysfile::kEnemyDamageSound},
+        {sysfile::kPlayerRecoverySound, sysfile::kEnemyRecoverySound},
+        {sysfile::kPlayerInvincibleSound, sysfile::kEnemyInvincibleSound},
+        {sysfile::kPlayerDamageMissSound, sysfile::kEnemyDamageMissSound},
+        {sysfile::kPlayerRecoveryMissSound, sysfile::kEnemyRecoveryMissSound},
+        {sysfile::kPlayerInvincibleMissSound, sysfile::kEnemyInvincibleMissSound},
+        {sysfile::kPlayerFinishMissSound, nullptr},
     };
     if (const char* name = kNames[int(sound)][isPlayer ? 0 : 1]) CF::playSystemEffect(name);
 }

@@ -20,6 +20,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void addNeedle(Dungeon& field, pf::Node& roulette, float bottom, float height, f
     addBar(*needle, kLight, {kNeedleCoreWidth, height}, {(kNeedleWidth - kNeedleCoreWidth) / 2, 0}, 0);
     needle->runAction(pf::act::repeatForever(
         pf::act::sequence({pf::act::moveTo(seconds, end), pf::act::moveTo(seconds, start)})));
-    needle->setTag(CF::playSystemEffect("battle_ac_roulette.mp3", true));
+    needle->setTag(CF::playSystemEffect(sysfile::kRouletteSound, true));
 }
 
 // The field between the two bands, where the needle stands.
@@ -286,7 +287,7 @@ void Dungeon::rouletteAcActionSelect() {
             sounds->stop("");
         }
     }
-    CF::playSystemEffect(selected ? "battle_ac_ok.mp3" : "battle_ac_miss.mp3");
+    CF::playSystemEffect(selected ? sysfile::kRouletteHitSound : sysfile::kRouletteMissSound);
     if (hit) showHit(*roulette, *needle, *hit, selected ? kSegmentOrder : kMissOrder);
 
     const int selection = selected ? selected->getTag() : 0;

@@ -17,6 +17,7 @@
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "text/TagString.h"
 
@@ -116,7 +117,7 @@ void closeConfirmation(Dungeon& field, const char* sound) {
 
 // "Yes": the fight is cancelled, or given up as lost, at the next player step.
 void confirmCancel(Dungeon& field) {
-    closeConfirmation(field, "decision.ogg");
+    closeConfirmation(field, sysfile::kDecisionSound);
     Dungeon::STRUCT_BATTLE_DATA& battle = field.battleData;
     if (battle.isCancelable) {
         battle.isCanceled = true;
@@ -133,12 +134,12 @@ void confirmCancel(Dungeon& field) {
 
 void askToCancel(Dungeon& field) {
     if (!isCancelOffered(field)) return;
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     field.pauseBattle();
     const char* question = field.battleData.isCancelable ? kCancelQuestion : kGiveUpQuestion;
     pf::Layer* confirm = CF::createConfirmWindow(
         kConfirmColor, question, [](pf::MenuItem*) {}, [&field](pf::MenuItem*) { confirmCancel(field); },
-        [&field](pf::MenuItem*) { closeConfirmation(field, "cancel.ogg"); }, 0);
+        [&field](pf::MenuItem*) { closeConfirmation(field, sysfile::kCancelSound); }, 0);
     confirm->setPosition(0, 0);
     battle::battleLayer(field)->addChild(confirm, battle::kBattleLayerOrder, battle::CANCEL_CONFIRM);
 }

@@ -14,6 +14,7 @@
 #include "platform/graphics/SpriteBatch.h"
 #include "toolkit/Labels.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -123,7 +124,6 @@ pf::Label* pageMark(const std::string& text, float scale, const pf::Vec2& place,
 
 // ---- security gauge ----
 
-constexpr const char* kSecurityFrame = "SYSTEM/image/security_gauge.png";
 constexpr pf::Color4B kSecurityBackground{198, 0, 0, 255};
 constexpr pf::Color3B kSecurityNotFull{139, 219, 236};
 constexpr pf::Color3B kSecurityFull{76, 236, 157};
@@ -280,7 +280,7 @@ std::vector<pf::Sprite*> CF::getLifeLayerChildren(const pf::Node* lifeLayer) {
 pf::Layer* CF::createSecurityGauge() {
     const float share = securityShare();
     pf::Layer* gauge = pf::Layer::create();
-    pf::Sprite* frame = createSprite(kSecurityFrame);
+    pf::Sprite* frame = createSprite(sysfile::kSecurityGaugePicture);
     const pf::Size frameSize = frame ? frame->getContentSize() : pf::Size();
     gauge->setContentSize(frameSize);
     if (frame) {

@@ -175,6 +175,28 @@ TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
     EXPECT_NE(frame->pixelAt(144, 230), pf::Color4B(0, 0, 0, 255));  // the player on tile (4, 5)
 }
 
+// A tap on the elder walks the player to him and opens his message; once it is typed, a tap
+// closes it and the map name comes back. Every picture and sound of the way is in the package.
+TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePackage) {
+    const std::string output = run({"--headless", "--field", "--frames", "320", "--tap", "130,176,346", "--save",
+                                    "250," + folder + "open.png", "--tap", "260,160,240", "--save",
+                                    "315," + folder + "closed.png"},
+                                   "");
+    EXPECT_EQ(output.find("cannot play"), std::string::npos) << output;
+    EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
+
+    pf::Log::setEcho(false);
+    pf::Texture* open = pf::Texture::createFromFile(folder + "open.png");
+    pf::Texture* closed = pf::Texture::createFromFile(folder + "closed.png");
+    pf::Log::setEcho(true);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    const pf::Color4B line(235, 231, 215, 255);
+    EXPECT_EQ(open->pixelAt(160, 87), line);    // the message window's frame, below the name band
+    EXPECT_NE(closed->pixelAt(160, 87), line);  // the map again
+    EXPECT_EQ(closed->pixelAt(160, 57), line);  // the name band's line
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
