@@ -171,7 +171,7 @@ TEST(PackageTest, BothGameFontsAreTrueTypeFilesWithLatinAndJapaneseLetters) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readPrefix(packageDir() + name, 4), std::string("\0\1\0\0", 4));
         const pf::Font& font = pf::Font::get(packageDir() + name, 24);
-        ASSERT_FALSE(font.isFallback());
+        ASSERT_FALSE(font.isStandIn());
         // Latin capitals, small letters and digits, kana, kanji and a full-width digit.
         for (const char32_t letter : {U'Q', U'g', U'7', U'あ', U'ア', U'漢', U'１'}) {
             EXPECT_TRUE(drawsALetterOfItsOwn(font, letter)) << static_cast<unsigned>(letter);
