@@ -15,6 +15,7 @@
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "platform/tiled/TiledMap.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
@@ -311,7 +312,7 @@ void Dungeon::effectInvincibleMiss(bool isPlayer) {
 void Dungeon::effectMissLabel(const pf::Vec2& position) {
     pf::Node* layer = battle::battleLayer(*this);
     if (!layer) return;
-    pf::Label* miss = CF::createLabelBold("MISS", 64);
+    pf::Label* miss = CF::createLabelBold(shownText::kBattleMiss, 64);
     miss->setTextColor(pf::Color4B(kMissGrey, 255));
     miss->enableOutline(kOutline, kOutlineWidth);
     miss->setScale(0.35f, 0.25f);

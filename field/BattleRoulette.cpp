@@ -15,6 +15,7 @@
 #include "platform/input/Menu.h"
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
+#include "text/ShownTexts.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
@@ -153,7 +154,7 @@ void addMissBar(pf::Node& roulette, float width, float bottom) {
     pf::ColorLayer* miss = addBar(roulette, kMissColor, {width, kBarHeight}, {0, bottom}, kMissOrder, 0);
     miss->setName(kMissName);
     coverWithNet(*miss);
-    pf::Label* label = CF::createLabelBold("MISS", 64);
+    pf::Label* label = CF::createLabelBold(shownText::kBattleMiss, 64);
     label->setScale(0.2f, 0.15f);
     label->setPosition(width / 2, kBarHeight / 2);
     miss->addChild(label);

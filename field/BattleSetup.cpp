@@ -13,6 +13,7 @@
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
 #include "platform/services/NumberCast.h"
+#include "text/ShownTexts.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
@@ -33,9 +34,6 @@ constexpr float kPanelSlideSeconds = 0.1f;
 constexpr float kGatherSeconds = 0.1f;
 constexpr float kLabelRaise = 6;
 constexpr const char* kNotUsable = "不可";
-constexpr const char* kCancelQuestion = "是否取消战斗？";
-constexpr const char* kGiveUpQuestion = "是否放弃？\n　\n※选择放弃\n 将视作输掉战斗\n 回到重开地点";
-constexpr const char* kCancelling = "正在取消…";
 
 bool mentions(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
@@ -121,7 +119,7 @@ void confirmCancel(Dungeon& field) {
     Dungeon::STRUCT_BATTLE_DATA& battle = field.battleData;
     if (battle.isCancelable) {
         battle.isCanceled = true;
-        field.setBattleLabelString(kCancelling);
+        field.setBattleLabelString(shownText::kBattleCancelling);
     } else {
         if (STRUCT_CHARACTER_DATA* leader = battle::leaderRecord()) leader->current_hp = 0;
         field.updateMapMenu(field.lifeMenuSlot);
@@ -136,7 +134,7 @@ void askToCancel(Dungeon& field) {
     if (!isCancelOffered(field)) return;
     CF::playSystemEffect(sysfile::kDecisionSound);
     field.pauseBattle();
-    const char* question = field.battleData.isCancelable ? kCancelQuestion : kGiveUpQuestion;
+    const char* question = field.battleData.isCancelable ? shownText::kBattleCancelQuestion : shownText::kBattleGiveUpQuestion;
     pf::Layer* confirm = CF::createConfirmWindow(
         kConfirmColor, question, [](pf::MenuItem*) {}, [&field](pf::MenuItem*) { confirmCancel(field); },
         [&field](pf::MenuItem*) { closeConfirmation(field, sysfile::kCancelSound); }, 0);

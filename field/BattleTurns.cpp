@@ -12,6 +12,7 @@
 #include "platform/input/Menu.h"
 #include "platform/services/NumberCast.h"
 #include "platform/tiled/TiledMap.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
@@ -219,7 +220,7 @@ void Dungeon::popUpAcButton() {
         layer->addChild(panel, battle::kBattleLayerOrder, battle::ACTION_PANEL);
     }
     if (auto* text = dynamic_cast<pf::Label*>(panel->contentLayer->getChildByTag(kActionTextTag))) {
-        text->setString(isFinish ? "FINISH" : "ACTION");
+        text->setString(isFinish ? shownText::kBattleFinish : shownText::kBattleAction);
         text->enableOutline(pf::Color4B(color, 255), kActionOutline);
     }
 }

@@ -1,3 +1,4 @@
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 
 #include <algorithm>
@@ -228,7 +229,7 @@ pf::ColorLayer* CF::createLifeLayer(int cur, int max, const pf::Color4B& full, c
     if (page.hasMoreAfterPage() && showPage) {
         const pf::Vec2 tenth = place(page.rows - 1, kHeartsPerRow - 1);
         const int outlineWidth = full == kLifeFullColor ? 4 : 5;
-        pf::Label* arrow = pageMark("→", kArrowScale, {tenth.x + heart.width / 4, tenth.y + 2 - heart.height / 4},
+        pf::Label* arrow = pageMark(shownText::kNextPageArrow, kArrowScale, {tenth.x + heart.width / 4, tenth.y + 2 - heart.height / 4},
                                     full, outlineWidth);
         arrow->setTextColor(empty);
         layer->addChild(arrow, 1);
