@@ -51,11 +51,15 @@ Renderer::~Renderer() {
     if (Director::instance().getRenderer() == this) Director::instance().setRenderer(nullptr);
 }
 
-Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect& viewport) {
+Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect& viewport, const Size& targetPixels) {
     TargetState state;
     const float w = area.size.width > 0 ? area.size.width : 1, h = area.size.height > 0 ? area.size.height : 1;
     state.projection = {2 / w, 0, 0, 2 / h, -1 - 2 * area.origin.x / w, -1 - 2 * area.origin.y / h};
     state.viewport = viewport;
+    // Every pixel of the target, at the viewport's world units per pixel.
+    const float perPixelX = w / float(std::max(viewport.width, 1)), perPixelY = h / float(std::max(viewport.height, 1));
+    state.shownWorld = Rect(area.minX() - float(viewport.x) * perPixelX, area.minY() - float(viewport.y) * perPixelY,
+                            targetPixels.width * perPixelX, targetPixels.height * perPixelY);
     return state;
 }
 
@@ -63,7 +67,7 @@ Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect&
 
 void Renderer::beginFrame(const FrameSetup& setup) {
     if (inFrame_) endFrame();
-    targets_.assign(1, targetShowing(Rect(Vec2(), setup.designSize), roundedPixels(setup.viewport)));
+    targets_.assign(1, targetShowing(Rect(Vec2(), setup.designSize), roundedPixels(setup.viewport), setup.frameSize));
     inFrame_ = true;
     onBeginFrame(setup);
     applyViewport(current().viewport);
@@ -202,7 +206,7 @@ void Renderer::closeOpenClips() {
 void Renderer::beginTarget(int width, int height, const Rect& worldArea, Color4B clear) {
     flush();
     onClipCommand("target " + std::to_string(width) + "x" + std::to_string(height));
-    targets_.push_back(targetShowing(worldArea, {0, 0, width, height}));
+    targets_.push_back(targetShowing(worldArea, {0, 0, width, height}, Size(float(width), float(height))));
     onBeginTarget(width, height, clear);
     applyViewport(current().viewport);
     applyScissor(std::nullopt);
