@@ -153,8 +153,8 @@ protected:
     virtual void onQuadCommand(const QuadCommand&) {}
 
     // Raw pixels (premultiplied, bottom row first) as a picture with straight alpha, rows from
-    // the top.
-    static Image straightFromBottomUp(const Image& raw);
+    // the top: turned and converted in place, in one pass.
+    static Image straightFromBottomUp(Image raw);
     // World space to the target's clip space (-1..1).
     const Affine& projection() const { return current().projection; }
     // The pixels of the current target that the projection covers.
