@@ -79,6 +79,48 @@ bool waitForText(const std::string& path, const std::string& text, std::chrono::
     return false;
 }
 
+// ---- the options, checked before anything starts ----
+
+TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
+    const std::string folder = testenv::makeTempDir("runner-options");
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{"--frames", "abc"}, "--frames abc: not a number of frames"},
+        {{"--frames", "5x"}, "--frames 5x: not a number of frames"},
+        {{"--frames", "-1"}, "--frames -1: not a number of frames"},
+        {{"--frames", "99999999999"}, "--frames 99999999999: not a number of frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--tap", "1,2"}, "--tap 1,2: not F,X,Y"},
+        {{"--tap", "a,10,10"}, "\"a\" is not a frame"},
+        {{"--tap", "0,10,10"}, "\"0\" is not a frame"},
+        {{"--tap", "1,10,1e99"}, "the point is not two numbers"},
+        {{"--tap", "1,10,10px"}, "the point is not two numbers"},
+        {{"--tap", "1,320,10"}, "the point is off the 320 x 480 screen"},
+        {{"--tap", "1,-0.5,10"}, "the point is off the 320 x 480 screen"},
+        {{"--save", "12"}, "--save 12: not F,FILE"},
+        {{"--save", "12,"}, "--save 12,: not F,FILE"},
+        {{"--save", "twelve,shot.png"}, "\"twelve\" is not a frame"},
+        {{"--frames", "100", "--save", "101,shot.png"}, "after the last frame, 100"},
+        {{"--userdata", ""}, "--userdata needs a folder"},
+        {{"--fast"}, "unknown option --fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda"};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const std::string output = folder + "options.log";
+        EXPECT_EQ(waitFor(spawn(command, output, ""), 30s), 2);
+        const std::string printed = readAll(output);
+        EXPECT_NE(printed.find("quenda: "), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.complaint), std::string::npos) << printed;
+        EXPECT_NE(printed.find("usage: quenda"), std::string::npos) << printed;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {
