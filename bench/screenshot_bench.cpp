@@ -111,17 +111,23 @@ size_t encodeAtLevelOne(const pf::Image& picture) {
     return encoded.size();
 }
 
+// The picture a screenshot of the screen saves, read back from its file; empty when none was saved.
+pf::Image savedScreenShot() {
+    std::string savedPath;
+    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string& path) { savedPath = path; });
+    pf::Director::instance().stepFrame();
+    const pf::Texture* saved = savedPath.empty() ? nullptr : pf::Texture::createFromFile(savedPath);
+    if (!saved) return {};
+    return {saved->getPixelsWide(), saved->getPixelsHigh(), saved->getPixels()};
+}
+
 // The floor of a screenshot at scale 2: one glReadPixels of the screen and the 640 x 960 picture
 // (the one the screenshot saves) encoded at compression level 1.
 void BM_CaptureFloor(benchmark::State& state) {
     const int width = int(state.range(0)), height = width * 3 / 2;
     Screen screen(width);
-    std::string savedPath;
-    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string& path) { savedPath = path; });
-    pf::Director::instance().stepFrame();
-    pf::Texture* saved = pf::Texture::createFromFile(savedPath);
-    if (!saved) return state.SkipWithError("screenshot not saved");
-    const pf::Image picture{saved->getPixelsWide(), saved->getPixelsHigh(), saved->getPixels()};
+    const pf::Image picture = savedScreenShot();
+    if (picture.empty()) return state.SkipWithError("screenshot not saved");
     std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
     size_t bytes = 0;
     for (auto _ : state) {
@@ -138,12 +144,8 @@ BENCHMARK(BM_CaptureFloor)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
 void BM_ScreenShotPngWork(benchmark::State& state) {
     Screen screen(int(state.range(0)));
     const pf::Image capture = host().renderer().readFrame();
-    std::string savedPath;
-    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string& path) { savedPath = path; });
-    pf::Director::instance().stepFrame();
-    pf::Texture* saved = pf::Texture::createFromFile(savedPath);
-    if (!saved) return state.SkipWithError("screenshot not saved");
-    const pf::Image picture{saved->getPixelsWide(), saved->getPixelsHigh(), saved->getPixels()};
+    const pf::Image picture = savedScreenShot();
+    if (picture.empty()) return state.SkipWithError("screenshot not saved");
     const std::string capturePath = screen.folder + "capture.png";
     pf::writePng(capturePath, capture, false);
 

@@ -169,6 +169,14 @@ protected:
         return readAll(output);
     }
 
+    // A frame the runner saved under that name in the test's folder; null (quietly) when none.
+    pf::Texture* savedFrame(const std::string& name) const {
+        pf::Log::setEcho(false);
+        pf::Texture* frame = pf::Texture::createFromFile(folder + name);
+        pf::Log::setEcho(true);
+        return frame;
+    }
+
     pf::ScopedAutoreleasePool pool;
     std::string folder;
     std::string display;
@@ -183,10 +191,8 @@ TEST_F(DesktopRunner, WindowFrameMatchesTheOffscreenOne) {
     const std::string windowed = run({"--frames", "12", "--save", "10," + folder + "win.png"}, display);
     ASSERT_NE(windowed.find("window shown"), std::string::npos) << windowed;
 
-    pf::Log::setEcho(false);
-    pf::Texture* off = pf::Texture::createFromFile(folder + "off.png");
-    pf::Texture* win = pf::Texture::createFromFile(folder + "win.png");
-    pf::Log::setEcho(true);
+    pf::Texture* off = savedFrame("off.png");
+    pf::Texture* win = savedFrame("win.png");
     ASSERT_NE(off, nullptr);
     ASSERT_NE(win, nullptr);
     ASSERT_EQ(win->getPixelsWide(), 320);
@@ -207,9 +213,7 @@ TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
     EXPECT_NE(output.find("splash scene not showing"), std::string::npos) << output;
     EXPECT_NE(output.find("save slots present: 2 (-1, 0)"), std::string::npos) << output;
 
-    pf::Log::setEcho(false);
-    pf::Texture* frame = pf::Texture::createFromFile(folder + "field.png");
-    pf::Log::setEcho(true);
+    pf::Texture* frame = savedFrame("field.png");
     ASSERT_NE(frame, nullptr);
     const pf::Color4B line(235, 231, 215, 255);
     EXPECT_EQ(frame->pixelAt(160, 57), line);   // the name band's, 2 above its bottom
@@ -227,10 +231,8 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
     EXPECT_EQ(output.find("cannot play"), std::string::npos) << output;
     EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
 
-    pf::Log::setEcho(false);
-    pf::Texture* open = pf::Texture::createFromFile(folder + "open.png");
-    pf::Texture* closed = pf::Texture::createFromFile(folder + "closed.png");
-    pf::Log::setEcho(true);
+    pf::Texture* open = savedFrame("open.png");
+    pf::Texture* closed = savedFrame("closed.png");
     ASSERT_NE(open, nullptr);
     ASSERT_NE(closed, nullptr);
     const pf::Color4B line(235, 231, 215, 255);

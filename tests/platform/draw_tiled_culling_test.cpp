@@ -49,14 +49,12 @@ private:
     std::vector<pf::Vec2> centres_;
 };
 
+// The map under a parent node; frames draw the parent as the top of a tree, 320 x 480 points on
+// a 320 x 480 frame.
 class TileCulling : public fixtures::EngineFilesTest {
 protected:
     void SetUp() override {
         EngineFilesTest::SetUp();
-        director().reset();
-        director().setRenderer(&recorder);
-        scene = pf::Scene::create();
-        director().runWithScene(scene);
         writePackagedPng("maps/plain.png", fixtures::Image::filled(32, 32, {90, 160, 70, 255}));
         fixtures::writeText(packaged("maps/wide.tmx"),
                             tmx::map(kColumns, kRows,
@@ -65,16 +63,15 @@ protected:
                                                     tmx::data(std::vector<uint32_t>(kColumns * kRows, 1),
                                                               tmx::Encoding::Csv))));
         holder = pf::Node::create();
-        scene->addChild(holder);
         map = pf::TiledMap::create("maps/wide.tmx");
         holder->addChild(map);
     }
-    void TearDown() override {
-        director().reset();
-        director().setRenderer(nullptr);
-        EngineFilesTest::TearDown();
+    void drawFrame() {
+        recorder.forget();
+        recorder.beginFrame({kScreen.size, kScreen, kScreen.size});
+        holder->visit(recorder, pf::DrawState{});
+        recorder.endFrame();
     }
-    static pf::Director& director() { return pf::Director::instance(); }
     const pf::TileLayer& layer() const { return *map->getLayer("ground"); }
 
     // The cells of the layer on which some point of the screen falls, sampled every 4 points,
@@ -108,7 +105,6 @@ protected:
     }
 
     CellRecorder recorder;
-    pf::Scene* scene = nullptr;
     pf::Node* holder = nullptr;
     pf::TiledMap* map = nullptr;
 };
@@ -140,8 +136,7 @@ TEST_F(TileCulling, TheCellsDrawnAreThoseInViewThroughEveryTransform) {
         holder->setPosition(c.holderPosition);
         holder->setScale(c.holderScale);
         holder->setRotation(c.holderRotation);
-        recorder.forget();
-        director().stepFrame();
+        drawFrame();
 
         const std::set<Cell> drawn = recorder.drawnCells(layer());
         EXPECT_EQ(drawn.size(), recorder.quadCount()) << "each cell once";
@@ -191,8 +186,7 @@ TEST_F(TileCulling, TilesLargerThanACellAreDrawnWhileTheyReachIntoView) {
     for (const float top : {80.0f, 97.0f}) {
         SCOPED_TRACE(top);
         tall->setPosition(0, -top);  // the tile's top edge at 96 - top
-        recorder.forget();
-        director().stepFrame();
+        drawFrame();
         EXPECT_EQ(recorder.quadCount(), top < 96 ? 1u : 0u);
     }
 }
