@@ -2,10 +2,10 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete}.{ogg,mp3}, the other interface and battle
-// sounds of the system-file list (toolkit/SystemFiles.def) as SYSTEM/sound/<name>.mp3, the form
-// they are played in, and sound/bgm/field.ogg below the folder. The output is the same on every
-// run (fixed stream serials, no time stamps).
+// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
+// other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
+// SYSTEM/sound/<name>.mp3, the form they are played in, and sound/bgm/field.ogg below the folder.
+// The output is the same on every run (fixed stream serials, no time stamps).
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
@@ -171,7 +171,6 @@ std::vector<Sound> playedAsMp3() {
         {"map_open", blip({{C5, 0.05}, {G5, 0.05}, {E6, 0.10}}, 8)},
         {"backlog", blip({{A5, 0.06}, {E5, 0.08}}, 12)},
         {"message_next", blip({{E6, 0.06}}, 25)},
-        {"fukidashi_next", blip({{D6, 0.05}, {G6, 0.05}}, 25)},
         {"coin_get", blip({{E6, 0.04}, {G6, 0.12}}, 14)},
         {"vanish_enemy", blip({{G5, 0.06}, {E5, 0.06}, {C5, 0.06}, {G4, 0.12}}, 6)},
         {"battle_ac_roulette", blip({{A5, 0.03}, {0, 0.07}}, 30)},
@@ -209,17 +208,24 @@ int main(int argc, char** argv) {
         };
         int serial = 1;
         const auto folder = package / "SYSTEM" / "sound";
-        for (const Sound& sound : interfaceSounds) {
+        const auto writeInterfaceSound = [&](const Sound& sound) {
             writeBytes(folder / (std::string(sound.name) + ".ogg"), encodeVorbis(sound.clip, serial++));
             writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
-        }
-        for (const Sound& sound : playedAsMp3()) writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
+        };
+        for (const Sound& sound : interfaceSounds) writeInterfaceSound(sound);
         // Four bars of eight quarter notes at 120 beats a minute: 4.0 s at 22050 Hz.
         const Clip field = makeClip(22050,
                                     {{C4, 0.5}, {E4, 0.5}, {G4, 0.5}, {E4, 0.5}, {F4, 0.5}, {A4, 0.5},
                                      {G4, 0.5}, {D4, 0.5}},
                                     0.4, 2);
         writeBytes(package / "sound" / "bgm" / "field.ogg", encodeVorbis(field, serial++));
+        // Written after the music, so that the earlier files keep their stream serials.
+        const std::vector<Sound> fieldSounds = {
+            {"fukidashi_next", makeClip(44100, {{G5, 0.04}, {C6, 0.06}}, 0.4, 14)},           // 0.10 s
+            {"treasure_get", makeClip(44100, {{G5, 0.08}, {C6, 0.08}, {E5 * 2, 0.20}}, 0.5, 6)},  // 0.36 s
+        };
+        for (const Sound& sound : fieldSounds) writeInterfaceSound(sound);
+        for (const Sound& sound : playedAsMp3()) writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;
