@@ -31,42 +31,50 @@ CornerUvs tileUvs(const Texture& texture, const Rect& pixels, uint32_t flips) {
 }  // namespace
 
 TileLayer* TileLayer::create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets,
-                             const Size& tileSize) {
+                             IntSize tileSize) {
     return autoreleasedIfInitialised(new TileLayer(),
                                      [&](TileLayer& layer) { return layer.init(data, std::move(tilesets), tileSize); });
 }
 
-bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize) {
+bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, IntSize tileSize) {
     setName(data.name);
-    layerSize_ = Size(float(data.width), float(data.height));
+    layerSize_ = data.size;
     tileSize_ = tileSize;
     tiles_ = data.tiles;
     tilesets_ = std::move(tilesets);
     setVisible(data.visible);
     setOpacity(static_cast<uint8_t>(std::lround(std::clamp(data.opacity, 0.0f, 1.0f) * 255)));
-    setContentSize(Size(layerSize_.width * tileSize.width, layerSize_.height * tileSize.height));
+    // The editor's offsets count y downwards.
+    setPosition(data.offset.x, -data.offset.y);
+    setContentSize(Size(float(layerSize_.width * tileSize.width), float(layerSize_.height * tileSize.height)));
     groupTilesByTileset();
     return true;
 }
 
-// The tiles never change, so which tileset draws which cell is worked out once.
+// The tiles never change, so which picture draws which cell is worked out once: tilesets in
+// order of their first ids, and inside an image collection its pictures as the layer meets them.
 void TileLayer::groupTilesByTileset() {
-    const std::vector<Tileset>& all = tilesets_->all();
-    std::vector<std::vector<size_t>> cellsOf(all.size());
+    std::vector<TilesetCells> groups;
     for (size_t cell = 0; cell < tiles_.size(); ++cell) {
         uint32_t localId = 0;
         const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
-        if (tileset && tileset->texture) cellsOf[size_t(tileset - all.data())].push_back(cell);
+        const std::optional<TilePicture> picture = tileset ? tileset->pictureOf(localId) : std::nullopt;
+        if (!picture) continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const TilesetCells& g) {
+            return g.tileset == tileset && g.texture == picture->texture;
+        });
+        if (group == groups.end()) group = groups.insert(groups.end(), {tileset, picture->texture, {}});
+        group->cells.push_back(cell);
     }
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (!cellsOf[i].empty()) drawable_.push_back({&all[i], std::move(cellsOf[i])});
-    }
+    // The tilesets lie in one array in order of their first ids.
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const TilesetCells& a, const TilesetCells& b) { return a.tileset < b.tileset; });
+    drawable_ = std::move(groups);
 }
 
 uint32_t TileLayer::tileAt(int x, int y) const {
-    const int width = static_cast<int>(layerSize_.width);
-    if (x < 0 || y < 0 || x >= width || y >= static_cast<int>(layerSize_.height)) return 0;
-    return tiles_[size_t(y) * size_t(width) + size_t(x)];
+    if (x < 0 || y < 0 || x >= layerSize_.width || y >= layerSize_.height) return 0;
+    return tiles_[size_t(y) * size_t(layerSize_.width) + size_t(x)];
 }
 
 uint32_t TileLayer::getTileGidAt(int x, int y) const { return tileAt(x, y) & ~kTileFlipBits; }
@@ -76,16 +84,18 @@ uint32_t TileLayer::getTileFlipsAt(int x, int y) const { return tileAt(x, y) & k
 Quad TileLayer::tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const {
     const uint32_t tile = tiles_[cell];
     const uint32_t flips = tile & kTileFlipBits;
-    const size_t width = size_t(layerSize_.width);
-    const float column = float(cell % width);
-    const float rowFromBottom = layerSize_.height - 1 - float(cell / width);
-    // A tile larger than the map's stands on its cell's bottom-left corner, as in the editor; the
-    // diagonal flip turns its size too.
-    Size shown(float(tileset.tileWidth), float(tileset.tileHeight));
+    // Every grouped cell has a picture.
+    const TilePicture picture = *tileset.pictureOf((tile & ~kTileFlipBits) - tileset.firstGid);
+    const auto width = size_t(layerSize_.width);
+    const auto column = int(cell % width);
+    const int rowFromBottom = layerSize_.height - 1 - int(cell / width);
+    // A tile larger than the map's stands on its cell's bottom-left corner, as in the editor, moved
+    // by its tileset's offset (y downwards there); the diagonal flip turns its size too.
+    Size shown = picture.rect.size;
     if (flips & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
-    const Rect rect(Vec2(column * tileSize_.width, rowFromBottom * tileSize_.height), shown);
-    const Rect pixels = tileset.tileRect((tile & ~kTileFlipBits) - tileset.firstGid);
-    return makeQuad(world, rect, tileUvs(*tileset.texture, pixels, flips), color);
+    const Vec2 corner(float(column * tileSize_.width + tileset.tileOffset.x),
+                      float(rowFromBottom * tileSize_.height - tileset.tileOffset.y));
+    return makeQuad(world, Rect(corner, shown), tileUvs(*picture.texture, picture.rect, flips), color);
 }
 
 void TileLayer::draw(Renderer& renderer, const DrawState& own) {
@@ -93,7 +103,7 @@ void TileLayer::draw(Renderer& renderer, const DrawState& own) {
     for (const TilesetCells& group : drawable_) {
         quads_.clear();
         for (size_t cell : group.cells) quads_.push_back(tileQuad(own.world, *group.tileset, cell, color));
-        drawTextured(renderer, *this, group.tileset->texture.get(), quads_);
+        drawTextured(renderer, *this, group.texture, quads_);
     }
 }
 

@@ -3,8 +3,9 @@
 // Tile (x, y) counts x to the right and y downwards from the top-left tile; in node space the
 // layer's bottom-left corner is the origin, so the top row is drawn highest. Drawn, each tile is
 // one quad from its tileset's texture, flipped as Tiled says, in the layer's displayed colour and
-// opacity; the tiles of one tileset go to the renderer together, so they cost one draw call.
-// Tiles of a tileset without a texture and ids beyond every tileset draw nothing.
+// opacity; the tiles of one picture go to the renderer together, so they cost one draw call.
+// Tiles without a picture (a missing image, a place outside it) and ids beyond every tileset draw
+// nothing. The layer's offset in the file is its position.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,11 @@ struct LayerData;
 
 class TileLayer : public Node {
 public:
-    static TileLayer* create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
+    static TileLayer* create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets,
+                             IntSize tileSize);
 
     // Width and height in tiles.
-    const Size& getLayerSize() const { return layerSize_; }
+    IntSize getLayerSize() const { return layerSize_; }
     // The tile id without its flip bits; 0 for no tile and outside the layer.
     uint32_t getTileGidAt(int x, int y) const;
     // The flip bits of the tile there (kTileFlipped...); 0 outside the layer.
@@ -38,19 +40,20 @@ protected:
     TileLayer() = default;
 
 private:
-    bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
+    bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, IntSize tileSize);
     uint32_t tileAt(int x, int y) const;
     void groupTilesByTileset();
     Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
 
-    // The cells (row-major indices) whose tiles one tileset draws.
+    // The cells (row-major indices) whose tiles one tileset draws from one texture.
     struct TilesetCells {
         const Tileset* tileset = nullptr;
+        const Texture* texture = nullptr;
         std::vector<size_t> cells;
     };
 
-    Size layerSize_;
-    Size tileSize_;
+    IntSize layerSize_;
+    IntSize tileSize_;
     std::vector<uint32_t> tiles_;
     std::shared_ptr<const Tilesets> tilesets_;
     std::vector<TilesetCells> drawable_;

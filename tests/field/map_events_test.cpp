@@ -563,7 +563,7 @@ TEST(MapFailureTest, AMissingMapFileLeavesAnEmptyMapAndTheRestOfTheScene) {
     Dungeon* field = f.enter();
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(pf::Log::contains("maps/field.tmx cannot be loaded"));
-    EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(0, 0));
+    EXPECT_EQ(field->tiledMap->getMapSize(), pf::IntSize(0, 0));
     EXPECT_TRUE(field->mapLayers.empty());
     EXPECT_TRUE(field->mapData.empty());
     EXPECT_NE(field->player, nullptr);
@@ -611,6 +611,6 @@ TEST(MapFailureTest, WithoutADatabaseOrAMapRowTheSceneStillBuilds) {
         EXPECT_TRUE(field->isEquipVisible);
         EXPECT_EQ(field->mapBgm, "");
         EXPECT_EQ(f.game().visited_maps, "#1,");
-        EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(0, 0));
+        EXPECT_EQ(field->tiledMap->getMapSize(), pf::IntSize(0, 0));
     }
 }

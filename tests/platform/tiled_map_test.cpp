@@ -57,8 +57,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // Every id of a layer, rows from the top, with its flip bits put back.
 std::vector<uint32_t> tilesOf(const TileLayer& layer) {
     std::vector<uint32_t> ids;
-    for (int y = 0; y < int(layer.getLayerSize().height); ++y) {
-        for (int x = 0; x < int(layer.getLayerSize().width); ++x) {
+    for (int y = 0; y < layer.getLayerSize().height; ++y) {
+        for (int x = 0; x < layer.getLayerSize().width; ++x) {
             ids.push_back(layer.getTileGidAt(x, y) | layer.getTileFlipsAt(x, y));
         }
     }
@@ -95,9 +95,9 @@ TEST_F(TiledMapTest, InflatingStopsAtTheLayersSize) {
     for (const bool gzip : {false, true}) {
         const std::string stream = tmx::deflated(fourIds, gzip);
         const auto kind = gzip ? pf::tmx::Compression::Gzip : pf::tmx::Compression::Zlib;
-        EXPECT_EQ(pf::tmx::inflate(stream, kind, 16, error), fourIds);
-        EXPECT_EQ(pf::tmx::inflate(stream, kind, 15, error), std::nullopt) << "one byte more than allowed";
-        EXPECT_EQ(pf::tmx::inflate(stream.substr(0, stream.size() - 5), kind, 16, error), std::nullopt)
+        EXPECT_EQ(pf::tmx::decompress(stream, kind, 16, error), fourIds);
+        EXPECT_EQ(pf::tmx::decompress(stream, kind, 15, error), std::nullopt) << "one byte more than allowed";
+        EXPECT_EQ(pf::tmx::decompress(stream.substr(0, stream.size() - 5), kind, 16, error), std::nullopt)
             << "cut short";
     }
     // A megabyte of zeros squeezed into a 2 x 2 layer is refused, not inflated.
@@ -161,8 +161,8 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
                           tmx::layer("hit", 4, 3, tmx::data(ids, Encoding::Csv), " visible=\"0\"")));
     TiledMap* map = TiledMap::create("maps/village.tmx");
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->getMapSize(), pf::Size(4, 3));
-    EXPECT_EQ(map->getTileSize(), pf::Size(32, 32));
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(4, 3));
+    EXPECT_EQ(map->getTileSize(), pf::IntSize(32, 32));
     EXPECT_EQ(map->getContentSize(), pf::Size(128, 96));
     EXPECT_EQ(map->getAnchorPoint(), pf::Vec2(0, 0));
 
@@ -180,7 +180,7 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
         EXPECT_EQ(layer->getLocalZOrder(), expected[i].order) << expected[i].name;
         EXPECT_EQ(layer->isVisible(), expected[i].visible) << expected[i].name;
         EXPECT_EQ(layer->getOpacity(), expected[i].opacity) << expected[i].name;
-        EXPECT_EQ(layer->getLayerSize(), pf::Size(4, 3));
+        EXPECT_EQ(layer->getLayerSize(), pf::IntSize(4, 3));
         EXPECT_EQ(layer->getContentSize(), pf::Size(128, 96));
         EXPECT_EQ(map->getLayer(expected[i].name), layer);
     }
@@ -285,8 +285,8 @@ TEST(SampleMap, VillageHasItsLayersAndTileProperties) {
     pf::ScopedAutoreleasePool pool;
     TiledMap* map = TiledMap::create("maps/village.tmx");
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->getMapSize(), pf::Size(30, 20));
-    EXPECT_EQ(map->getTileSize(), pf::Size(32, 32));
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(30, 20));
+    EXPECT_EQ(map->getTileSize(), pf::IntSize(32, 32));
     for (const char* name : {"bg", "obj", "hit"}) EXPECT_NE(map->getLayer(name), nullptr) << name;
 
     // Some tile of every layer carries each of the two properties the field reads.
