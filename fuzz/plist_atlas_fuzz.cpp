@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzPackage.h"
+#include "platform/core/Ref.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/graphics/Texture.h"
 #include "platform/services/Log.h"
@@ -12,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzzing::FuzzPackage package("SYSTEM/image/textureatlas");
     package.write("SYSTEM/image/textureatlas/menu1.plist", std::string_view(reinterpret_cast<const char*>(data), size));
+    pf::ScopedAutoreleasePool pool;  // what the reader makes is let go at once
     pf::SpriteFrameCache& frames = pf::SpriteFrameCache::instance();
     if (frames.addSpriteFramesWithFile("SYSTEM/image/textureatlas/menu1.plist")) {
         for (const char* name : {"background/line_64x64.png", "balloon/base.png", "cursor.png"}) {

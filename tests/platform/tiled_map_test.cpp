@@ -87,6 +87,30 @@ std::vector<uint32_t> tilesOf(const TileLayer& layer) {
     return ids;
 }
 
+// What the map's children should be: its tile layers, in this order and with these looks.
+struct LayerLook {
+    const char* name;
+    int order;
+    pf::Vec2 position;
+    uint8_t opacity;
+    bool visible;
+};
+
+void expectLayers(const TiledMap& map, const std::vector<LayerLook>& expected) {
+    ASSERT_EQ(map.getChildrenCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto* layer = dynamic_cast<const TileLayer*>(map.getChildren()[i]);
+        ASSERT_NE(layer, nullptr);
+        const LayerLook& look = expected[i];
+        EXPECT_EQ(layer->getName(), look.name);
+        EXPECT_EQ(map.getLayer(look.name), layer);
+        EXPECT_EQ(layer->getLocalZOrder(), look.order) << look.name;
+        EXPECT_EQ(layer->getPosition(), look.position) << look.name;
+        EXPECT_EQ(layer->getOpacity(), look.opacity) << look.name;
+        EXPECT_EQ(layer->isVisible(), look.visible) << look.name;
+    }
+}
+
 // ---- layer data ----
 
 TEST_F(TiledMapTest, EveryEncodingGivesTheSameIdsAndFlips) {
@@ -334,23 +358,10 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
     EXPECT_EQ(map->getContentSize(), pf::Size(128, 96));
     EXPECT_EQ(map->getAnchorPoint(), pf::Vec2(0, 0));
 
-    const struct {
-        const char* name;
-        int order;
-        bool visible;
-        uint8_t opacity;
-    } expected[] = {{"bg", 0, true, 255}, {"obj", 2, true, 128}, {"hit", 4, false, 255}};
-    ASSERT_EQ(map->getChildrenCount(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        auto* layer = dynamic_cast<TileLayer*>(map->getChildren()[i]);
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->getName(), expected[i].name);
-        EXPECT_EQ(layer->getLocalZOrder(), expected[i].order) << expected[i].name;
-        EXPECT_EQ(layer->isVisible(), expected[i].visible) << expected[i].name;
-        EXPECT_EQ(layer->getOpacity(), expected[i].opacity) << expected[i].name;
-        EXPECT_EQ(layer->getLayerSize(), pf::IntSize(4, 3));
-        EXPECT_EQ(layer->getContentSize(), pf::Size(128, 96));
-        EXPECT_EQ(map->getLayer(expected[i].name), layer);
+    expectLayers(*map, {{"bg", 0, {0, 0}, 255, true}, {"obj", 2, {0, 0}, 128, true}, {"hit", 4, {0, 0}, 255, false}});
+    for (const char* name : {"bg", "obj", "hit"}) {
+        EXPECT_EQ(map->getLayer(name)->getLayerSize(), pf::IntSize(4, 3));
+        EXPECT_EQ(map->getLayer(name)->getContentSize(), pf::Size(128, 96));
     }
     EXPECT_EQ(map->getLayer("people"), nullptr) << "object layers are skipped";
     EXPECT_EQ(map->getLayer("fg"), nullptr);
@@ -380,27 +391,11 @@ TEST_F(TiledMapTest, GroupLayersHandTheirOffsetOpacityAndVisibilityToTheLayersIn
     TiledMap* map = TiledMap::create("maps/groups.tmx");
     ASSERT_NE(map, nullptr);
     // Positions: the editor's offsets with y turned upwards.
-    const struct {
-        const char* name;
-        int order;
-        pf::Vec2 position;
-        uint8_t opacity;
-        bool visible;
-    } expected[] = {{"bg", 0, {0, 0}, 255, true},
-                    {"walls", 1, {10, -1.5f}, 64, true},
-                    {"roofs", 3, {8, -4}, 128, false},
-                    {"top", 4, {0, 0}, 255, true}};
-    ASSERT_EQ(map->getChildrenCount(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        auto* layer = dynamic_cast<TileLayer*>(map->getChildren()[i]);
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->getName(), expected[i].name);
-        EXPECT_EQ(layer->getLocalZOrder(), expected[i].order) << expected[i].name;
-        EXPECT_EQ(layer->getPosition(), expected[i].position) << expected[i].name;
-        EXPECT_EQ(layer->getOpacity(), expected[i].opacity) << expected[i].name;
-        EXPECT_EQ(layer->isVisible(), expected[i].visible) << expected[i].name;
-        EXPECT_EQ(tilesOf(*layer), ids) << expected[i].name;
-    }
+    expectLayers(*map, {{"bg", 0, {0, 0}, 255, true},
+                        {"walls", 1, {10, -1.5f}, 64, true},
+                        {"roofs", 3, {8, -4}, 128, false},
+                        {"top", 4, {0, 0}, 255, true}});
+    for (const char* name : {"bg", "walls", "roofs", "top"}) EXPECT_EQ(tilesOf(*map->getLayer(name)), ids) << name;
     EXPECT_EQ(logLinesAbout("maps/groups.tmx"), std::vector<std::string>{"map maps/groups.tmx: skipped objectgroup people"});
 }
 
