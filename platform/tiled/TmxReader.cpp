@@ -149,7 +149,6 @@ std::optional<std::vector<uint32_t>> decodeTiles(const char* rawText, const Data
 
 // A chunk of an infinite map: its place and size in the editor's tiles.
 struct Chunk {
-    const XMLElement* element = nullptr;
     int64_t x = 0;
     int64_t y = 0;
     int width = 0;
@@ -206,7 +205,7 @@ private:
     void refuseValue(const XMLElement* element, const char* name, const char* text, const std::string& range);
 
     bool readMapAttributes(const XMLElement* root, MapData& map);
-    bool readInfiniteBounds(const XMLElement* root, MapData& map);
+    void readInfiniteBounds(const XMLElement* root, MapData& map);
     std::optional<Chunk> readChunkPlace(const XMLElement* element);
 
     void readTilesetElement(const XMLElement* element, const std::string& mapFolder, MapData& map);
@@ -310,7 +309,7 @@ bool MapReader::readMapAttributes(const XMLElement* root, MapData& map) {
 
 std::optional<Chunk> MapReader::readChunkPlace(const XMLElement* element) {
     constexpr int64_t kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
-    Chunk chunk{element, wholeAttribute(element, "x", kLow, kHigh, std::nullopt).value_or(0),
+    Chunk chunk{wholeAttribute(element, "x", kLow, kHigh, std::nullopt).value_or(0),
                 wholeAttribute(element, "y", kLow, kHigh, std::nullopt).value_or(0),
                 whole(element, "width", 1, kMaxMapSide, 1), whole(element, "height", 1, kMaxMapSide, 1)};
     if (refused()) return std::nullopt;
@@ -318,7 +317,7 @@ std::optional<Chunk> MapReader::readChunkPlace(const XMLElement* element) {
 }
 
 // The map covers every chunk of every layer and the editor's origin; it is bounded as any map.
-bool MapReader::readInfiniteBounds(const XMLElement* root, MapData& map) {
+void MapReader::readInfiniteBounds(const XMLElement* root, MapData& map) {
     int64_t left = 0, top = 0, right = 0, bottom = 0;
     bool any = false;
     forEachTileLayer(root, [&](const XMLElement* layer) {
@@ -334,19 +333,18 @@ bool MapReader::readInfiniteBounds(const XMLElement* root, MapData& map) {
             any = true;
         }
     });
-    if (refused()) return false;
+    if (refused()) return;
     if (!any) {
         refuse("an infinite map without tiles");
-        return false;
+        return;
     }
     if (right - left > kMaxMapSide || bottom - top > kMaxMapSide) {
         refuse("chunks spread over " + std::to_string(right - left) + " x " + std::to_string(bottom - top) +
                " tiles, more than " + std::to_string(kMaxMapSide) + " a side");
-        return false;
+        return;
     }
     map.size = {int(right - left), int(bottom - top)};
     map.origin = {int(left), int(top)};
-    return true;
 }
 
 // ---- tilesets ----
@@ -405,7 +403,8 @@ void MapReader::readTileset(const XMLElement* element, const std::string& folder
         if (tileset.columns == 0) tileset.columns = int(tilesAcross(size.width, tileset.tileWidth, tileset));
         if (tileCount == 0) tileCount = tileset.columns * tilesAcross(size.height, tileset.tileHeight, tileset);
     }
-    tileset.tileCount = uint32_t(std::min<int64_t>(tileCount, kMaxGid));
+    // At most 8,192 x 8,192 when counted from the picture.
+    tileset.tileCount = uint32_t(tileCount);
     readTiles(element, folder, tileset);
 }
 

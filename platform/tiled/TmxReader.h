@@ -4,10 +4,10 @@
 // collection of pictures.
 //
 // What a file declares is bounded where its text is read, before anything is allocated: the
-// numbers below, tile sizes, margins, spacing and tile offsets of 0 (1 for sizes) to 4,096
-// points, pictures of at most 8,192 pixels a side, first ids below 2^28, layer offsets within
-// 2^24 points and opacities from 0 to 1. A number outside its range, or one that is not a whole
-// number where the editor writes one, refuses the map.
+// sizes below, margins and spacing of at most 4,096 points, tile offsets within 4,096 points,
+// pictures of at most 8,192 pixels a side, first ids below 2^28, layer offsets within 2^24 points
+// and opacities from 0 to 1. A number outside its range, or one that is not a whole number where
+// the editor writes one, refuses the map.
 #pragma once
 
 #include <cstdint>
