@@ -28,6 +28,13 @@ CornerUvs tileUvs(const Texture& texture, const Rect& pixels, uint32_t flips) {
     return {uvAt(0, 1), uvAt(1, 1), uvAt(0, 0), uvAt(1, 0)};
 }
 
+// The size a tile shows at: its picture's, turned by the diagonal flip.
+Size shownSize(const TilePicture& picture, uint32_t tile) {
+    Size shown = picture.rect.size;
+    if (tile & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
+    return shown;
+}
+
 }  // namespace
 
 TileLayer* TileLayer::create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets,
@@ -51,25 +58,64 @@ bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets>
     return true;
 }
 
-// The tiles never change, so which picture draws which cell is worked out once: tilesets in
-// order of their first ids, and inside an image collection its pictures as the layer meets them.
+// The tiles never change, so which picture draws which cell is worked out once.
 void TileLayer::groupTilesByTileset() {
-    std::vector<TilesetCells> groups;
+    const size_t span = cellsDrawnAsOne();
+    for (size_t begin = 0; begin < tiles_.size(); begin += span) {
+        groupByPicture(begin, std::min(begin + span, tiles_.size()));
+    }
+}
+
+std::optional<TileLayer::CellPicture> TileLayer::pictureAt(size_t cell) const {
+    uint32_t localId = 0;
+    const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
+    const std::optional<TilePicture> picture = tileset ? tileset->pictureOf(localId) : std::nullopt;
+    if (!picture) return std::nullopt;
+    return CellPicture{tileset, *picture};
+}
+
+// The editor draws a layer's tiles row by row from the top, each row from the left. Tiles that
+// stay inside their cells may go to the renderer picture by picture across the whole layer; tiles
+// that reach up or down into other rows (tall pictures, tile offsets) picture by picture within a
+// row, rows in order; tiles that reach sideways in the editor's order, one cell at a time.
+size_t TileLayer::cellsDrawnAsOne() const {
+    bool acrossRows = false;
     for (size_t cell = 0; cell < tiles_.size(); ++cell) {
-        uint32_t localId = 0;
-        const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
-        const std::optional<TilePicture> picture = tileset ? tileset->pictureOf(localId) : std::nullopt;
-        if (!picture) continue;
+        const std::optional<CellPicture> found = pictureAt(cell);
+        if (!found) continue;
+        const Size shown = shownSize(found->picture, tiles_[cell]);
+        const IntPoint offset = found->tileset->tileOffset;
+        if (offset.x != 0 || shown.width > float(tileSize_.width)) return 1;
+        if (offset.y != 0 || shown.height > float(tileSize_.height)) acrossRows = true;
+    }
+    return acrossRows ? size_t(layerSize_.width) : tiles_.size();
+}
+
+// Adds the cells [begin, end) grouped by picture: tilesets in order of their first ids, the
+// pictures of an image collection as the cells meet them. A group that goes on with the picture
+// of the last one joins it.
+void TileLayer::groupByPicture(size_t begin, size_t end) {
+    std::vector<TilesetCells> groups;
+    for (size_t cell = begin; cell < end; ++cell) {
+        const std::optional<CellPicture> found = pictureAt(cell);
+        if (!found) continue;
         auto group = std::find_if(groups.begin(), groups.end(), [&](const TilesetCells& g) {
-            return g.tileset == tileset && g.texture == picture->texture;
+            return g.tileset == found->tileset && g.texture == found->picture.texture;
         });
-        if (group == groups.end()) group = groups.insert(groups.end(), {tileset, picture->texture, {}});
+        if (group == groups.end()) group = groups.insert(groups.end(), {found->tileset, found->picture.texture, {}});
         group->cells.push_back(cell);
     }
     // The tilesets lie in one array in order of their first ids.
     std::stable_sort(groups.begin(), groups.end(),
                      [](const TilesetCells& a, const TilesetCells& b) { return a.tileset < b.tileset; });
-    drawable_ = std::move(groups);
+    for (TilesetCells& group : groups) {
+        if (!drawable_.empty() && drawable_.back().tileset == group.tileset &&
+            drawable_.back().texture == group.texture) {
+            drawable_.back().cells.insert(drawable_.back().cells.end(), group.cells.begin(), group.cells.end());
+        } else {
+            drawable_.push_back(std::move(group));
+        }
+    }
 }
 
 uint32_t TileLayer::tileAt(int x, int y) const {
@@ -90,9 +136,8 @@ Quad TileLayer::tileQuad(const Affine& world, const Tileset& tileset, size_t cel
     const auto column = int(cell % width);
     const int rowFromBottom = layerSize_.height - 1 - int(cell / width);
     // A tile larger than the map's stands on its cell's bottom-left corner, as in the editor, moved
-    // by its tileset's offset (y downwards there); the diagonal flip turns its size too.
-    Size shown = picture.rect.size;
-    if (flips & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
+    // by its tileset's offset (y downwards there).
+    const Size shown = shownSize(picture, tile);
     const Vec2 corner(float(column * tileSize_.width + tileset.tileOffset.x),
                       float(rowFromBottom * tileSize_.height - tileset.tileOffset.y));
     return makeQuad(world, Rect(corner, shown), tileUvs(*picture.texture, picture.rect, flips), color);

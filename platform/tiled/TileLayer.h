@@ -3,13 +3,16 @@
 // Tile (x, y) counts x to the right and y downwards from the top-left tile; in node space the
 // layer's bottom-left corner is the origin, so the top row is drawn highest. Drawn, each tile is
 // one quad from its tileset's texture, flipped as Tiled says, in the layer's displayed colour and
-// opacity; the tiles of one picture go to the renderer together, so they cost one draw call.
+// opacity; the tiles of one picture go to the renderer together, so they cost one draw call
+// unless tiles reach out of their cells, where the editor's drawing order (rows from the top, each
+// from the left) is kept as far as it shows.
 // Tiles without a picture (a missing image, a place outside it) and ids beyond every tileset draw
 // nothing. The layer's offset in the file is its position.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Node.h"
@@ -42,7 +45,15 @@ protected:
 private:
     bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, IntSize tileSize);
     uint32_t tileAt(int x, int y) const;
+    struct CellPicture {
+        const Tileset* tileset = nullptr;
+        TilePicture picture;
+    };
+
     void groupTilesByTileset();
+    std::optional<CellPicture> pictureAt(size_t cell) const;
+    size_t cellsDrawnAsOne() const;
+    void groupByPicture(size_t begin, size_t end);
     Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
 
     // The cells (row-major indices) whose tiles one tileset draws from one texture.

@@ -198,6 +198,31 @@ TEST_F(TileDrawing, ImageCollectionTilesStandOnTheirCellsAtTheirOwnSize) {
     }
 }
 
+TEST_F(TileDrawing, TilesReachingOutOfTheirCellsOverlapInTheEditorsOrder) {
+    writePackagedPng("maps/stone.png", Image::filled(32, 32, kYellow));
+    writePackagedPng("maps/tree.png", Image::make(32, 64, [](int, int y) { return y < 32 ? kGreen : kBlue; }));
+    // The editor draws rows from the top, each from the left, so a later tile covers an earlier
+    // one: the lower tree's crown covers the stone above it, and the last stone covers the trunk
+    // of the tree lying on its side (green left, blue right) to its left.
+    ASSERT_NE(show(tmx::map(3, 2, collectionTileset(1) +
+                                      tmx::layer("ground", 3, 2,
+                                                 tmx::data({3, 1, 0, 1, 3, 0}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image upright = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 1, 0, 16, 16), kGreen)) << "the lower tree over the stone above";
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 0, 0, 16, 16), kBlue)) << "the upper tree's trunk";
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 0, 1, 16, 16), kYellow));
+
+    scene->removeAllChildren();
+    ASSERT_NE(show(tmx::map(3, 1, collectionTileset(1) +
+                                      tmx::layer("ground", 3, 1, tmx::data({1, 3 | tmx::kFlipD, 1}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image turned = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 0, 0, 16, 16), kYellow));
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 1, 0, 16, 16), kGreen)) << "the tree's crown in its own cell";
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 2, 0, 16, 16), kYellow)) << "the later stone over the trunk";
+}
+
 TEST_F(TileDrawing, OffsetsMoveTilesAsInTheEditor) {
     // The yellow tile in the top-left cell of a 3 x 3 map, moved (dx, dy) editor pixels (y down).
     const std::string yellow = tmx::data({2, 0, 0, 0, 0, 0, 0, 0, 0}, Encoding::Csv);
@@ -375,24 +400,34 @@ TEST_F(RecordedTiles, TilesThatCannotBeDrawnAreLeftOut) {
         << "a layer without a drawable tile draws nothing";
 }
 
-TEST_F(RecordedTiles, AnImageCollectionDrawsEachPictureInOneCall) {
+TEST_F(RecordedTiles, PicturesGoToTheRendererTogetherWhereTheOrderDoesNotShow) {
     writePackagedPng("maps/stone.png", Image::filled(32, 32, kYellow));
     writePackagedPng("maps/tree.png", Image::filled(32, 64, kGreen));
     writePackagedPng("maps/sheet.png", Image::filled(64, 32, kRed));
-    // Trees and stones mixed with the quarters; the sheet's part twice.
-    const std::vector<uint32_t> ids = {13, 11, 13, 1, 16, 11, 16, 2, 0};
-    EXPECT_EQ(drawnCommands(tmx::map(3, 3, tmx::tileset(1, "quarters.png", 2, 4) + collectionTileset(11) +
-                                               tmx::layer("ground", 3, 3, tmx::data(ids, Encoding::Csv)))),
-              (std::vector<std::string>{
-                  "quads ground texture=quarters.png sampling=nearest program=standard n=2",
-                  "quads ground texture=tree.png sampling=nearest program=standard n=2",
-                  "draw n=2",
-                  "quads ground texture=stone.png sampling=nearest program=standard n=2",
-                  "draw n=2",
-                  "quads ground texture=sheet.png sampling=nearest program=standard n=2",
-                  "draw n=2",
-                  "draw n=2",
-              }));
+    const auto quadsOf = [&](const std::vector<uint32_t>& ids) {
+        std::vector<std::string> quads;
+        for (const std::string& line : drawnCommands(tmx::map(3, 3, tmx::tileset(1, "quarters.png", 2, 4) +
+                                                                     collectionTileset(11) +
+                                                                     tmx::layer("l", 3, 3, tmx::data(ids, Encoding::Csv))))) {
+            // "quads l texture=NAME sampling=... program=... n=COUNT" as "texture=NAME n=COUNT"
+            if (line.rfind("quads", 0) == 0) {
+                quads.push_back(line.substr(8, line.find(" sampling") - 8) + line.substr(line.rfind(" n=")));
+            }
+        }
+        return quads;
+    };
+    // Stones (11) and parts of the sheet (16) stay in their cells: one call per picture.
+    EXPECT_EQ(quadsOf({16, 11, 16, 1, 16, 11, 16, 2, 0}),
+              (std::vector<std::string>{"texture=quarters.png n=2", "texture=sheet.png n=4", "texture=stone.png n=2"}));
+    // Trees (13) reach into the row above: row by row, so a lower row covers the one above.
+    EXPECT_EQ(quadsOf({13, 11, 13, 1, 16, 11, 16, 2, 0}),
+              (std::vector<std::string>{"texture=tree.png n=2", "texture=stone.png n=1", "texture=quarters.png n=1",
+                                        "texture=sheet.png n=1", "texture=stone.png n=1", "texture=quarters.png n=1",
+                                        "texture=sheet.png n=1"}));
+    // A tree on its side (13, turned) reaches into the next cell: cell by cell, runs of one picture together.
+    EXPECT_EQ(quadsOf({11, 13 | tmx::kFlipD, 11, 11, 11, 1, 1, 2, 0}),
+              (std::vector<std::string>{"texture=stone.png n=1", "texture=tree.png n=1", "texture=stone.png n=3",
+                                        "texture=quarters.png n=3"}));
 }
 
 // ---- the sample map ----
