@@ -304,6 +304,9 @@ bool MapReader::readMapAttributes(const XMLElement* root, MapData& map) {
         map.size.height = required(root, "height", 1, kMaxMapSide);
     }
     if (root->Attribute("backgroundcolor")) uses("the background colour is not drawn");
+    // The order shows only where tiles overlap.
+    const std::string order = attribute(root, "renderorder");
+    if (!order.empty() && order != "right-down") uses("tiles are drawn in the order right-down, not " + order);
     return !refused();
 }
 

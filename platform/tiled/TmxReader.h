@@ -55,7 +55,7 @@ struct MapData {
 // The map file found through the search paths. A map that cannot be used gives nothing and one
 // log line naming the file and the reason; a missing tileset or image is logged and loads, and so
 // is each feature the map uses that is not drawn (tile animations, parallax, tint colours, the
-// background colour, tiles fitted to the grid).
+// background colour, tiles fitted to the grid, a drawing order other than right-down).
 std::optional<MapData> readMap(const std::string& fileName);
 
 }  // namespace pf::tmx

@@ -321,6 +321,8 @@ TEST_F(TiledMapTest, OddButHarmlessMapsLoadSanely) {
         {"names-itself.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" source=\"names-itself.tmx\"/>" + ground), 0},
         {"self-source.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" source=\"self.tsx\"/>" + ground), 3},
         {"beyond.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 4) + ground), 3},
+        // Id 99 inside the tileset's count but beyond its 2 x 2 picture.
+        {"count.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 100) + ground), 3},
         {"nested.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 4) + nested), 3},
         // No picture, and a declared one of 8192 x 8192 one-point tiles: 2^26 ids, no picture.
         {"pointtiles.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" name=\"p\" tilewidth=\"1\" tileheight=\"1\"><image "
@@ -465,6 +467,7 @@ TEST_F(TiledMapTest, FeaturesDrawnWithoutAreLoggedOncePerMap) {
         {"parallax.tmx", tmx::map(2, 2, tiles + tmx::group("far", tmx::layer("a", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " parallaxx=\"0.5\""), " parallaxy=\"0.8\"")), "parallax scrolling is not applied"},
         {"tint.tmx", tmx::map(2, 2, tiles + tmx::layer("a", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " tintcolor=\"#ff8040\"") + tmx::layer("b", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " tintcolor=\"#ff8040\"")), "layer tint colours are not applied"},
         {"background.tmx", tmx::map(2, 2, tiles + ground, " backgroundcolor=\"#203040\""), "the background colour is not drawn"},
+        {"leftup.tmx", replaced(tmx::map(2, 2, tiles + ground), "right-down", "left-up"), "tiles are drawn in the order right-down, not left-up"},
         {"fitted.tmx", tmx::map(2, 2, replaced(tiles, "columns", "tilerendersize=\"grid\" fillmode=\"preserve-aspect-fit\" columns") + ground), "tiles are drawn at their own size, not fitted to the grid"},
     };
     for (const auto& c : cases) {
