@@ -121,7 +121,7 @@ TEST_F(TileDrawing, FlipsAsTiledDefinesThem) {
     };
     std::vector<uint32_t> row;
     for (const auto& c : cases) row.push_back(1 | c.flips);
-    for (const Encoding encoding : {Encoding::Csv, Encoding::Zlib}) {
+    for (const Encoding encoding : {Encoding::Csv, Encoding::Zlib, Encoding::Zstd}) {
         TiledMap* map = show(tmx::map(8, 1, tmx::tileset(1, "quarters.png", 2, 4) +
                                                 tmx::layer("ground", 8, 1, tmx::data(row, encoding))));
         ASSERT_NE(map, nullptr);
