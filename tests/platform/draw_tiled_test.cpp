@@ -1,6 +1,7 @@
 // Drawing of tile layers: texels in their cells from the right tileset, Tiled's flips, hidden
-// layers and layer opacity (pixel tests); tiles that cannot be drawn and the draw calls of a layer
-// (recorded); and the sample map in a capture.
+// layers and layer opacity, and what the editor adds: image collections, overlapping tiles,
+// offsets, groups, the transparent colour, infinite maps (pixel tests); tiles that cannot be drawn
+// and the draw calls of a layer (recorded); and the sample map in a capture.
 #include <filesystem>
 #include <string>
 #include <vector>
