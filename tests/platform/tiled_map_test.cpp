@@ -194,6 +194,7 @@ TEST_F(TiledMapTest, MapsThatCannotBeUsedAreRefusedWithOneLineNamingFileAndReaso
         {"short.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Csv))), "3 tiles instead of 4"},
         {"long.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1, 1, 1}, Encoding::Zlib))), "compressed data holds more"},
         {"longcsv.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1, 1, 1}, Encoding::Csv))), "more than 4 tiles"},
+        {"short16.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Csv)), "", 16), "3 tiles instead of 4"},
         {"short64.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Base64))), "3 tiles instead of 4"},
         {"words.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"csv\">1,2,x,4</data>")), "CSV"},
         {"tiles.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data><tile gid=\"1\"/></data>")), "unknown encoding"},
