@@ -58,51 +58,44 @@ bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets>
     return true;
 }
 
-// The tiles never change, so which picture draws which cell is worked out once.
+// The tiles never change, so which picture draws which cell is worked out once. The editor draws
+// a layer's tiles row by row from the top, each row from the left. Tiles that stay inside their
+// cells may go to the renderer picture by picture across the whole layer, as most layers' tiles
+// do; tiles that reach up or down into other rows (tall pictures, tile offsets) picture by picture
+// within a row, rows in order; tiles that reach sideways in the editor's order, cell by cell.
 void TileLayer::groupTilesByTileset() {
-    const size_t span = cellsDrawnAsOne();
+    const Reach reach = groupByPicture(0, tiles_.size());
+    if (reach == Reach::Inside) return;
+    drawable_.clear();
+    const size_t span = reach == Reach::Sideways ? 1 : size_t(layerSize_.width);
     for (size_t begin = 0; begin < tiles_.size(); begin += span) {
         groupByPicture(begin, std::min(begin + span, tiles_.size()));
     }
 }
 
-std::optional<TileLayer::CellPicture> TileLayer::pictureAt(size_t cell) const {
-    uint32_t localId = 0;
-    const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
-    const std::optional<TilePicture> picture = tileset ? tileset->pictureOf(localId) : std::nullopt;
-    if (!picture) return std::nullopt;
-    return CellPicture{tileset, *picture};
-}
-
-// The editor draws a layer's tiles row by row from the top, each row from the left. Tiles that
-// stay inside their cells may go to the renderer picture by picture across the whole layer; tiles
-// that reach up or down into other rows (tall pictures, tile offsets) picture by picture within a
-// row, rows in order; tiles that reach sideways in the editor's order, one cell at a time.
-size_t TileLayer::cellsDrawnAsOne() const {
-    bool acrossRows = false;
-    for (size_t cell = 0; cell < tiles_.size(); ++cell) {
-        const std::optional<CellPicture> found = pictureAt(cell);
-        if (!found) continue;
-        const Size shown = shownSize(found->picture, tiles_[cell]);
-        const IntPoint offset = found->tileset->tileOffset;
-        if (offset.x != 0 || shown.width > float(tileSize_.width)) return 1;
-        if (offset.y != 0 || shown.height > float(tileSize_.height)) acrossRows = true;
-    }
-    return acrossRows ? size_t(layerSize_.width) : tiles_.size();
+TileLayer::Reach TileLayer::reachOf(const Tileset& tileset, const TilePicture& picture, uint32_t tile) const {
+    const Size shown = shownSize(picture, tile);
+    if (tileset.tileOffset.x != 0 || shown.width > float(tileSize_.width)) return Reach::Sideways;
+    if (tileset.tileOffset.y != 0 || shown.height > float(tileSize_.height)) return Reach::UpOrDown;
+    return Reach::Inside;
 }
 
 // Adds the cells [begin, end) grouped by picture: tilesets in order of their first ids, the
 // pictures of an image collection as the cells meet them. A group that goes on with the picture
-// of the last one joins it.
-void TileLayer::groupByPicture(size_t begin, size_t end) {
+// of the last one joins it. Gives how far the tiles reach out of their cells.
+TileLayer::Reach TileLayer::groupByPicture(size_t begin, size_t end) {
     std::vector<TilesetCells> groups;
+    Reach reach = Reach::Inside;
     for (size_t cell = begin; cell < end; ++cell) {
-        const std::optional<CellPicture> found = pictureAt(cell);
-        if (!found) continue;
+        uint32_t localId = 0;
+        const Tileset* tileset = tilesets_->find(tiles_[cell] & ~kTileFlipBits, localId);
+        const std::optional<TilePicture> picture = tileset ? tileset->pictureOf(localId) : std::nullopt;
+        if (!picture) continue;
+        reach = std::max(reach, reachOf(*tileset, *picture, tiles_[cell]));
         auto group = std::find_if(groups.begin(), groups.end(), [&](const TilesetCells& g) {
-            return g.tileset == found->tileset && g.texture == found->picture.texture;
+            return g.tileset == tileset && g.texture == picture->texture;
         });
-        if (group == groups.end()) group = groups.insert(groups.end(), {found->tileset, found->picture.texture, {}});
+        if (group == groups.end()) group = groups.insert(groups.end(), {tileset, picture->texture, {}});
         group->cells.push_back(cell);
     }
     // The tilesets lie in one array in order of their first ids.
@@ -116,6 +109,7 @@ void TileLayer::groupByPicture(size_t begin, size_t end) {
             drawable_.push_back(std::move(group));
         }
     }
+    return reach;
 }
 
 uint32_t TileLayer::tileAt(int x, int y) const {

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/core/Node.h"
@@ -45,15 +44,12 @@ protected:
 private:
     bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, IntSize tileSize);
     uint32_t tileAt(int x, int y) const;
-    struct CellPicture {
-        const Tileset* tileset = nullptr;
-        TilePicture picture;
-    };
+    // How far tiles reach out of their cells, in the order of what that asks of the drawing order.
+    enum class Reach { Inside, UpOrDown, Sideways };
 
     void groupTilesByTileset();
-    std::optional<CellPicture> pictureAt(size_t cell) const;
-    size_t cellsDrawnAsOne() const;
-    void groupByPicture(size_t begin, size_t end);
+    Reach reachOf(const Tileset& tileset, const TilePicture& picture, uint32_t tile) const;
+    Reach groupByPicture(size_t begin, size_t end);
     Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
 
     // The cells (row-major indices) whose tiles one tileset draws from one texture.
