@@ -12,6 +12,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
+#include "platform/services/Log.h"
 #include "platform/services/NumberCast.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Gauges.h"
@@ -147,6 +148,7 @@ void askToCancel(Dungeon& field) {
 
 void Dungeon::runEventBattle(const std::string& line) {
     if (!currentEvent || currentEvent->enemyData.no == -1 || !player) {
+        pf::Log::line("#戦闘: no running event with an enemy; no fight starts");
         feedBackEvent();
         return;
     }

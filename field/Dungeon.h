@@ -177,7 +177,6 @@ public:
         // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
         // the cursor: the who string and the line text as the command gave them.
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
-        std::function<bool(Dungeon& field, CEvent* event, const std::string& text)> setBalloon;
         std::function<void(Dungeon& field)> nextTelop;
     };
     static ScriptHooks scriptHooks;
@@ -516,8 +515,10 @@ public:
     // A continue step for a wait that ends later (an action's or a capture's call-back): it does
     // nothing once the wait was cut short, by a jump button or the end of the script.
     std::function<void()> continueAfterWait();
-    // Cuts every pending wait short (a jump-button tap).
-    void cancelWaits() { ++waitGeneration; }
+    // Cuts every pending wait short (a jump-button tap): delays and other timed waits come to
+    // nothing, the walkers of a move command stop where they stand and a balloon waiting for a
+    // tap goes, so none of them moves the script on afterwards.
+    void cancelWaits();
     // Releases the menu-bar blocker.
     void setEnableMenuWindow();
 
@@ -608,11 +609,65 @@ public:
     // order, stepping, facing, shadow, terrain, opacity) to the event; null changes nothing.
     // The player never takes collision or start method.
     void doEventSetBasicInfo(CEvent* event, const std::string& text);
+
+    // ---- executors and handlers: characters, movement, the enemy gauge, battles, treasures ----
+
+    static constexpr int Z_BALLOON = 1000;  // on tiledMap, attached or waiting for a tap
+    // A one-shot jump or shake of an event: taps and moves wait until it is over.
+    static constexpr int ACTION_TAG_EVENT_JUMP = 41;
+    static constexpr int Z_ENEMY_GAUGE = 1000;
+    static constexpr int Z_TREASURE = 999;  // on tiledMap
+
+    // "#吹き出し:": a balloon over the event of "誰:"; one that waits for a tap holds the script.
+    void runEventBalloon(const std::string& line);
+    // "#移動:": every piece's move starts at once (two for one event chain); the script goes on
+    // when the last mover has arrived. A target in a one-shot jump puts the move off by 0.01 s.
+    void runEventMove(const std::string& line);
+    // The per-piece commands: each "#足踏み:", "#向き:", "#向き変化:" or "#グラフィック:" of the
+    // line to its executor, then the script goes on.
+    void runEventStep(const std::string& line);
+    void runEventTurn(const std::string& line);
+    void runEventTurnChange(const std::string& line);
+    void runEventGraphic(const std::string& line);
+
+    // A picture balloon (its sheet playing) or a text balloon over the event: "削除" takes the
+    // attached one off, "継続" attaches it, any other parameter puts it up once with tag 50 and
+    // sets `isWaitingTap`. False only then, when the script is to wait; true for a null event
+    // and for nothing to show.
+    bool setBalloon(CEvent* event, const std::string& text);
+    // One walk-step frame: toggled (empty value), "左" or "右", on every target of "誰:".
+    void doEventStep(const std::string& text);
+    // A facing word, "PLAYER", an event number or -N for a party member, on every target.
+    void doEventTurn(const std::string& text);
+    // The idle action of the text for the one event of "誰:".
+    void doEventTurnChange(const std::string& text);
     // Parses the idle-action text into the event and keeps `actionEvents` in step with it.
     void setTurnChange(CEvent* event, const std::string& text);
-    bool setBalloon(CEvent* event, const std::string& text);
-    // The event's image from the value of "#グラフィック:", placeholders expanded.
+    // The sheet of "#グラフィック:", placeholders expanded, on every target of "誰:", or on the
+    // event given. A sheet that cannot be loaded leaves the event as it is.
+    void doEventGraphic(const std::string& text);
     void doEventGraphic(CEvent* event, const std::string& text);
+    // The drawing order a layer name stands for; -1 for a name outside the table.
+    static int toLocalZorder(const std::string& name);
+    // The 40 x 40 rectangle around the event's feet.
+    static pf::Rect getEventRect(const CEvent* event);
+
+    // One move of a "#移動:" piece: the mover's route, speed and flags, and the mover listed in
+    // `movingEvents`; a mover already listed chains the move onto the end of its route.
+    void setEventMove(const std::string& piece);
+
+    // "#敵HP表示:": shows or hides the enemy gauge; goes on when it has slid or at once.
+    void runEventEnemyHpVisibled(const std::string& line);
+    // The hit-point gauge of that map event in the top band (tag 25), or its slide out; the
+    // seconds the caller waits for the slide, 0 when nothing slides.
+    float doEventEnemyHpVisibled(bool show, int eventNo, float seconds);
+    // "#回復:": the party's hit points up to their maximum, never down.
+    void runEventRecovery(const std::string& line);
+
+    // "#宝エフェクト:": a copy of the running event rises and fades; the event is disabled.
+    void runEventTreasureEffect(const std::string& line);
+    // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
+    void runEventTreasureBoxEffect(const std::string& line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
@@ -783,4 +838,22 @@ private:
     void bringEventToFront(CEvent& event);
     // `disableEvent`, with one log line when no map event has the number (the player is none).
     void disableMapEvent(int number);
+
+    // ---- the movement executor ----
+
+    // The mover a piece's who string names: the running event by default and for an event
+    // number not on the map; null for a party member the party does not have.
+    CEvent* getMoverFromWhoStr(const std::string& who) const;
+    // A move's settings take effect now, or for a chained move once the mover reaches `start`.
+    void applyNowOrAtStart(CEvent& mover, bool isChained, const pf::Vec2& start, std::function<void()> settings);
+    void setInstantMove(CEvent& mover, bool isChained, const pf::Vec2& start, const pf::Vec2& goal, bool turning,
+                        bool stepping);
+    void setGlideMove(CEvent& mover, bool isChained, const pf::Vec2& start, const pf::Vec2& goal, float seconds,
+                      bool turning, bool stepping);
+    // The glide has landed: the mover takes the goal's tile, and the player's view follows it.
+    void endGlide(CEvent& mover, const pf::Vec2& goal);
+    // A walk over the route search at the speed's distance, or in `seconds` when not negative.
+    // False when it is dropped (a blocked goal, no route).
+    bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
+                     float speedDistance, bool turning, bool stepping);
 };

@@ -8,12 +8,6 @@
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/Playback.h"
 
-namespace {
-
-constexpr int kJumpActionTag = 41;  // a one-shot jump or shake of an event
-
-}  // namespace
-
 void Dungeon::tick(float dt) {
     // Messages and windows stay upright and full size while screen effects zoom or turn the field.
     if (getScale() != 0) hudLayer->setScale(1 / getScale());
@@ -131,7 +125,7 @@ void Dungeon::answerMessageTap() {
 // kept for its next tile.
 bool Dungeon::answerWalkTap(const pf::Vec2& location) {
     for (const CEvent* member : partyEvents) {
-        if (member->getActionByTag(kJumpActionTag)) return false;
+        if (member->getActionByTag(ACTION_TAG_EVENT_JUMP)) return false;
     }
     const pf::Vec2 tile = getTilePosFromMapPosition(location - tiledMap->getPosition());
     if (!fieldRect.contains(location) || !isInsideMap(tile) || !player) return true;

@@ -1,7 +1,9 @@
 // The continue step and the queue through which message and telop ends continue on a later
 // frame.
+#include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
+#include "platform/tiled/TiledMap.h"
 
 void Dungeon::feedBackEvent() {
     // A list stepped through by itself goes on with its own next piece.
@@ -27,6 +29,15 @@ std::function<void()> Dungeon::continueAfterWait() {
     return [this, generation = waitGeneration] {
         if (generation == waitGeneration) feedBackEvent();
     };
+}
+
+void Dungeon::cancelWaits() {
+    ++waitGeneration;
+    for (CEvent* walker : movingEvents) walker->moveData.route.clear();
+    movingEvents.clear();
+    isWaitingMove = false;
+    isWaitingTap = false;
+    if (tiledMap) tiledMap->removeChildByTag(TAG_TAP_MARK);
 }
 
 void Dungeon::setEnableMenuWindow() { setMenuBlocker(false); }

@@ -640,8 +640,20 @@ def waiting_frame(canvas, t, count):
     canvas.blit(triangle(16, 10, "down"), 10, 10 + drop)
 
 
+def note_frame(canvas, t, count):
+    """A music note that sways from side to side: a balloon over a cheerful character."""
+    shift = 1 if t % 2 else -1
+    colour = (34, 34, 34, 255)
+    canvas.ellipse(6 + shift, 12, 3, 2.5, colour)
+    canvas.rect(8 + shift, 3, 1, 10, colour)
+    canvas.rect(9 + shift, 3, 4, 2, colour)
+    canvas.rect(11 + shift, 5, 2, 2, colour)
+
+
 def sheet_pictures():
     return {
+        # Two frames of 0.4 s, looping.
+        "image/balloon_note_anim_16_16_2_0.4_1.png": sheet(16, 16, 2, 32, note_frame),
         "SYSTEM/image/anim/gacha/pobbo_standby_anim_32_32_11.png": sheet(32, 32, 11, 128, mascot_frame),
         # Wider than its eight frames together: they all stay in the first row.
         "SYSTEM/image/anim/battle/coin_anim_48_48_8_0.04.png": sheet(48, 48, 8, 416, coin_frame),

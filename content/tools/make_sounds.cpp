@@ -2,8 +2,8 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete}.{ogg,mp3} and sound/bgm/field.ogg below
-// the folder. The output is the same on every run (fixed stream serials, no time stamps).
+// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}
+// and sound/bgm/field.ogg below the folder. The output is the same on every run (fixed stream serials, no time stamps).
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
@@ -173,17 +173,24 @@ int main(int argc, char** argv) {
             {"save_complete", makeClip(44100, {{C5, 0.12}, {E5, 0.12}, {G5, 0.12}, {C6, 0.24}}, 0.5, 3)},  // 0.60 s
         };
         int serial = 1;
-        for (const Interface& sound : interfaceSounds) {
+        const auto writeInterfaceSound = [&](const Interface& sound) {
             const auto folder = package / "SYSTEM" / "sound";
             writeBytes(folder / (std::string(sound.name) + ".ogg"), encodeVorbis(sound.clip, serial++));
             writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
-        }
+        };
+        for (const Interface& sound : interfaceSounds) writeInterfaceSound(sound);
         // Four bars of eight quarter notes at 120 beats a minute: 4.0 s at 22050 Hz.
         const Clip field = makeClip(22050,
                                     {{C4, 0.5}, {E4, 0.5}, {G4, 0.5}, {E4, 0.5}, {F4, 0.5}, {A4, 0.5},
                                      {G4, 0.5}, {D4, 0.5}},
                                     0.4, 2);
         writeBytes(package / "sound" / "bgm" / "field.ogg", encodeVorbis(field, serial++));
+        // Written after the music, so that the earlier files keep their stream serials.
+        const std::vector<Interface> fieldSounds = {
+            {"fukidashi_next", makeClip(44100, {{G5, 0.04}, {C6, 0.06}}, 0.4, 14)},           // 0.10 s
+            {"treasure_get", makeClip(44100, {{G5, 0.08}, {C6, 0.08}, {E5 * 2, 0.20}}, 0.5, 6)},  // 0.36 s
+        };
+        for (const Interface& sound : fieldSounds) writeInterfaceSound(sound);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

@@ -9,6 +9,7 @@ Writes under content/package/ (or the given folder):
     maps/tilesets/village.tsx        the tileset, with the tile properties the field reads
     maps/tilesets/village.png        its picture: 8 x 2 tiles of 32 pixels
     image/<name>.png                 walking sheets: 2 columns of steps, rows down, up, left, right
+    image/<object>.png               single pictures of objects that stand on the map (16 x 16)
 
 Only the standard library is used; pictures are drawn with make_pictures.py's canvas.
 """
@@ -264,6 +265,52 @@ SHEETS = {
     "mage": (rgba(130, 60, 160), rgba(230, 200, 90)),
     "warrior": (rgba(150, 150, 160), rgba(40, 40, 40)),
     "elder": (rgba(120, 100, 70), rgba(230, 230, 230)),
+    "child": (rgba(220, 120, 60), rgba(60, 40, 20)),
+}
+
+
+# ---- objects: single 16 x 16 pictures, shown at twice their size like every event ----
+
+def chest_picture(opened):
+    chest = Canvas(16, 16)
+    wood, dark, gold = rgba(150, 96, 48), rgba(90, 56, 28), rgba(236, 196, 72)
+    chest.rect(1, 7, 14, 8, wood)
+    chest.outline(1, 7, 14, 8, 1, dark)
+    if opened:
+        chest.rect(2, 8, 12, 3, rgba(40, 26, 16))  # the dark inside
+        chest.rect(1, 2, 14, 5, wood)  # the lid stands up behind
+        chest.outline(1, 2, 14, 5, 1, dark)
+    else:
+        chest.rect(1, 4, 14, 4, wood)
+        chest.outline(1, 4, 14, 4, 1, dark)
+        chest.rect(7, 7, 2, 3, gold)
+    chest.rect(1, 14, 14, 1, dark)
+    return chest
+
+
+def herb_picture():
+    herb = Canvas(16, 16)
+    stem, leaf, light = rgba(60, 110, 40), rgba(70, 160, 60), rgba(140, 210, 110)
+    herb.rect(7, 6, 2, 9, stem)
+    herb.ellipse(5, 7, 3.5, 2, leaf)
+    herb.ellipse(11, 5, 3.5, 2, leaf)
+    herb.ellipse(8, 2.5, 2, 2.5, light)
+    return herb
+
+
+def gem_picture():
+    gem = Canvas(16, 16)
+    gem.polygon([(8, 2), (14, 7), (8, 15), (2, 7)], rgba(70, 160, 230))
+    gem.polygon([(8, 2), (11, 7), (8, 12), (5, 7)], rgba(150, 210, 250))
+    gem.rect(6, 5, 2, 1, rgba(255, 255, 255))
+    return gem
+
+
+OBJECTS = {
+    "chest": lambda: chest_picture(False),
+    "chest_open": lambda: chest_picture(True),
+    "herb": herb_picture,
+    "gem": gem_picture,
 }
 
 
@@ -275,6 +322,8 @@ def main():
     write_file(os.path.join(folder, "maps", "village.tmx"), map_text().encode("utf-8"))
     for name, (body, hair) in SHEETS.items():
         write_file(os.path.join(folder, "image", name + ".png"), png_bytes(walking_sheet(body, hair)))
+    for name, draw in OBJECTS.items():
+        write_file(os.path.join(folder, "image", name + ".png"), png_bytes(draw()))
 
 
 if __name__ == "__main__":

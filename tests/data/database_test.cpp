@@ -625,7 +625,12 @@ TEST(ContentSchemaTest, SampleRowsApplyAndEveryColumnReadExists) {
     for (const std::string& sql : reads) {
         EXPECT_NO_THROW(ContentFixture::queryRows(content.packagedDbPath(), sql)) << sql;
     }
-    EXPECT_EQ(ContentFixture::queryRows(content.packagedDbPath(),
+    // Every map event of the sample stands on a map of the sample.
+    EXPECT_NE(ContentFixture::queryRows(content.packagedDbPath(),
                                         "SELECT count(*) FROM table_map JOIN table_event USING (map_name)"),
-              std::vector<std::string>{"1"});
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(ContentFixture::queryRows(content.packagedDbPath(),
+                                        "SELECT count(*) FROM table_event WHERE map_name NOT IN "
+                                        "(SELECT map_name FROM table_map)"),
+              std::vector<std::string>{"0"});
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
+#include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
 #include "tests/support/BattleFixture.h"
 #include "tests/support/TreeDump.h"
@@ -134,6 +135,7 @@ TEST_F(Battle, AnEventWithoutEnemyOnlyContinuesTheScript) {
     f.startScript();
     EXPECT_EQ(f.battleLayer(), nullptr);
     EXPECT_EQ(f.dispatched, Lines{"#次の行"});
+    EXPECT_TRUE(pf::Log::contains("#戦闘: no running event with an enemy; no fight starts"));
 }
 
 TEST_F(Battle, TheLayerHoldsTheBlockerTheCancelPanelTheLabelAndTheEnemyGauge) {

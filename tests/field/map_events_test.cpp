@@ -13,6 +13,7 @@
 #include "platform/tiled/TiledMap.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/support/FieldFixture.h"
+#include "tests/support/TreeDump.h"
 #include "toolkit/SheetAnimation.h"
 
 using testenv::EventRow;
@@ -355,24 +356,23 @@ TEST(MapEventsTest, GuardsInFrontOfSettingsDecideWhetherTheyApply) {
 TEST(MapEventsTest, OptionLinesReachTheExecutorsPieceByPiece) {
     Field f;
     EventRow row = f.event(5, 1, 1);
-    row.option = "#吹き出し:\n画像:a.png\n#基本情報変更:\n表示:しない\n#吹き出し:\n継続:する\n";
+    row.option = "#吹き出し:待つ\n#基本情報変更:\n表示:しない\n#吹き出し:やあ\nパラメータ:継続\n";
     f.addEvent(row);
-    std::vector<std::string> calls;
-    // The basic info before it has already hidden the event when the balloon comes.
-    Dungeon::scriptHooks.setBalloon = [&](Dungeon&, CEvent* event, const std::string& text) {
-        calls.push_back("balloon " + std::to_string(event->eventNo) + (event->isVisible() ? " shown " : " hidden ") +
-                        text);
-        return true;
-    };
     Dungeon* field = f.enterOrFail();
-    // The balloon without "継続" has no effect at load.
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 hidden #吹き出し:\n継続:する\n"}));
-    EXPECT_FALSE(field->getEvent(5)->isVisible());
+    CEvent* event = field->getEvent(5);
+    EXPECT_FALSE(event->isVisible());
+    // Only the lasting balloon stands at load; none waits for a tap.
+    ASSERT_NE(event->balloon, nullptr);
+    EXPECT_EQ(event->balloon->getParent(), field->tiledMap);
+    EXPECT_EQ(testenv::dumpTree(event->balloon).find("待つ"), std::string::npos);
+    EXPECT_NE(testenv::dumpTree(event->balloon).find("やあ"), std::string::npos);
+    EXPECT_EQ(field->tiledMap->getChildByTag(Dungeon::TAG_TAP_MARK), nullptr);
+    EXPECT_FALSE(field->isWaitingTap);
 
-    calls.clear();
+    const pf::Node* balloon = event->balloon;
     field->setOptions(nullptr, row.option.value());
-    field->setOptions(field->getEvent(5), "");
-    EXPECT_TRUE(calls.empty());
+    field->setOptions(event, "");
+    EXPECT_EQ(event->balloon, balloon);
 }
 
 // ---- the arrival tile ----

@@ -89,22 +89,11 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
 }
 
 TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
-    const auto callEach = [this] {
-        const bool balloon = field->setBalloon(event, "#吹き出し:");
-        field->nextTelop();
-        return balloon;
-    };
-    EXPECT_FALSE(callEach());  // nothing happens without hooks
-
+    field->nextTelop();  // nothing happens without the hook
     std::vector<std::string> calls;
-    Dungeon::ScriptHooks& hooks = Dungeon::scriptHooks;
-    hooks.setBalloon = [&](Dungeon&, CEvent* e, const std::string& text) {
-        calls.push_back("balloon " + std::to_string(e->eventNo) + " " + text);
-        return true;
-    };
-    hooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
-    EXPECT_TRUE(callEach());
-    EXPECT_EQ(calls, (std::vector<std::string>{"balloon 5 #吹き出し:", "telop"}));
+    Dungeon::scriptHooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
+    field->nextTelop();
+    EXPECT_EQ(calls, (std::vector<std::string>{"telop"}));
 }
 
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptHarness.h"
 
+#include <algorithm>
+
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
@@ -74,6 +76,18 @@ std::vector<std::string> ScriptHarness::lines() const {
     std::vector<std::string> texts;
     for (const TracedLine& line : trace_) texts.push_back(line.text);
     return texts;
+}
+
+bool ScriptHarness::ran(const std::string& text) const {
+    return std::any_of(trace_.begin(), trace_.end(), [&](const TracedLine& line) { return line.text == text; });
+}
+
+int ScriptHarness::updatesUntil(const std::string& text, int limit) {
+    for (int updates = 0; updates <= limit; ++updates) {
+        if (ran(text)) return updates;
+        fixture_.step();
+    }
+    return -1;
 }
 
 }  // namespace testenv

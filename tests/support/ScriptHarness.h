@@ -55,6 +55,11 @@ public:
     const std::vector<TracedLine>& trace() const { return trace_; }
     // The texts of the traced lines.
     std::vector<std::string> lines() const;
+    // Whether a traced line has this text.
+    bool ran(const std::string& text) const;
+    // 0.01-second updates until a line of this text has been dispatched (0 when one has been
+    // already); -1 past the limit.
+    int updatesUntil(const std::string& text, int limit = 3000);
     void clearTrace() { trace_.clear(); }
     // A line beginning with this, which no command has, is taken and holds the script there, as
     // a command that waits does; any other line no keyword takes ends the script.
