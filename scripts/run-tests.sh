@@ -12,5 +12,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 bash "$root/scripts/build.sh" "$root/build-sanitize" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" --label-exclude fuzz
+# The fuzz targets last, so their runs take no time from the tests above.
+ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" --label-regex fuzz
