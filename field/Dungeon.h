@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -31,6 +32,7 @@ class Application;
 class ColorLayer;
 class Label;
 class Layer;
+class MenuItem;
 class Sprite;
 class TileLayer;
 class TiledMap;
@@ -168,16 +170,14 @@ public:
         void reset();
     };
 
-    // Observers of the interpreter, and what the executors still to come do until their own
-    // code lands (those offer their work to these hooks and do nothing else); tests record or
-    // act there. One set for the process, so that it is in place before `createScene` (whose
-    // init already dispatches the automatic event's first line). An empty hook does nothing.
+    // Observers of the interpreter; tests record or act there. One set for the process, so that
+    // it is in place before `createScene` (whose init already dispatches the automatic event's
+    // first line). An empty hook does nothing.
     struct ScriptHooks {
         std::function<bool(Dungeon& field, const std::string& line)> runLine;
         // Told of every change of the script's target, before `setCurrentEventFromWhoStr` moves
         // the cursor: the who string and the line text as the command gave them.
         std::function<void(Dungeon& field, const std::string& who, const std::string& line)> targetChanged;
-        std::function<void(Dungeon& field)> nextTelop;
     };
     static ScriptHooks scriptHooks;
 
@@ -510,7 +510,8 @@ public:
     // The continue step under the name bound into `nextFuncs`.
     void runNextEvent();
     // The queued call-backs as one sequence of call-back actions on the field scene, so they run
-    // at a later action update; the queue is empty afterwards.
+    // at a later action update, unless the waits are cut short before; the queue is empty
+    // afterwards.
     void runNextFuncs();
     // A continue step for a wait that ends later (an action's or a capture's call-back): it does
     // nothing once the wait was cut short, by a jump button or the end of the script.
@@ -557,7 +558,8 @@ public:
     // Places, moves and removes the standing portraits and their background from the style.
     void setupTachie();
     // A new portrait: the picture file, else the look of that event (on the map, else in the
-    // content database) in the cell "立ち絵向き:" names; null for an empty source or neither.
+    // content database) in the cell "立ち絵向き:" names, an empty source naming the player;
+    // null when it is neither.
     pf::Sprite* createTachie(const std::string& source, const std::string& direction);
     void effectText(const std::string& page);
     // One letter of the page; the typewriter's schedule.
@@ -590,6 +592,47 @@ public:
     // A label of the record's font and colour, as every script text is shown.
     static pf::Label* createTextLabel(const std::string& text, const STRUCT_MESSAGE_SET& set);
 
+    // ---- telops, choices, jump buttons and confirm dialogs ----
+
+    // The text-input window of the user-input command, a child of the field scene.
+    static constexpr int TAG_TEXT_INPUT_WINDOW = 21;
+    // The full-screen item that takes the taps of the first moments after a choice or a dialog.
+    static constexpr int Z_INPUT_BLOCK = 2000;
+
+    // "#テロップ:": the caption over the dimmed screen; the script goes on once it has closed,
+    // or at once when the next line appends to it ("追記:する") and the layer stays.
+    void runEventTelop(const std::string& line);
+    // Opens the telop layer, fading in; the seconds until it shows (0 when it was open).
+    float popUpTelopLayer();
+    // Shows one page, fading in above the bottom band; nothing once the telop no longer runs.
+    void effectTelop(const std::string& page);
+    // The next page, or the end of the telop.
+    void nextTelop();
+    // Fades out and removes every text of the telop layer.
+    void removeTelopMessage();
+    // Fades the layer out and removes it; the seconds until it is gone.
+    float popDownTelopLayer();
+
+    // "#選択肢:": one panel per option whose guards let it through; a tap jumps to its target.
+    void runEventChoice(const std::string& line);
+    // A new, empty choice panel on the HUD layer, bottom on the bottom band, unfolding.
+    Window* popUpChoiceWindow();
+    // Removes the message window and every choice panel.
+    void popDownChoiceWindow();
+
+    // "#確認ダイアログ:": the modal question; its buttons jump or go on.
+    void runEventConfirmWindow(const std::string& line);
+    // "#ジャンプボタン:": shows a jump button and goes on, or with "削除" slides it out first.
+    void runEventJumpButton(const std::string& line);
+    // Shows the button that the entry's second line names (a label, ":", a 1-based line) at the
+    // right screen edge; false when the entry names no complete button.
+    bool doJumpButton(const std::string& entry);
+    // The jump-button panel for a text or a picture (".png"); its tap runs the line of that
+    // event's row at once, cutting every running presentation and wait short.
+    Window* popUpJumpButtonWindow(const std::string& text, int line, int eventNo);
+    // Removes the message, choice, telop, jump-button and text-input windows.
+    void popDownJumpButtonWindow();
+
     // ---- interpreter and executors: event properties ----
 
     // Each "#基本情報変更:" block of the line to the event its who string names, then the
@@ -604,7 +647,6 @@ public:
     void runEventTimer(const std::string& line);
     void runEventBattle(const std::string& line);
 
-    void nextTelop();
     // Applies the basic settings of the text (visibility, collision, start method, layer, drawing
     // order, stepping, facing, shadow, terrain, opacity) to the event; null changes nothing.
     // The player never takes collision or start method.
@@ -718,8 +760,8 @@ public:
     bool isTalkActive = false;
     bool isTalkSilent = false;
     std::vector<std::string> talkQueue;
-    float jumpButtonX = 0;
-    float jumpButtonStartX = 0;
+    float jumpButtonX = 0;       // x of the jump button at rest
+    float jumpButtonStartX = 0;  // x beyond the right screen edge it slides in from and out to
     bool isWaitingTap = false;
     std::vector<pf::Sprite*> dotImages;
     std::vector<pf::Sprite*> images;
@@ -826,6 +868,27 @@ private:
     PendingStep pendingStep = PendingStep::NONE;
     int stepDepth = 0;
     unsigned waitGeneration = 0;
+
+    // ---- telops, choices, jump buttons and confirm dialogs ----
+
+    // The top edge of the bottom band, where choice panels and the jump button stand.
+    float bottomBandTop() const;
+    // The transparent full-screen item that swallows taps until it removes itself after the
+    // seconds of the time text (0.25 when it is empty).
+    void addInputBlock(const std::string& timeText);
+    // The line part (before the first ",") and the who string (after it) of a jump target.
+    static std::pair<std::string, std::string> splitJumpTarget(const std::string& target);
+    // A transparent item over the panel's inner rectangle that lights up while pressed.
+    static pf::MenuItem* createPanelItem(const Window& panel, std::function<void(pf::MenuItem*)> callback);
+    // The record a tap writes into the backlog: a panel never shown whose name is the text, whose
+    // colour is the text colour and whose background and frame take the shown panel's colours.
+    static Window* createRecordPanel(const std::string& text, const pf::Color3B& textColor, const Window& shown);
+    // The backlog entry of that kind from the record the item carries; none without a record.
+    void addBacklogOfRecord(const pf::MenuItem& item, int type) const;
+    void onChoiceTapped(pf::MenuItem* item);
+    void onJumpButtonTapped(pf::MenuItem* item);
+    // What a jump-button tap ends: tap waits, styles, panels, walks and every script wait.
+    void cutScriptShort();
 
     // ---- event properties ----
 

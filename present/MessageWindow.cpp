@@ -16,6 +16,7 @@
 #include "platform/input/MenuItem.h"
 #include "platform/services/FileUtils.h"
 #include "present/BackLogWindow.h"
+#include "present/TapCursor.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/Letters.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr float kWindowHeight = 90;
 constexpr pf::Color4B kWindowColor{CF::kDarkColor, 240};
-constexpr const char* kCursorFrame = "message_next.png";
-constexpr float kCursorBobSeconds = 0.2f;
 constexpr float kTachieMoveSeconds = 0.2f;
 constexpr float kTachieEventScale = 7;
 constexpr const char* kIdeographicSpace = "　";
@@ -134,8 +133,12 @@ void Dungeon::popDownMessageWindow() {
 
 void Dungeon::setupTachie() {
     STRUCT_MESSAGE_TACHIE_DATA& tachie = messageSet.tachie;
-    // Without portrait keys the portraits stay as they are, from one message to the next.
-    if (tachie.source.empty() && tachie.direction.empty() && tachie.position.empty() && tachie.moves.empty()) return;
+    // Without portrait keys and without a portrait shown nothing changes; with one shown, the
+    // empty source below reads as the player's number.
+    const bool portraitShown = tachie.left || tachie.center || tachie.right;
+    if (tachie.source.empty() && tachie.direction.empty() && tachie.position.empty() && tachie.moves.empty() &&
+        !portraitShown)
+        return;
 
     if (tachie.backgroundLayer) {
         tachie.backgroundLayer->setColor(pf::Color3B(tachie.backgroundColor.r, tachie.backgroundColor.g,
@@ -180,9 +183,8 @@ void Dungeon::setupTachie() {
 }
 
 pf::Sprite* Dungeon::createTachie(const std::string& source, const std::string& direction) {
-    // An empty source names no portrait (it is not read as the player's number).
-    if (source.empty()) return nullptr;
-    if (pf::FileUtils::instance().isFileExist(source)) {
+    // A source that is no picture is an event number; an empty one is the player's.
+    if (!source.empty() && pf::FileUtils::instance().isFileExist(source)) {
         if (pf::Sprite* picture = pf::Sprite::create(source)) return picture;
     }
     const int eventNo = CF::toInt(source);
@@ -294,17 +296,12 @@ void Dungeon::setIsInputWaitMessageWindow(bool show) {
     if (!window) return;
     window->contentLayer->removeChildByTag(messageSet.cursorTag);
     if (!show) return;
-    pf::Sprite* cursor = pf::Sprite::createWithSpriteFrameName(kCursorFrame);
+    pf::Sprite* cursor = pf::Sprite::createWithSpriteFrameName(tapCursor::kFrame);
     if (!cursor) return;
     cursor->setColor(CF::kTextColor);
     window->contentLayer->addChild(cursor, 0, messageSet.cursorTag);
     cursor->setPosition(window->getContentSize().width * 0.5f, float(window->param.border + 2 * window->param.margin));
-    cursor->runAction(pf::act::repeatForever(pf::act::sequence({
-        pf::act::moveBy(0, {0, -1}),
-        pf::act::delay(kCursorBobSeconds),
-        pf::act::moveBy(0, {0, 1}),
-        pf::act::delay(kCursorBobSeconds),
-    })));
+    tapCursor::bob(*cursor);
 }
 
 void Dungeon::nextMessage() {

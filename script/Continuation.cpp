@@ -19,8 +19,13 @@ void Dungeon::feedBackEvent() {
 void Dungeon::runNextEvent() { feedBackEvent(); }
 
 void Dungeon::runNextFuncs() {
+    // Waits cut short meanwhile (a jump button, the end of the script) leave the queue unrun.
     std::vector<pf::FiniteAction*> calls;
-    for (std::function<void()>& call : nextFuncs) calls.push_back(pf::act::callback(std::move(call)));
+    for (std::function<void()>& call : nextFuncs) {
+        calls.push_back(pf::act::callback([this, generation = waitGeneration, call = std::move(call)] {
+            if (generation == waitGeneration) call();
+        }));
+    }
     nextFuncs.clear();
     if (!calls.empty()) runAction(pf::act::sequence(calls));
 }

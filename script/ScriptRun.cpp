@@ -95,12 +95,8 @@ void Dungeon::endEvent() {
     messageSet.reset();
     backLogSet.reset();
     telopSet.reset();
-    // 5. and 6. The script's text windows.
-    if (hudLayer) {
-        for (int tag : {TAG_MESSAGE_WINDOW, TAG_TELOP_LAYER, TAG_CHOICE_WINDOW, TAG_JUMP_BUTTONS}) {
-            while (pf::Node* window = hudLayer->getChildByTag(tag)) window->removeFromParent();
-        }
-    }
+    // 5. and 6. The script's text windows: message, telop, choices, jump button, text input.
+    popDownJumpButtonWindow();
     // 7. and 8. The bands uncovered.
     setEnableMenuWindow();
     visibleMapDisplay();

@@ -625,12 +625,12 @@ TEST(ContentSchemaTest, SampleRowsApplyAndEveryColumnReadExists) {
     for (const std::string& sql : reads) {
         EXPECT_NO_THROW(ContentFixture::queryRows(content.packagedDbPath(), sql)) << sql;
     }
-    // Every map event of the sample stands on a map of the sample.
-    EXPECT_NE(ContentFixture::queryRows(content.packagedDbPath(),
-                                        "SELECT count(*) FROM table_map JOIN table_event USING (map_name)"),
-              std::vector<std::string>{"0"});
+    // Every sample event stands on a sample map.
     EXPECT_EQ(ContentFixture::queryRows(content.packagedDbPath(),
                                         "SELECT count(*) FROM table_event WHERE map_name NOT IN "
                                         "(SELECT map_name FROM table_map)"),
+              std::vector<std::string>{"0"});
+    EXPECT_NE(ContentFixture::queryRows(content.packagedDbPath(),
+                                        "SELECT count(*) FROM table_map JOIN table_event USING (map_name)"),
               std::vector<std::string>{"0"});
 }

@@ -30,10 +30,15 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int64_t kBadgeClock = 1'800'000'000;
 
-// Counts the telop pages the touch handler turns, through the telop hook.
-void countTelopTurns(int& turns) {
-    Dungeon::scriptHooks.nextTelop = [&turns](Dungeon&) { ++turns; };
+// A telop on its layer with a second page left; a tap that reaches it turns to that page.
+void runTwoPageTelop(Dungeon& field) {
+    field.hudLayer->addChild(pf::ColorLayer::create(), 0, Dungeon::TAG_TELOP_LAYER);
+    field.telopSet.isTelopRunning = true;
+    field.telopSet.pages = {"first", "second"};
+    field.telopSet.pageIndex = 1;
 }
+
+bool telopTurned(const Dungeon& field) { return field.telopSet.pageIndex == 2; }
 
 // A message whose end shows: the saved style the end puts back has its own letter interval.
 void runEmptyMessage(Dungeon& field) {
@@ -94,11 +99,9 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
         WalkField f({2, 4});
         f.event(5, {7, 7});
         Dungeon* field = f.start();
-        int telopTurns = 0;
-        countTelopTurns(telopTurns);
         field->setCurrentEvent(field->getEvent(5));
         if (first <= MESSAGE) runEmptyMessage(*field);
-        field->telopSet.isTelopRunning = first <= TELOP;
+        if (first <= TELOP) runTwoPageTelop(*field);
         field->isWaitingTap = first <= TAP_MARK;
         addOpenRoulette(*field);
         field->battleData.isRouletteOpen = first <= ROULETTE;
@@ -107,7 +110,7 @@ TEST(FieldTouchTest, EachEarlierStateSwallowsTheTapInTheHandlersOrder) {
         const bool claimed = touch(f, {5, 4});
         EXPECT_EQ(claimed, first == WALK) << first;
         EXPECT_EQ(messageEnded(*field), first == MESSAGE) << first;
-        EXPECT_EQ(telopTurns, first == TELOP ? 1 : 0) << first;
+        EXPECT_EQ(telopTurned(*field), first == TELOP) << first;
         EXPECT_EQ(field->isWaitingTap, first < TAP_MARK) << first;
         EXPECT_EQ(f.lines, first == TAP_MARK ? Lines{"#line2 of 5"} : Lines{}) << first;
         EXPECT_EQ(field->battleData.isRouletteSelected, first == ROULETTE) << first;
@@ -164,12 +167,10 @@ TEST(FieldTouchTest, ATelopTurnsOnlyOnceTyped) {
     for (const bool typing : {true, false}) {
         WalkField f({2, 4});
         Dungeon* field = f.start();
-        int telopTurns = 0;
-        countTelopTurns(telopTurns);
-        field->telopSet.isTelopRunning = true;
+        runTwoPageTelop(*field);
         field->telopSet.isEffecting = typing;
         EXPECT_FALSE(touch(f, {5, 4}));
-        EXPECT_EQ(telopTurns, typing ? 0 : 1);
+        EXPECT_EQ(telopTurned(*field), !typing);
         EXPECT_TRUE(field->movingEvents.empty());
     }
 }

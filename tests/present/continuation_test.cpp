@@ -88,14 +88,6 @@ TEST_F(ContinuationTest, TheGraphicCommandShowsTheExpandedImage) {
     field->doEventGraphic(nullptr, "#グラフィック:look.png");
 }
 
-TEST_F(ContinuationTest, ExecutorsThatComeLaterReachTheirHooks) {
-    field->nextTelop();  // nothing happens without the hook
-    std::vector<std::string> calls;
-    Dungeon::scriptHooks.nextTelop = [&](Dungeon&) { calls.push_back("telop"); };
-    field->nextTelop();
-    EXPECT_EQ(calls, (std::vector<std::string>{"telop"}));
-}
-
 TEST(MessageStyleTest, ResetRestoresTheDefaultsAndTakesThePortraitsOff) {
     pf::ScopedAutoreleasePool pool;
     pf::Scene* scene = pf::Scene::create();

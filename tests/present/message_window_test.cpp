@@ -236,10 +236,10 @@ TEST_F(MessageWindowTest, AppendedPagesKeepTheLabelsFollowTheOldTextAndExtendThe
     EXPECT_EQ(backlogTexts(), (Lines{"AB\nCD\nE"}));
 }
 
-TEST_F(MessageWindowTest, PortraitsStandInTheirSlotsStayBetweenMessagesMoveAndLeaveWithTheScript) {
+TEST_F(MessageWindowTest, PortraitsStandInTheirSlotsMoveAndAKeylessMessageShowsThePlayerInTheirPlace) {
     run({"#メッセージ:\n立ち絵:face.png\n立ち絵位置:左\n立ち絵背景色:[255,255,255]\nテキスト:\na",
-         "#メッセージ:\nテキスト:\nb",
-         "#メッセージ:\n既存立ち絵:左→右\n立ち絵:5\n立ち絵向き:右2\nテキスト:\nc",
+         "#メッセージ:\n既存立ち絵:左→右\n立ち絵:5\n立ち絵向き:右2\nテキスト:\nb",
+         "#メッセージ:\nテキスト:\nc",
          "#end"});
     std::vector<pf::Sprite*> shownPortraits = portraits();
     ASSERT_EQ(shownPortraits.size(), 1u);
@@ -253,13 +253,7 @@ TEST_F(MessageWindowTest, PortraitsStandInTheirSlotsStayBetweenMessagesMoveAndLe
 
     tap(kFieldPoint);
     tap(kFieldPoint);
-    frames(1);  // the second message, without portrait keys, leaves the portrait
-    EXPECT_EQ(portraits(), (std::vector<pf::Sprite*>{face}));
-    EXPECT_EQ(field->messageSet.tachie.left.get(), face);
-
-    tap(kFieldPoint);
-    tap(kFieldPoint);
-    frames(1);  // the third moves it right and adds event 5's fourth row, second cell, centred
+    frames(1);  // the second moves it right and adds event 5's fourth row, second cell, centred
     EXPECT_EQ(field->messageSet.tachie.right.get(), face);
     EXPECT_FALSE(field->messageSet.tachie.left);
     ASSERT_TRUE(field->messageSet.tachie.center);
@@ -272,26 +266,38 @@ TEST_F(MessageWindowTest, PortraitsStandInTheirSlotsStayBetweenMessagesMoveAndLe
 
     tap(kFieldPoint);
     tap(kFieldPoint);
+    frames(1);  // the third, without portrait keys, replaces both by the player's top-left cell
+    ASSERT_EQ(portraits().size(), 1u);
+    const pf::Sprite* player = portraits().front();
+    EXPECT_EQ(field->messageSet.tachie.center.get(), player);
+    EXPECT_FALSE(field->messageSet.tachie.left || field->messageSet.tachie.right);
+    EXPECT_EQ(player->getTexture(), field->player->getTexture());
+    EXPECT_EQ(player->getTextureRect(), pf::Rect(0, 0, 32, 32));
+    EXPECT_EQ(player->getPosition(), pf::Vec2(160, 240));
+
+    tap(kFieldPoint);
+    tap(kFieldPoint);
     frames(1);  // "#end" is no command: the script ends, which resets the styles
     EXPECT_FALSE(field->isEventRunning);
     EXPECT_TRUE(portraits().empty());
     EXPECT_FALSE(field->messageSet.tachie.backgroundLayer);
 }
 
-TEST_F(MessageWindowTest, EmptyOrMisplacedPortraitKeysMakeNoPortrait) {
+TEST_F(MessageWindowTest, PortraitKeysWithoutASourceShowThePlayerAndAnUnknownSourceNone) {
     struct Case {
         const char* label;
         const char* keys;
+        const char* slot;  // where the player stands; "" for no portrait
     };
-    for (const Case& c : {Case{"an empty source is not the player", "立ち絵:\n立ち絵位置:左\n"},
-                          Case{"moves are no source", "既存立ち絵:左→右\n"},
-                          Case{"an event neither on the map nor in the content", "立ち絵:77\n"}}) {
+    for (const Case& c : {Case{"an empty source is the player", "立ち絵:\n立ち絵位置:左\n", "left"},
+                          Case{"moves without a source", "既存立ち絵:左→右\n", "center"},
+                          Case{"an event neither on the map nor in the content", "立ち絵:77\n", ""}}) {
         fresh();
         run({std::string("#メッセージ:\n") + c.keys + "テキスト:\na", "#wait"});
-        EXPECT_TRUE(portraits().empty()) << c.label;
-        EXPECT_FALSE(field->messageSet.tachie.left || field->messageSet.tachie.center ||
-                     field->messageSet.tachie.right)
-            << c.label;
+        const Dungeon::STRUCT_MESSAGE_TACHIE_DATA& tachie = field->messageSet.tachie;
+        const std::string slot = tachie.left ? "left" : tachie.center ? "center" : tachie.right ? "right" : "";
+        EXPECT_EQ(slot, c.slot) << c.label;
+        EXPECT_EQ(portraits().size(), slot.empty() ? 0u : 1u) << c.label;
     }
 }
 

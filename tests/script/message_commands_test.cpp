@@ -77,7 +77,9 @@ TEST_F(MessageCommandsTest, TheBacklogCommandWritesEachPageInItsStyleAndGoesOnAt
     }
     EXPECT_EQ(backlog()[0].text, "a\nb\nc");
     EXPECT_EQ(backlog()[1].text, "d\ne");
+    // The setting row's colour stays; the line's window colour is undone with the put-back.
     EXPECT_EQ(field->backLogSet.textColor, pf::Color3B(5, 5, 5));
+    EXPECT_EQ(field->backLogSet.windowColor, pf::Color3B(34, 34, 34));
     EXPECT_FALSE(field->backLogSet.isRunning);
 }
 

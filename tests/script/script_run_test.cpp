@@ -214,6 +214,7 @@ TEST_F(ScriptRunTest, TheEndResetsTheStylesRemovesTheWindowsAndBringsBackTheRetu
     for (int tag : std::vector<int>{Dungeon::TAG_MESSAGE_WINDOW, Dungeon::TAG_TELOP_LAYER, Dungeon::TAG_CHOICE_WINDOW,
                     Dungeon::TAG_CHOICE_WINDOW, Dungeon::TAG_JUMP_BUTTONS, 77})
         field->hudLayer->addChild(pf::Node::create(), 0, tag);
+    field->addChild(pf::Node::create(), 0, Dungeon::TAG_TEXT_INPUT_WINDOW);
     field->returnEvent = field->getEvent(6);
     field->isTouchLocked = true;
 
@@ -232,6 +233,7 @@ TEST_F(ScriptRunTest, TheEndResetsTheStylesRemovesTheWindowsAndBringsBackTheRetu
     EXPECT_FALSE(field->telopSet.isTelopRunning);
     ASSERT_EQ(field->hudLayer->getChildrenCount(), 1u);
     EXPECT_EQ(field->hudLayer->getChildren().front()->getTag(), 77);
+    EXPECT_EQ(field->getChildByTag(Dungeon::TAG_TEXT_INPUT_WINDOW), nullptr);
     EXPECT_TRUE(bandsUncovered());
 }
 
