@@ -14,6 +14,7 @@
 // map point plus the tiled map's position. A tile is 32 pixels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -445,6 +446,10 @@ public:
     // How many run steps are nested in one another right now: 1 inside a handler of the
     // stepper, 0 outside any script step.
     int getStepDepth() const { return stepDepth; }
+    // A script that never waits must not freeze the game: past this many lines in one frame the
+    // stepper goes on at the next frame. The shortest such loop takes about a quarter of a frame
+    // for them; a count, so that runs stay deterministic.
+    static constexpr int kScriptLinesPerFrame = 1000;
 
     // ---- interpreter: jumps and command conditions ----
 
@@ -860,7 +865,7 @@ private:
     // Runs the step now, or records it while a step is in progress.
     void requestStep(PendingStep step);
     // Carries out steps in a loop until none is pending, or goes on at the next frame after
-    // too many lines in one call.
+    // kScriptLinesPerFrame lines in this frame.
     void driveSteps(PendingStep first);
     void runStepOnce();
     bool isListPassRunning() const;
@@ -868,6 +873,10 @@ private:
     PendingStep pendingStep = PendingStep::NONE;
     int stepDepth = 0;
     unsigned waitGeneration = 0;
+    // Lines the stepper ran in the frame that began at that time of the director's clock (the
+    // time changes as a frame begins, so work between two frames counts with the one before).
+    int linesInFrame = 0;
+    int64_t linesFrameMicros = -1;
 
     // ---- telops, choices, jump buttons and confirm dialogs ----
 
