@@ -426,7 +426,7 @@ public:
 
     void runEventNovelTelop(const std::string& line);
     void runEventEnemyRevival(const std::string& line);
-    // The running game into the working slot, then the working slot onto the automatic save.
+    // The running game into the working slot and onto the automatic save, in one commit.
     void runEventTmpSave(const std::string& line);
     void runEventForceSave(const std::string& line);
     // Opens the save window; the script goes on when it closes.
