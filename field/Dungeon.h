@@ -1046,8 +1046,10 @@ private:
 
     // ---- pictures and sheet animations ----
 
-    void doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next);
-    void doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next);
+    void doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                   const std::function<void()>& end);
+    void doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                const std::function<void()>& end);
     static SheetAnimation* findSheetAnimation(const pf::Node& parent, const std::string& name);
     // Takes the picture out of its list and off the scene.
     static void deletePicture(std::vector<pf::Sprite*>& pictures, pf::Sprite* picture);

@@ -152,21 +152,21 @@ void Dungeon::doEventDotImageAdd(const std::string& text) {
 }
 
 void Dungeon::doEventDotImageEffect(int index, std::vector<std::string>& steps) {
-    effect::runStepChain(
-        index, steps,
-        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>&) {
-            doEventDotImageEffectStep(keys, next);
-        },
-        continueAfterWait());
+    effect::runStepChain(index, steps, std::bind_front(&Dungeon::doEventDotImageEffectStep, this), continueAfterWait());
 }
 
-void Dungeon::doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next) {
+// A step naming no picture is skipped: the command goes on, it does not end.
+void Dungeon::doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                        const std::function<void()>&) {
     // The animation-effect command's steps name sheet animations ("タグ:" already holds "anim_").
     const bool isAnimationStep = keys.text.find("アニメーションエフェクト:") != std::string::npos;
     const std::string tag = keys.value("タグ:");
-    pf::Sprite* target = getDotImage(tag);
-    // Untagged animations have no name: an empty tag names none of them.
-    if (isAnimationStep) target = tag.empty() ? nullptr : getSheetAnimation(tag);
+    pf::Sprite* target = nullptr;
+    if (!isAnimationStep) {
+        target = getDotImage(tag);
+    } else if (!tag.empty()) {  // untagged animations have no name: an empty tag names none of them
+        target = getSheetAnimation(tag);
+    }
     if (!target) {
         next();
         return;
@@ -229,15 +229,11 @@ void Dungeon::doEventImageAdd(const std::string& text) {
 }
 
 void Dungeon::doEventImageEffect(int index, std::vector<std::string>& steps) {
-    effect::runStepChain(
-        index, steps,
-        [this](const effect::StepKeys& keys, const std::function<void()>& next, const std::function<void()>&) {
-            doEventImageEffectStep(keys, next);
-        },
-        continueAfterWait());
+    effect::runStepChain(index, steps, std::bind_front(&Dungeon::doEventImageEffectStep, this), continueAfterWait());
 }
 
-void Dungeon::doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next) {
+void Dungeon::doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                     const std::function<void()>&) {
     pf::Sprite* target = getImage(keys.value("タグ:"));
     if (!target) {
         next();

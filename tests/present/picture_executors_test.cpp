@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
 #include "platform/actions/Action.h"
 #include "platform/graphics/Image.h"
+#include "platform/core/Director.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/render/RecordingRenderer.h"
 #include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
 #include "present/EffectSteps.h"
@@ -132,13 +135,15 @@ TEST(PictureExecutorsTest, OnTheFieldSceneADotImageTakesTheMapsPositionOfTheMome
 
 TEST(PictureExecutorsTest, ATagInUseAFileThatDoesNotLoadAndAMissingPictureFolderFileAddNothing) {
     PictureField f;
+    std::ofstream(f.h.fixture().content().packageDir() + "image/broken.png") << "not a picture";
     ASSERT_NE(f.run({"#wait"}), nullptr);
     pf::Log::clear();
     for (const char* line : {"#ドット画像追加:a.png\nタグ:t\nx:1\ny:1",
                              "#ドット画像追加:small.png\nタグ:t\nx:5\ny:5\nレイヤー:最前",  // the tag is taken
                              "#ドット画像追加:missing.png\nタグ:u\nx:1\ny:1",
                              "#ドット画像追加:shot9.png\nタグ:v\nx:1\ny:1\nスクリーンショット使用:する",
-                             "#画像追加:a.png\nタグ:t", "#画像追加:small.png\nタグ:t", "#画像追加:missing.png\nタグ:u"}) {
+                             "#ドット画像追加:broken.png\nタグ:w\nx:1\ny:1", "#画像追加:a.png\nタグ:t",
+                             "#画像追加:small.png\nタグ:t", "#画像追加:missing.png\nタグ:u", "#画像追加:broken.png\nタグ:w"}) {
         EXPECT_TRUE(f.field->runEvent(line)) << line;
     }
     ASSERT_EQ(f.field->dotImages.size(), 1u);
@@ -146,9 +151,14 @@ TEST(PictureExecutorsTest, ATagInUseAFileThatDoesNotLoadAndAMissingPictureFolder
     EXPECT_EQ(f.dot()->getContentSize(), pf::Size(20, 10));
     ASSERT_EQ(f.field->images.size(), 1u);
     EXPECT_EQ(f.image()->getContentSize(), pf::Size(20, 10));
-    int missing = 0;
-    for (const std::string& line : pf::Log::lines()) missing += line.find("missing file:") != std::string::npos;
-    EXPECT_EQ(missing, 3) << "one line for each file that does not load";
+    EXPECT_EQ(pf::Log::lines().size(), 5u) << "one line for each file that does not load";
+    int missing = 0, broken = 0;
+    for (const std::string& line : pf::Log::lines()) {
+        missing += line.find("missing file:") != std::string::npos;
+        broken += line.find("cannot decode image:") != std::string::npos;
+    }
+    EXPECT_EQ(missing, 3);
+    EXPECT_EQ(broken, 2);
 }
 
 TEST(PictureExecutorsTest, PicturesOfThePictureFolderComeFromTheRunningGamesFolderAndDrawSharp) {
@@ -229,6 +239,28 @@ TEST(PictureExecutorsTest, AnImageStandsAtItsPointAndDrawingOrderBehindTheMapByD
     }
 }
 
+TEST(PictureExecutorsTest, DrawnBehindTheMapByDefaultAboveALayersTilesOnTheMapAndAboveTheFieldAtTheFront) {
+    PictureField f;
+    ASSERT_NE(f.run({"#画像追加:small.png\nタグ:behind", "#画像追加:small.png\nタグ:front\nレイヤー:最前",
+                     "#ドット画像追加:a.png\nタグ:onObj\nx:1\ny:1\nレイヤー:obj", "#ドット画像追加:a.png\nタグ:onFg\nx:1\ny:1",
+                     "#画像追加:big.png\nタグ:huge\n横幅:1e30\nレイヤー:最前", "#ドット画像追加:a.png\nタグ:far\nx:1e30\ny:-1e30", "#wait"}),
+              nullptr);
+    pf::RecordingRenderer recorder;
+    pf::Director::instance().setRenderer(&recorder);
+    f.step(1);
+    pf::Director::instance().setRenderer(nullptr);
+    const std::vector<std::string> drawn = recorder.drawnNodes();
+    const auto placeOf = [&](const std::string& name) { return std::find(drawn.begin(), drawn.end(), name) - drawn.begin(); };
+    for (const char* name : {"behind", "front", "onObj", "onFg", "bg", "obj", "fg", "huge"}) {
+        EXPECT_LT(placeOf(name), std::ptrdiff_t(drawn.size())) << name << " is drawn";
+    }
+    EXPECT_LT(placeOf("behind"), placeOf("bg"));
+    EXPECT_LT(placeOf("obj"), placeOf("onObj"));
+    EXPECT_LT(placeOf("onObj"), placeOf("fg"));
+    EXPECT_LT(placeOf("fg"), placeOf("onFg"));
+    EXPECT_LT(placeOf("onFg"), placeOf("front"));
+}
+
 // ---- effect steps ----
 
 namespace {
@@ -252,6 +284,19 @@ void expectLook(const pf::Node& picture, const StepCase& c) {
     EXPECT_EQ(picture.getUserObject(), nullptr) << "a step that does not repeat keeps no snapshot";
 }
 
+// Each case's step, after the add line, on the picture tagged "t": its time and the look it ends on.
+template <size_t N>
+void expectEachStepsLook(const StepCase (&cases)[N], const std::string& add, const std::string& effect,
+                         pf::Sprite* (PictureField::*picture)(const std::string&) const) {
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        PictureField f;
+        ASSERT_NE(f.run({add, effect + "\nタグ:t\n" + c.keys, "#wait"}), nullptr);
+        EXPECT_EQ(f.updatesUntil("#wait"), c.updates);
+        expectLook(*(f.*picture)("t"), c);
+    }
+}
+
 }  // namespace
 
 TEST(PictureExecutorsTest, DotImageStepsMoveFadeTintScaleJumpBlinkAndGoBackToTheDefault) {
@@ -271,13 +316,7 @@ TEST(PictureExecutorsTest, DotImageStepsMoveFadeTintScaleJumpBlinkAndGoBackToThe
         {"揺らす:[3,3,0.05]\n回転:2\n時間:0.2", 20, home},  // not keys of pictures
         {"x:4\ny:5\n透明:0\nサイズ:3\nデフォルト:する\n時間:0.2", 20, home},
     };
-    for (const StepCase& c : cases) {
-        SCOPED_TRACE(c.keys);
-        PictureField f;
-        ASSERT_NE(f.run({"#ドット画像追加:a.png\nタグ:t\nx:2\ny:3", "#ドット画像エフェクト:\nタグ:t\n" + c.keys, "#wait"}), nullptr);
-        EXPECT_EQ(f.updatesUntil("#wait"), c.updates);
-        expectLook(*f.dot(), c);
-    }
+    expectEachStepsLook(cases, "#ドット画像追加:a.png\nタグ:t\nx:2\ny:3", "#ドット画像エフェクト:", &PictureField::dot);
 }
 
 TEST(PictureExecutorsTest, ChangesAreLinearAndAMoveOnTheFieldSceneGoesToTheTileCentreInItsSpace) {
@@ -307,13 +346,7 @@ TEST(PictureExecutorsTest, ImageStepsMoveFadeTintSizeAndBlinkAndReadNoOtherKeys)
         {"点滅:2\n時間:0.2", 20, home},
         {"サイズ:3\n跳躍:2\nデフォルト:する\nx:1\ny:1\n時間:0.1", 10, home},
     };
-    for (const StepCase& c : cases) {
-        SCOPED_TRACE(c.keys);
-        PictureField f;
-        ASSERT_NE(f.run({"#画像追加:small.png\nタグ:t", "#画像エフェクト:\nタグ:t\n" + c.keys, "#wait"}), nullptr);
-        EXPECT_EQ(f.updatesUntil("#wait"), c.updates);
-        expectLook(*f.image(), c);
-    }
+    expectEachStepsLook(cases, "#画像追加:small.png\nタグ:t", "#画像エフェクト:", &PictureField::image);
 }
 
 TEST(PictureExecutorsTest, AnImageStepWithoutSizesLeavesTheFittedScaleAlone) {
