@@ -41,6 +41,7 @@ class TouchListener;
 }  // namespace pf
 
 class CEvent;
+class TalkWindow;
 
 class Dungeon : public pf::ColorLayer {
 public:
@@ -711,6 +712,31 @@ public:
     // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
     void runEventTreasureBoxEffect(const std::string& line);
 
+    // ---- talks and text input ----
+
+    // The talk window, a child of the field scene below the HUD layer.
+    static constexpr int TAG_TALK_WINDOW = 26;
+    static constexpr int Z_TALK_WINDOW = 1000;
+    // "#トーク:": every "#" of the line starts an entry; the entries show one by one, each
+    // waiting for a tap on the talk window unless asynchronous, and the script goes on after
+    // the last one with the window still open. An end entry ("#トーク:終了") waits for the
+    // window's end button, which closes it.
+    void runEventTalk(const std::string& line);
+    // The next queued entry, or, with none left, the script goes on.
+    void nextEventTalk();
+    // Shows one entry, opening the window for the first; true when the entry does not wait,
+    // so the next one follows at once.
+    bool doEventTalk(const std::string& entry);
+    // Closes the talk window and the script goes on.
+    void endEventTalk();
+    // One spacer of that height under the talk's newest line, in place of the others, so that
+    // the line stays above the panels standing over the bottom band; nothing without a window.
+    void setPaddingEventTalk(float height);
+    // "#ユーザー入力:": the text-input window over the whole screen, with a jump button in the
+    // top-left corner above it when the line names one; the script goes on once the answer is
+    // stored in the variable, or at the jump.
+    void runEventInputUser(const std::string& line);
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
@@ -919,4 +945,13 @@ private:
     // False when it is dropped (a blocked goal, no route).
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
+
+    // ---- talks and text input ----
+
+    // The open talk window; null when there is none.
+    TalkWindow* getTalkWindow() const;
+    // The window goes and no entry is shown any more (an end entry, the end of the script).
+    void removeTalkWindow();
+    // The jump-button panel of the HUD slides in from the left edge into the top-left corner.
+    void moveJumpButtonToTopLeft();
 };
