@@ -732,6 +732,8 @@ public:
     // One spacer of that height under the talk's newest line, in place of the others, so that
     // the line stays above the panels standing over the bottom band; nothing without a window.
     void setPaddingEventTalk(float height);
+    // The open talk window; null when there is none.
+    TalkWindow* getTalkWindow() const;
     // "#ユーザー入力:": the text-input window over the whole screen, with a jump button in the
     // top-left corner above it when the line names one; the script goes on once the answer is
     // stored in the variable, or at the jump.
@@ -948,8 +950,6 @@ private:
 
     // ---- talks and text input ----
 
-    // The open talk window; null when there is none.
-    TalkWindow* getTalkWindow() const;
     // The window goes and no entry is shown any more (an end entry, the end of the script).
     void removeTalkWindow();
     // The jump-button panel of the HUD slides in from the left edge into the top-left corner.

@@ -2,7 +2,7 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}
+// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get,message_way}.{ogg,mp3}
 // and sound/bgm/field.ogg below the folder. The output is the same on every run (fixed stream serials, no time stamps).
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
             {"treasure_get", makeClip(44100, {{G5, 0.08}, {C6, 0.08}, {E5 * 2, 0.20}}, 0.5, 6)},  // 0.36 s
         };
         for (const Interface& sound : fieldSounds) writeInterfaceSound(sound);
+        // A soft pop as a talk goes on to its next line.
+        const std::vector<Interface> talkSounds = {
+            {"message_way", makeClip(44100, {{E5, 0.03}, {A4 * 2, 0.05}}, 0.35, 16)},  // 0.08 s
+        };
+        for (const Interface& sound : talkSounds) writeInterfaceSound(sound);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;
