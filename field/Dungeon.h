@@ -434,8 +434,9 @@ public:
 
     // ---- interpreter: run, step and end ----
 
-    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
-    // on for every event of `events` (the party too, as the run step cleared it on all of them).
+    // Ends a script run: windows (the talk window too) removed, styles reset, bands uncovered,
+    // terrain following back on for every event of `events` (the party too, as the run step
+    // cleared it on all of them).
     // The cursor stays unless a return event takes its place. Waits still pending are void.
     void endEvent();
     // An empty operation: the game keeps no event log.
@@ -952,6 +953,9 @@ private:
 
     // The window goes and no entry is shown any more (an end entry, the end of the script).
     void removeTalkWindow();
+    // No line of the talk waits any more, for a tap or for the end button: a jump button has
+    // moved the script elsewhere. The window stays.
+    void stopTalkWaiting();
     // The jump-button panel of the HUD slides in from the left edge into the top-left corner.
     void moveJumpButtonToTopLeft();
 };

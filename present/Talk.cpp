@@ -78,8 +78,7 @@ TalkEntry readEntry(const std::string& entry) {
 TalkWindow* Dungeon::getTalkWindow() const { return dynamic_cast<TalkWindow*>(getChildByTag(TAG_TALK_WINDOW)); }
 
 void Dungeon::removeTalkWindow() {
-    isTalkActive = false;
-    talkQueue.clear();
+    stopTalkWaiting();
     removeChildByTag(TAG_TALK_WINDOW);
 }
 
@@ -116,6 +115,8 @@ bool Dungeon::doEventTalk(const std::string& text) {
             feedBackEvent();
             return false;
         }
+        // Between talk lines the window lets taps through to what the script shows meanwhile.
+        window->isWaiting = [this] { return isTalkActive; };
         addChild(window, Z_TALK_WINDOW, TAG_TALK_WINDOW);
         window->setPosition(0, 0);
         window->isBacklogAppend = true;
@@ -163,6 +164,15 @@ bool Dungeon::doEventTalk(const std::string& text) {
     window->setTitle(entry.titleIcon, entry.title);
     if (!entry.read.empty()) window->setRead(entry.tag, entry.read);
     return entry.isAsync;
+}
+
+void Dungeon::stopTalkWaiting() {
+    isTalkActive = false;
+    talkQueue.clear();
+    if (TalkWindow* window = getTalkWindow()) {
+        window->onEnd = nullptr;
+        window->setEnabledEndButton(false);
+    }
 }
 
 void Dungeon::endEventTalk() {

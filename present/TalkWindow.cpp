@@ -394,6 +394,7 @@ void TalkWindow::removePadding() {
 // ---- touch ----
 
 bool TalkWindow::onTouchBegan(const pf::Touch&) {
+    if (!onEnd && isWaiting && !isWaiting()) return false;
     isTapping = true;
     return true;
 }

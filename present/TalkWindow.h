@@ -7,7 +7,9 @@
 // sets its title and read marks, and enables the end button for the end of the talk. A tap on
 // the window (a touch that has not moved more than kTapSlop from where it began) runs the tap
 // call-back while no end call-back is set; once one is, only the end button goes on. The window
-// claims every touch that reaches it; the list scrolls under a drag without swallowing it.
+// claims every touch that reaches it, except while `isWaiting` says no line waits for a tap and
+// no end call-back is set: then touches pass to the field below, so a message shown between two
+// talk lines can be read on. The list scrolls under a drag without swallowing it.
 //
 // It opens by growing from nothing in kOpenSeconds; cells made meanwhile pop in once it has
 // opened. It closes by being removed from its parent.
@@ -81,6 +83,8 @@ public:
     pf::MenuItem* endItem = nullptr;
     std::function<void()> onTap;
     std::function<void()> onEnd;
+    // Whether a line of the talk waits for a tap; unset: always.
+    std::function<bool()> isWaiting;
     bool isBacklogAppend = true;  // the talk writes its lines into the backlog
     bool isTapping = false;
     float openTime = 0;  // kOpenSeconds while the window opens, then 0

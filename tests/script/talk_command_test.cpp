@@ -308,3 +308,33 @@ TEST_F(TalkTest, AnEntryThatHidesTheIndicatorKeepsItsRoomEmpty) {
     EXPECT_FLOAT_EQ(spacers().front()->getContentSize().height, 36 + 20);
     EXPECT_FALSE(spacers().front()->getChildren().front()->isVisible());
 }
+
+TEST_F(TalkTest, AMessageBetweenTalkLinesIsReadOnWhileTheWindowStaysOpen) {
+    run({says("一"), "#メッセージ:\nテキスト:\n途中で", says("二"), "#wait"});
+    harness->advance(0.3);
+    tapWindow();  // the talk line is done; the message follows
+    harness->advance(1);
+    ASSERT_NE(field->getMessageWindow(), nullptr);
+    tapWindow();  // through the open talk window to the message
+    harness->advance(0.5);
+    EXPECT_EQ(field->getMessageWindow(), nullptr);
+    EXPECT_EQ(cells(), (Lines{"一", "二"}));  // the next talk line in the same window
+    EXPECT_EQ(count(kWay), 1);
+}
+
+TEST_F(TalkTest, AJumpButtonLeavesTheTalkWithNothingLeftToWaitFor) {
+    run({"#ジャンプボタン:\nスキップ:4", says("一") + says("二") + "#トーク:終了", "#wait", "#wait:target"});
+    harness->advance(0.3);
+    const auto* button = dynamic_cast<Window*>(field->hudLayer->getChildByTag(Dungeon::TAG_JUMP_BUTTONS));
+    ASSERT_NE(button, nullptr);
+    const pf::Size size = button->getContentSize();
+    harness->tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
+    ASSERT_TRUE(harness->ran("#wait:target"));
+    harness->clearTrace();
+    tapWindow();
+    tapWindow();
+    EXPECT_EQ(cells(), Lines{"一"});
+    EXPECT_FALSE(window()->endItem->isEnabled());
+    EXPECT_TRUE(harness->trace().empty());  // nothing moved the script on
+    EXPECT_EQ(count(kWay), 0);
+}
