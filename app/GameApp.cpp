@@ -50,6 +50,8 @@ void GameApp::giveBackSoundManagers() {
 
 GameApp::~GameApp() {
     unregisterRunningState(&currentGameSet);
+    // The process ends: the kept connections close with their statements finalized.
+    DataBase::dropConnections();
     giveBackSoundManagers();
     // The music manager shuts the kit down when it goes; this covers a run without one.
     if (pf::AudioKit::isRunning()) pf::AudioKit::shutdown();
@@ -71,9 +73,11 @@ bool GameApp::launch() {
     return true;
 }
 
-// Nothing is saved and no game timer is touched: timers are wall-clock deadlines.
+// Nothing is saved and no game timer is touched: timers are wall-clock deadlines. The kept
+// database connections close, so nothing holds the files while the system may end the process.
 void GameApp::enterBackground() {
     pf::Director::instance().stopAnimation();
+    DataBase::dropConnections();
     pf::AudioKit::suspend();
     if (AudioManager* effects = AudioManager::getInstance()) effects->pauseAM();
 }

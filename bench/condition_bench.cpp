@@ -1,12 +1,14 @@
 // One condition line of a memory kind and of a database kind, as map events evaluate them on
-// every map load and script line, with a player database of 2,000 flags. The last two cases
-// split the database kind into its parts: the placeholder pass and one database round trip.
+// every map load and script line, with a player database of 2,000 flags. Beside them: the floor
+// of the database kind (its select on a connection the benchmark keeps), the placeholder pass,
+// and opening and closing the databases through the database layer.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "app/GameApp.h"
+#include "bench/Floors.h"
 #include "data/Condition.h"
 #include "data/DataBase.h"
 #include "data/Variables.h"
@@ -38,6 +40,8 @@ public:
         for (int i = 0; i < 20; ++i) game.variables.push_back({"%v" + std::to_string(i) + "%", std::to_string(i)});
     }
 
+    const ContentFixture& content() const { return content_; }
+
 private:
     ContentFixture content_;
     GameApp app_;
@@ -60,6 +64,25 @@ BENCHMARK(BM_IsIfFlag)->Unit(benchmark::kMicrosecond);
 
 void BM_IsIfUnsetFlagNotEqual(benchmark::State& state) { evaluate(state, "フラグ:flag_9999!=1"); }
 BENCHMARK(BM_IsIfUnsetFlagNotEqual)->Unit(benchmark::kMicrosecond);
+
+// The floor of BM_IsIfFlag: the flag condition's select, its values bound as the layer binds them.
+void BM_FlagSelectOnAKeptConnection(benchmark::State& state) {
+    ConditionWorld world;
+    const bench::KeptConnection connection =
+        bench::KeptConnection::withSave(world.content().workingDbPath(), world.content().saveDbPath());
+    const bench::KeptStatement select(
+        connection, "SELECT 1 FROM save.table_flag WHERE game_no = 0 AND flag_name = ?1 AND flag_value = ?2");
+    const std::string name = "flag_1000";
+    const std::string value = "6";
+    for (auto _ : state) {
+        sqlite3_bind_text(select.get(), 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(select.get(), 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(select.get()) == SQLITE_ROW;
+        sqlite3_reset(select.get());
+        if (!found) state.SkipWithError("the flag should be found");
+    }
+}
+BENCHMARK(BM_FlagSelectOnAKeptConnection)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceholderPassOfAFlagLine(benchmark::State& state) {
     ConditionWorld world;

@@ -82,10 +82,7 @@ BENCHMARK(BM_MapEntry)->Unit(benchmark::kMillisecond);
 
 void BM_SaveOnEntry(benchmark::State& state) {
     largeMap();
-    for (auto _ : state) {
-        CF::saveTmpDb();
-        DataBase::copyData(0, -1);
-    }
+    for (auto _ : state) CF::saveTmpDbAndCopyTo({-1});
 }
 BENCHMARK(BM_SaveOnEntry)->Unit(benchmark::kMillisecond);
 

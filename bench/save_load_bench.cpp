@@ -1,13 +1,17 @@
 // Saving and loading a full game (6 characters, 80 items, 80 pieces of equipment, 200 variables,
-// 20 timers, 30 defeated enemies), overwriting a numbered save, and beside them the plain cost of
-// inserting the same rows in one transaction with SQLite alone.
+// 20 timers, 30 defeated enemies), overwriting a numbered save, and beside them their floors with
+// SQLite alone on a connection the benchmark keeps: inserting the same rows in one transaction, and
+// running once every select that the load runs, every row and column read.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
+#include "bench/Floors.h"
 #include "data/DataBase.h"
 #include "data/GameState.h"
 #include "data/MapMenus.h"
@@ -117,20 +121,23 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// One row per list entry of the full game and its summary row, as plain prepared inserts.
-bool insertSameRows(sqlite3* db, const STRUCT_CURRENT_GAME_SET& game) {
+// One row per list entry of the full game and its summary row in the slot, as plain prepared
+// inserts.
+bool insertSameRows(sqlite3* db, const STRUCT_CURRENT_GAME_SET& game, int slot) {
     bool ok = true;
+    const auto prepareFor = [&](const std::string& table, const std::string& values) {
+        return prepare(db, ("INSERT OR REPLACE INTO save." + table + " VALUES (" + values + std::to_string(slot) + ")").c_str());
+    };
     Statement summary = prepare(db,
-                                "INSERT OR REPLACE INTO table_save VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                                "INSERT OR REPLACE INTO save.table_save VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
                                 "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, "
                                 "?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35, ?36, ?37, ?38, ?39, ?40, ?41, "
                                 "?42, ?43, ?44, ?45, ?46, ?47, ?48)");
-    sqlite3_bind_int(summary.get(), 1, 0);
+    sqlite3_bind_int(summary.get(), 1, slot);
     for (int column = 2; column <= 48; ++column) bindText(summary.get(), column, "[235,231,215]");
     ok = ok && stepAndReset(summary.get());
 
-    Statement characters =
-        prepare(db, "INSERT OR REPLACE INTO table_character VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0)");
+    Statement characters = prepareFor("table_character", "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ");
     for (const STRUCT_CHARACTER_DATA& c : game.characters) {
         sqlite3_bind_int(characters.get(), 1, c.no);
         sqlite3_bind_double(characters.get(), 2, c.max_hp);
@@ -142,7 +149,7 @@ bool insertSameRows(sqlite3* db, const STRUCT_CURRENT_GAME_SET& game) {
         sqlite3_bind_int(characters.get(), 8, c.visual_equip_no);
         ok = ok && stepAndReset(characters.get());
     }
-    Statement enemies = prepare(db, "INSERT OR REPLACE INTO table_tmp_enemy VALUES (?1, ?2, ?3, ?4, 0)");
+    Statement enemies = prepareFor("table_tmp_enemy", "?1, ?2, ?3, ?4, ");
     for (const STRUCT_TMP_ENEMY_DATA& e : game.tmp_enemies) {
         sqlite3_bind_int(enemies.get(), 1, e.no);
         sqlite3_bind_double(enemies.get(), 2, e.current_hp);
@@ -150,27 +157,27 @@ bool insertSameRows(sqlite3* db, const STRUCT_CURRENT_GAME_SET& game) {
         sqlite3_bind_int(enemies.get(), 4, e.restore_count);
         ok = ok && stepAndReset(enemies.get());
     }
-    Statement items = prepare(db, "INSERT OR REPLACE INTO table_item VALUES (?1, ?2, ?3, 0)");
+    Statement items = prepareFor("table_item", "?1, ?2, ?3, ");
     for (const STRUCT_ITEM_DATA& item : game.items) {
         sqlite3_bind_int(items.get(), 1, item.no);
         sqlite3_bind_int(items.get(), 2, item.qty);
         sqlite3_bind_int(items.get(), 3, item.unread);
         ok = ok && stepAndReset(items.get());
     }
-    Statement equips = prepare(db, "INSERT OR REPLACE INTO table_equip VALUES (?1, ?2, ?3, 0)");
+    Statement equips = prepareFor("table_equip", "?1, ?2, ?3, ");
     for (const STRUCT_EQUIP_DATA& equip : game.equips) {
         sqlite3_bind_int(equips.get(), 1, equip.no);
         sqlite3_bind_int(equips.get(), 2, equip.qty);
         sqlite3_bind_int(equips.get(), 3, equip.unread);
         ok = ok && stepAndReset(equips.get());
     }
-    Statement variables = prepare(db, "INSERT OR REPLACE INTO table_variable VALUES (?1, ?2, 0)");
+    Statement variables = prepareFor("table_variable", "?1, ?2, ");
     for (const STRUCT_VARIABLE& variable : game.variables) {
         bindText(variables.get(), 1, variable.variable_name);
         bindText(variables.get(), 2, variable.variable_value);
         ok = ok && stepAndReset(variables.get());
     }
-    Statement timers = prepare(db, "INSERT OR REPLACE INTO table_timer VALUES (?1, ?2, ?3, ?4, 0)");
+    Statement timers = prepareFor("table_timer", "?1, ?2, ?3, ?4, ");
     for (const STRUCT_TIMER& timer : game.timers) {
         bindText(timers.get(), 1, timer.tag);
         bindText(timers.get(), 2, std::to_string(timer.start_time));
@@ -181,18 +188,80 @@ bool insertSameRows(sqlite3* db, const STRUCT_CURRENT_GAME_SET& game) {
     return ok;
 }
 
-void BM_PlainSqliteInsertOfTheSameRows(benchmark::State& state) {
+// The rows of the full game in each slot, in one transaction.
+void insertIntoSlots(benchmark::State& state, const std::vector<int>& slots) {
     FullGame full;
+    const bench::KeptConnection connection =
+        bench::KeptConnection::withSave(full.content.workingDbPath(), full.content.saveDbPath());
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        bool ok = sqlite3_open(full.content.saveDbPath().c_str(), &db) == SQLITE_OK &&
-                  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                  insertSameRows(db, full.app.currentGameSet) &&
-                  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
+        bool ok = sqlite3_exec(connection.db(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const int slot : slots) ok = ok && insertSameRows(connection.db(), full.app.currentGameSet, slot);
+        ok = sqlite3_exec(connection.db(), ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
         if (!ok) state.SkipWithError("insert failed");
     }
 }
+
+// The floor of BM_SaveTmpDb.
+void BM_PlainSqliteInsertOfTheSameRows(benchmark::State& state) { insertIntoSlots(state, {0}); }
 BENCHMARK(BM_PlainSqliteInsertOfTheSameRows)->Unit(benchmark::kMillisecond);
+
+// The floor of BM_OverwriteSaveNumbered: the rows it leaves in the working, automatic and numbered
+// slots.
+void BM_PlainSqliteInsertOfTheOverwrittenRows(benchmark::State& state) { insertIntoSlots(state, {0, -1, 3}); }
+BENCHMARK(BM_PlainSqliteInsertOfTheOverwrittenRows)->Unit(benchmark::kMillisecond);
+
+// ---- the selects of a load, captured from the load itself ----
+
+std::vector<std::string>* capturedSelects = nullptr;
+
+int captureSelect(unsigned, void*, void* statement, void*) {
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    // Reads of the schema (which columns a table has) are no rows of the game.
+    if (sql && strncmp(sql, "SELECT", 6) == 0 && !strstr(sql, "pragma_")) capturedSelects->push_back(sql);
+    sqlite3_free(sql);
+    return 0;
+}
+
+int traceEveryConnection(sqlite3* db, const char**, const void*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, captureSelect, nullptr);
+    return SQLITE_OK;
+}
+
+using AutoExtension = void (*)();
+
+// Every select that one load runs, with its values in place.
+std::vector<std::string> selectsOfALoad() {
+    std::vector<std::string> selects;
+    capturedSelects = &selects;
+    // Connections opened from here on are traced; one kept from before is traced as well.
+    sqlite3_auto_extension(reinterpret_cast<AutoExtension>(traceEveryConnection));
+    DataBase::withConnection([](sqlite3* db) { traceEveryConnection(db, nullptr, nullptr); });
+    selects.clear();
+    CF::loadTmpDb();
+    sqlite3_cancel_auto_extension(reinterpret_cast<AutoExtension>(traceEveryConnection));
+    DataBase::withConnection([](sqlite3* db) { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
+    capturedSelects = nullptr;
+    return selects;
+}
+
+// The floor of BM_LoadTmpDb.
+void BM_PlainSelectOfTheRowsALoadReads(benchmark::State& state) {
+    FullGame full;
+    CF::saveTmpDb();
+    const std::vector<std::string> selects = selectsOfALoad();
+    const bench::KeptConnection connection =
+        bench::KeptConnection::withSave(full.content.workingDbPath(), full.content.saveDbPath());
+    std::vector<bench::KeptStatement> statements;
+    for (const std::string& sql : selects) statements.emplace_back(connection, sql);
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const bench::KeptStatement& statement : statements) rows += statement.readAllRows();
+    }
+    if (rows < kItems + kEquips + kVariables) state.SkipWithError("the load's rows were not read");
+    state.counters["selects"] = double(selects.size());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PlainSelectOfTheRowsALoadReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "data/KeptConnection.h"
 #include "data/RowReader.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
@@ -266,29 +270,15 @@ std::string contentUri(const std::string& path) {
     return uri + "?mode=rw";
 }
 
-// What tells one state of a file from another: a file replaced or written to differs in one of
-// these.
-struct FileVersion {
+// The working copy of the content that last passed hasContentTables, and its state then. A copy in
+// that same state is not checked again when a connection is opened on it.
+struct CheckedContent {
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modifiedNs = 0;
+    FileVersion version;
 
-    bool operator==(const FileVersion&) const = default;
+    bool operator==(const CheckedContent&) const = default;
 };
-
-std::optional<FileVersion> versionOf(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::nullopt;
-    const std::int64_t modifiedNs = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return FileVersion{path, info.st_dev, info.st_ino, info.st_size, modifiedNs};
-}
-
-// The working copy of the content that last passed hasContentTables. A copy in that same state is
-// not checked again, so conditions and line fetches, which open a connection each, pay for the
-// open alone.
-std::optional<FileVersion> checkedContent;
+std::optional<CheckedContent> checkedContent;
 
 // An empty file opens as an empty database, and a foreign file opens until first read; both
 // are refused here rather than at every reader.
@@ -354,48 +344,188 @@ void copyPictures(int from, int to) {
 
 // ---- connections and statements ----
 
+namespace {
+
+// The two connections of the process: the content database with the player database attached,
+// and the content database alone, read-only. They belong to the first thread that opens one (the
+// game loop); another thread gets a connection of its own for each operation, as a nested open
+// does, and never touches these.
+struct Connections {
+    KeptConnection withSave;
+    KeptConnection contentAlone;
+    std::atomic<std::thread::id> owner{};
+    // Asked for by another thread; the owner drops them at its next open.
+    std::atomic<bool> dropAsked{false};
+
+    void drop() {
+        withSave.drop();
+        contentAlone.drop();
+    }
+};
+
+// Never destroyed: the application object closes the connections as it goes, and it may go
+// after the other statics of the process.
+Connections& connections() {
+    static Connections& kept = *new Connections;
+    return kept;
+}
+
+bool onOwnerThread() { return connections().owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+
+// The first thread to open a connection becomes the owner.
+bool claimOwnership() {
+    if (onOwnerThread()) return true;
+    std::thread::id none;
+    connections().owner.compare_exchange_strong(none, std::this_thread::get_id());
+    return onOwnerThread();
+}
+
+// The kept connection that `db` is, seen from the owner; null for any other connection.
+KeptConnection* keptConnectionOf(sqlite3* db) {
+    if (!db || !onOwnerThread()) return nullptr;
+    Connections& kept = connections();
+    if (db == kept.withSave.db()) return &kept.withSave;
+    if (db == kept.contentAlone.db()) return &kept.contentAlone;
+    return nullptr;
+}
+
+void noteFailureOf(sqlite3* db) {
+    if (KeptConnection* kept = keptConnectionOf(db)) kept->noteFailure();
+}
+
+void dropWhenAskedByAnotherThread() {
+    Connections& kept = connections();
+    if (kept.dropAsked.load(std::memory_order_relaxed) && kept.dropAsked.exchange(false)) kept.drop();
+}
+
+// Opens the content database and attaches the player database; null, with the reason logged,
+// when either fails. `onOwner`: the open counts for DataBase::isOpen and may skip the table check.
+sqlite3* openWithSave(const std::string& mainPath, const FileVersion& content, const std::string& savePath,
+                      bool onOwner) {
+    sqlite3* db = nullptr;
+    // Each connection serves one thread at a time, so SQLite need not lock it for each call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const CheckedContent opened{mainPath, content};
+    if (sqlite3_open_v2(contentUri(mainPath).c_str(), &db, flags, nullptr) != SQLITE_OK ||
+        (!(onOwner && checkedContent == opened) && !hasContentTables(db))) {
+        // An empty file gives no error, only no tables.
+        const char* why = sqlite3_errcode(db) == SQLITE_OK ? "no tables" : sqlite3_errmsg(db);
+        pf::Log::write("cannot open content database:%s: %s", mainPath.c_str(), why);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    if (onOwner) {
+        checkedContent = opened;
+        DataBase::isOpen = true;
+    }
+    const bool attached = DataBase::execSql(db, "ATTACH DATABASE ?1 AS save", {savePath});
+    if (attached) return db;
+    pf::Log::write("cannot attach save database:%s: %s", savePath.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return nullptr;
+}
+
+// Immutable: no locks for the reads; a copy replaced or changed gives the kept connection up.
+sqlite3* openContentAlone(const std::string& mainPath) {
+    sqlite3* db = nullptr;
+    std::string uri = contentUri(mainPath);
+    uri.replace(uri.rfind('?'), std::string::npos, "?mode=ro&immutable=1");
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK) return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+// A connection of one operation only: a nested open, or one on another thread.
+void closeOwnConnection(sqlite3* db) {
+    // A statement that a caller forgot would keep the connection (and its files) open.
+    while (sqlite3_stmt* leftover = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(leftover);
+    if (sqlite3_db_filename(db, "save")) DataBase::execSql(db, "DETACH DATABASE save");
+    sqlite3_close(db);
+}
+
+}  // namespace
+
 bool DataBase::openDb(sqlite3** db) {
     *db = nullptr;
-    if (isOpen) pf::Log::line("_____WARNING_____ DataBase is Open!!!!!!!!");
+    const bool onOwner = claimOwnership();
+    KeptConnection& kept = connections().withSave;
+    if (onOwner) {
+        if (isOpen) pf::Log::line("_____WARNING_____ DataBase is Open!!!!!!!!");
+        dropWhenAskedByAnotherThread();
+        if (!kept.inUse() && kept.serves(databaseFiles())) {
+            kept.beginOperation();
+            isOpen = true;
+            *db = kept.db();
+            return true;
+        }
+    }
 
     const std::string mainPath = getMainDbFullPath();
-    const bool initRunsHere = !checkFile(mainPath) && !isInitRunning;
-    if (initRunsHere) init();
-    // Taken before the open: a copy replaced in between is then checked at the next open.
-    const std::optional<FileVersion> version = versionOf(mainPath);
-    if (!version) {
+    std::optional<FileVersion> content = versionOf(mainPath);
+    // Another thread never starts a configuration step of its own.
+    const bool initRunsHere = !content && onOwner && !isInitRunning;
+    if (initRunsHere) {
+        init();
+        content = versionOf(mainPath);
+    }
+    if (!content) {
         // A failed init has already logged why the copy is missing.
         if (!initRunsHere) pf::Log::write("missing file:%s", mainPath.c_str());
+        if (onOwner) kept.drop();
         return false;
     }
 
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
-    if (sqlite3_open_v2(contentUri(mainPath).c_str(), db, flags, nullptr) != SQLITE_OK ||
-        (version != checkedContent && !hasContentTables(*db))) {
-        // An empty file gives no error, only no tables.
-        const char* why = sqlite3_errcode(*db) == SQLITE_OK ? "no tables" : sqlite3_errmsg(*db);
-        pf::Log::write("cannot open content database:%s: %s", mainPath.c_str(), why);
-        return false;
-    }
-    checkedContent = version;
-    isOpen = true;
-
-    sqlite3_stmt* attach = nullptr;
     const std::string savePath = getSaveDbFullPath();
-    const bool attached = runSql(*db, &attach, "ATTACH DATABASE ?1 AS save") &&
-                          bindValues(attach, {savePath}) && sqlite3_step(attach) == SQLITE_DONE;
-    resetStmt(&attach);
-    if (!attached) pf::Log::write("cannot attach save database:%s: %s", savePath.c_str(), sqlite3_errmsg(*db));
-    return attached;
+    if (!onOwner || kept.inUse()) {
+        *db = openWithSave(mainPath, *content, savePath, onOwner);
+        return *db != nullptr;
+    }
+    kept.close();
+    FileVersions versions = {content, versionOf(savePath)};
+    sqlite3* fresh = openWithSave(mainPath, *content, savePath, true);
+    if (!fresh) return false;
+    kept.keep(fresh, std::vector<std::string>{mainPath, savePath}, std::move(versions));
+    kept.beginOperation();
+    *db = fresh;
+    return true;
+}
+
+bool DataBase::openContentDb(sqlite3** db) {
+    *db = nullptr;
+    KeptConnection& kept = connections().contentAlone;
+    if (!claimOwnership() || kept.inUse()) {
+        *db = openContentAlone(getMainDbFullPath());
+        return *db != nullptr;
+    }
+    dropWhenAskedByAnotherThread();
+    const std::span<const std::string> files = std::span(databaseFiles()).first(1);
+    if (!kept.serves(files)) {
+        kept.close();
+        FileVersions versions = versionsOf(files);
+        if (!versions.front()) return false;
+        sqlite3* fresh = openContentAlone(files.front());
+        if (!fresh) return false;
+        kept.keep(fresh, files, std::move(versions));
+    }
+    kept.beginOperation();
+    *db = kept.db();
+    return true;
 }
 
 bool DataBase::runSql(sqlite3* db, sqlite3_stmt** statement, const std::string& sql) {
     resetStmt(statement);  // a statement left from an earlier query would leak
+    if (KeptConnection* kept = keptConnectionOf(db)) {
+        *statement = kept->borrow(sql);
+        return *statement != nullptr;
+    }
     return sqlite3_prepare_v2(db, sql.c_str(), -1, statement, nullptr) == SQLITE_OK && *statement;
 }
 
 bool DataBase::execSql(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool done = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!done) noteFailureOf(db);
+    return done;
 }
 
 bool DataBase::execSql(sqlite3* db, const std::string& sql, std::initializer_list<SqlValue> values) {
@@ -421,16 +551,23 @@ bool DataBase::bindValues(sqlite3_stmt* statement, std::initializer_list<SqlValu
         } else {
             result = sqlite3_bind_null(statement, index);
         }
-        if (result != SQLITE_OK) return false;
+        if (result != SQLITE_OK) {
+            noteFailureOf(sqlite3_db_handle(statement));
+            return false;
+        }
     }
     return true;
 }
 
 bool DataBase::resetStmt(sqlite3_stmt** statement) {
     if (statement && *statement) {
-        sqlite3_clear_bindings(*statement);
-        sqlite3_reset(*statement);
-        sqlite3_finalize(*statement);
+        if (KeptConnection* kept = keptConnectionOf(sqlite3_db_handle(*statement))) {
+            kept->giveBack(*statement);
+        } else {
+            sqlite3_clear_bindings(*statement);
+            sqlite3_reset(*statement);
+            sqlite3_finalize(*statement);
+        }
         *statement = nullptr;
     }
     return true;
@@ -438,24 +575,23 @@ bool DataBase::resetStmt(sqlite3_stmt** statement) {
 
 bool DataBase::closeDb(sqlite3* db, sqlite3_stmt** statement) {
     resetStmt(statement);
-    if (db) {
-        // A statement that a caller forgot would keep the connection (and its files) open.
-        while (sqlite3_stmt* leftover = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(leftover);
-        execSql(db, "DETACH DATABASE save");
-        sqlite3_close(db);
+    if (KeptConnection* kept = keptConnectionOf(db)) {
+        kept->endOperation();
+        if (kept == &connections().withSave) isOpen = false;
+        return true;
     }
-    isOpen = false;
+    const bool withSave = !db || sqlite3_db_filename(db, "save");
+    if (db) closeOwnConnection(db);
+    if (withSave && onOwnerThread()) isOpen = false;
     return true;
 }
 
-bool DataBase::openContentDb(sqlite3** db) {
-    *db = nullptr;
-    // Immutable: no locks for the few statements of one read; the copy is replaced only between
-    // connections, at a configuration step.
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    std::string uri = contentUri(getMainDbFullPath());
-    uri.replace(uri.rfind('?'), std::string::npos, "?mode=ro&immutable=1");
-    return sqlite3_open_v2(uri.c_str(), db, flags, nullptr) == SQLITE_OK;
+void DataBase::dropConnections() {
+    if (onOwnerThread()) {
+        connections().drop();
+    } else {
+        connections().dropAsked = true;
+    }
 }
 
 bool DataBase::writeBatch(const std::function<bool(sqlite3* db)>& statements) {
@@ -480,6 +616,7 @@ bool DataBase::init() {
     const bool hasDbDir = initDbDir();
     initImgDataDir();
     const std::string mainPath = getMainDbFullPath();
+    // Replacing the working copy drops the connections to the old one.
     if (hasDbDir) copyResourcesFile("main", mainPath);
     // The save tables are created through a connection, which needs the content database.
     if (checkFile(mainPath)) createDb();
@@ -504,13 +641,17 @@ bool DataBase::copyResourcesFile(const std::string& source, const std::string& d
         pf::Log::write("missing file:%s", source.c_str());
         return false;
     }
+    dropBeforeReplacing(destination);
     return writeLogged(destination, bytes);
 }
 
 bool DataBase::createDb() {
     // A journal beside a missing database would be taken for a hot one and undo the new file.
     const std::string savePath = getSaveDbFullPath();
-    if (!checkFile(savePath) && !checkFile(savePath + "-journal") && buildNewSaveDb(savePath)) return true;
+    if (!checkFile(savePath) && !checkFile(savePath + "-journal")) {
+        dropConnections();  // the new file is renamed into place
+        if (buildNewSaveDb(savePath)) return true;
+    }
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     bool allCreated = false;
@@ -536,6 +677,7 @@ bool DataBase::checkFile(const std::string& path) { return pathExists(path); }
 bool DataBase::createDir(const std::string& path) { return makeFolder(path); }
 
 bool DataBase::removeDir(const std::string& path) {
+    dropBeforeReplacing(path);
     DIR* dir = opendir(path.c_str());
     if (!dir) return true;  // nothing that can be removed
     closedir(dir);
@@ -544,7 +686,10 @@ bool DataBase::removeDir(const std::string& path) {
     return true;
 }
 
-bool DataBase::removeDirR(const std::string& path) { return removeTree(withoutTrailingSlashes(path)); }
+bool DataBase::removeDirR(const std::string& path) {
+    dropBeforeReplacing(path);
+    return removeTree(withoutTrailingSlashes(path));
+}
 
 bool DataBase::copyFile(const std::string& source, const std::string& destination) {
     std::string bytes;
@@ -552,12 +697,14 @@ bool DataBase::copyFile(const std::string& source, const std::string& destinatio
         pf::Log::write("missing file:%s", source.c_str());
         return false;
     }
+    dropBeforeReplacing(destination);
     return writeLogged(destination, bytes);
 }
 
 bool DataBase::copyDir(const std::string& source, const std::string& destination) {
     if (!checkDir(source)) return false;
     if (!checkDir(destination) && !createDir(destination)) return false;
+    dropBeforeReplacing(destination);
     for (const std::string& name : listEntries(source)) {
         const std::string sourceFile = joinPath(source, name);
         struct stat info;
@@ -589,6 +736,26 @@ std::string DataBase::getDbDirFullPath() { return pf::FileUtils::instance().getW
 std::string DataBase::getMainDbFullPath() { return getDbDirFullPath() + "main"; }
 std::string DataBase::getSaveDbFullPath() { return getDbDirFullPath() + "save"; }
 
+const std::vector<std::string>& DataBase::databaseFiles() {
+    static std::string writable;
+    static std::vector<std::string> files;
+    if (files.empty() || writable != pf::FileUtils::instance().getWritablePath()) {
+        writable = pf::FileUtils::instance().getWritablePath();
+        files = {getMainDbFullPath(), getSaveDbFullPath()};
+    }
+    return files;
+}
+
+void DataBase::dropBeforeReplacing(const std::string& path) {
+    const std::string target = withoutTrailingSlashes(path);
+    for (const std::string& file : {getMainDbFullPath(), getSaveDbFullPath()}) {
+        if (file == target || file.rfind(target + "/", 0) == 0) {
+            dropConnections();
+            return;
+        }
+    }
+}
+
 // ---- save slots and their picture folders ----
 
 std::string DataBase::getImgDataDirName(int slot) { return std::to_string(slot) + "/"; }
@@ -606,15 +773,29 @@ bool DataBase::createImgDataDir(int slot) {
 
 bool DataBase::copyData(int from, int to) {
     if (from == to) return true;
+    return copyDataAfter([](sqlite3*) { return true; }, from, {to});
+}
+
+bool DataBase::copyDataAfter(const std::function<bool(sqlite3* db)>& first, int from,
+                             const std::vector<int>& targets) {
     // Deleting the old rows and copying the new ones is one transaction, so a failure leaves
-    // slot `to` as it was.
+    // every target as it was.
+    const auto copyRows = [&](sqlite3* db, int to) {
+        return to == from ||
+               (deleteRowsOfSlot(db, to) &&
+                std::all_of(std::begin(kSlotTables), std::end(kSlotTables),
+                            [&](const char* table) { return copyRowsOfSlot(db, table, from, to); }));
+    };
     const bool copied = writeBatch([&](sqlite3* db) {
-        return deleteRowsOfSlot(db, to) &&
-               std::all_of(std::begin(kSlotTables), std::end(kSlotTables),
-                           [&](const char* table) { return copyRowsOfSlot(db, table, from, to); });
+        return first(db) &&
+               std::all_of(targets.begin(), targets.end(), [&](int to) { return copyRows(db, to); });
     });
     // Pictures follow the rows only, so a failed copy does not leave new pictures on old rows.
-    if (copied) copyPictures(from, to);
+    if (copied) {
+        for (const int to : targets) {
+            if (to != from) copyPictures(from, to);
+        }
+    }
     return copied;
 }
 

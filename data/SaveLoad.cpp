@@ -538,6 +538,12 @@ bool CF::saveTmpDb() {
     return DataBase::writeBatch([game](sqlite3* db) { return writeSlotZero(db, *game); });
 }
 
+bool CF::saveTmpDbAndCopyTo(const std::vector<int>& slots) {
+    const Game* game = runningGame();
+    if (!game) return false;
+    return DataBase::copyDataAfter([game](sqlite3* db) { return writeSlotZero(db, *game); }, 0, slots);
+}
+
 bool CF::loadTmpDb() {
     Game* game = runningGame();
     if (!game) return false;
@@ -564,10 +570,9 @@ bool CF::loadTmpDb() {
 
 bool CF::overwriteSave() {
     const Game* game = runningGame();
-    if (!game || !saveTmpDb()) return false;
-    const bool automatic = DataBase::copyData(0, -1);
-    const bool numbered = game->tmp_game_no == 0 || DataBase::copyData(0, game->tmp_game_no);
-    return automatic && numbered;
+    if (!game) return false;
+    if (game->tmp_game_no == 0) return saveTmpDbAndCopyTo({-1});
+    return saveTmpDbAndCopyTo({-1, game->tmp_game_no});
 }
 
 bool CF::initSkillData() {

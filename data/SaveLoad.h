@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CF {
 
@@ -14,8 +15,11 @@ bool saveTmpDb();
 // Replaces the running game by slot 0, or by a new game when the slot is empty. A slot that
 // cannot be read whole gives a new game as well, and false.
 bool loadTmpDb();
-// Saves to slot 0, then copies it to the automatic slot and to the game's numbered slot;
-// true only when all of it succeeded.
+// Saves to slot 0 and copies it to each of the slots in one transaction: all of it lands or
+// none of it does.
+bool saveTmpDbAndCopyTo(const std::vector<int>& slots);
+// Saves to slot 0 and copies it to the automatic slot and to the game's numbered slot, in one
+// transaction; true only when all of it succeeded.
 bool overwriteSave();
 // Appends every content skill with a number above 0 to the skill table; false (nothing
 // appended) when the skills cannot be read.

@@ -461,9 +461,9 @@ void Dungeon::startMusic(float startDelay, const std::vector<std::string>& autom
     }
 }
 
+// The working slot and the automatic save make one commit: both land or neither does.
 void Dungeon::saveOnEntry() {
-    if (!CF::saveTmpDb()) pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
-    DataBase::copyData(0, -1);
+    if (!CF::saveTmpDbAndCopyTo({-1})) pf::Log::line("saving on entry to " + gameSet().map_name + " failed");
 }
 
 void Dungeon::playBGM() {

@@ -14,6 +14,7 @@
 // map point plus the tiled map's position. A tile is 32 pixels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 
 namespace pf {
 class Application;
+class FiniteAction;
 class ColorLayer;
 class Label;
 class Layer;
@@ -42,6 +44,10 @@ class TouchListener;
 
 class CEvent;
 class TalkWindow;
+
+namespace effect {
+struct StepKeys;
+}
 
 class Dungeon : public pf::ColorLayer {
 public:
@@ -426,7 +432,7 @@ public:
 
     void runEventNovelTelop(const std::string& line);
     void runEventEnemyRevival(const std::string& line);
-    // The running game into the working slot, then the working slot onto the automatic save.
+    // The running game into the working slot and onto the automatic save, in one commit.
     void runEventTmpSave(const std::string& line);
     void runEventForceSave(const std::string& line);
     // Opens the save window; the script goes on when it closes.
@@ -447,6 +453,10 @@ public:
     // How many run steps are nested in one another right now: 1 inside a handler of the
     // stepper, 0 outside any script step.
     int getStepDepth() const { return stepDepth; }
+    // A script that never waits must not freeze the game: past this many lines in one frame the
+    // stepper goes on at the next frame. The shortest such loop takes about a quarter of a frame
+    // for them; a count, so that runs stay deterministic.
+    static constexpr int kScriptLinesPerFrame = 1000;
 
     // ---- interpreter: jumps and command conditions ----
 
@@ -740,6 +750,43 @@ public:
     // stored in the variable, or at the jump.
     void runEventInputUser(const std::string& line);
 
+    // ---- executors and handlers: effects on events and shadows, map information, screen ----
+
+    static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
+    static constexpr int TAG_SCREEN_EFFECT_FRAME = 52;  // the black frame around the field
+    static constexpr int Z_SCREEN_EFFECT_FRAME = 1000;
+
+    // "#エフェクト:" / "#影エフェクト:": the line's steps, one after another, on events or on their
+    // shadows; the executor goes on with the script.
+    void runEventEffect(const std::string& line);
+    void runEventShadowEffect(const std::string& line);
+    // "#エフェクトリピート停止:" / "#影エフェクトリピート停止:": the repeats of the events of
+    // "誰:" (or of their shadows) end at the end of their cycles; the script waits for that
+    // unless "非同期:" is "する".
+    void runEventEffectStop(const std::string& line);
+    void runEventShadowEffectStop(const std::string& line);
+    // Runs step `index` of the list; its end, or at once an asynchronous step, runs the next step,
+    // and the last one goes on with the script. A step naming no event ends the command there.
+    void doEventEffect(int index, std::vector<std::string>& steps);
+    // The same on the shadow of the step's event; an event without a shadow counts as none.
+    void doEventShadowEffect(int index, std::vector<std::string>& steps);
+    // Polls every 0.01 s until no target's cycle is still stopping; each one that has stopped gets
+    // its snapshot back at once (an event also its facing and, unless the map scrolls, its tile).
+    // Then the script goes on.
+    void waitingEffectStop(std::vector<CEvent*>& events);
+    void waitingShadowEffectStop(std::vector<pf::Sprite*>& shadows);
+    // "#マップ情報変更:": tiles of one layer shown or hidden, blocking or free, animated once or
+    // repeating; "リピート:" "停止" ends their repeats. Waits "時間:" with tag 40 unless asynchronous.
+    void runEventSetMapInfo(const std::string& line);
+    void waitingSetMapInfoStop(std::vector<pf::Sprite*>& tiles);
+    // "#画面移動:": pans the map to the area of a tile, or of the player's for "元の位置".
+    void runEventScreenMove(const std::string& line);
+    // "#画面エフェクト:": flash, shake, zoom and turn of the field together; waits "時間:" (and a
+    // one-time shake) unless asynchronous.
+    void runEventScreenEffect(const std::string& line);
+    // The black frame around the field (tag 52), made once; the existing one afterwards.
+    pf::Layer* createScreenEffectFrame();
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
@@ -889,7 +936,7 @@ private:
     // Runs the step now, or records it while a step is in progress.
     void requestStep(PendingStep step);
     // Carries out steps in a loop until none is pending, or goes on at the next frame after
-    // too many lines in one call.
+    // kScriptLinesPerFrame lines in this frame.
     void driveSteps(PendingStep first);
     void runStepOnce();
     bool isListPassRunning() const;
@@ -897,6 +944,10 @@ private:
     PendingStep pendingStep = PendingStep::NONE;
     int stepDepth = 0;
     unsigned waitGeneration = 0;
+    // Lines the stepper ran in the frame that began at that time of the director's clock (the
+    // time changes as a frame begins, so work between two frames counts with the one before).
+    int linesInFrame = 0;
+    int64_t linesFrameMicros = -1;
 
     // ---- telops, choices, jump buttons and confirm dialogs ----
 
@@ -930,6 +981,26 @@ private:
     void bringEventToFront(CEvent& event);
     // `disableEvent`, with one log line when no map event has the number (the player is none).
     void disableMapEvent(int number);
+
+    // ---- effects on events and shadows, map information, screen ----
+
+    // One step of each effect command: `next` goes on with the command, `end` ends it.
+    void doEventEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                           const std::function<void()>& end);
+    void doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                 const std::function<void()>& end);
+    // Runs a line's steps from the first through the executor; a line without steps goes on.
+    void runEffectSteps(const std::string& line, const std::string& keyword,
+                        void (Dungeon::*executor)(int, std::vector<std::string>&));
+    // The events of a stop command's "誰:" list, each piece one event without a default.
+    std::vector<CEvent*> getRepeatStopTargets(const std::string& line) const;
+    // The tiles of "x:"/"y:" and "xy:", in that order; every tile of the grid without them.
+    std::vector<pf::Vec2> getMapInfoTiles(const std::string& line) const;
+    void doScreenFlash(const std::string& line, float seconds);
+    // Starts an endless shake on the map, or gives the one-time shake the wait runs; null for none.
+    pf::FiniteAction* doScreenShake(const std::string& line, float seconds);
+    pf::FiniteAction* screenShakeCheck();
+    void showScreenEffectFrameFor(float seconds);
 
     // ---- the movement executor ----
 

@@ -79,7 +79,7 @@ pf::Sprite* lookOfContentEvent(int eventNo) {
                 files.emplace_back(file ? file : "");
             }
         }
-        sqlite3_finalize(statement);
+        DataBase::resetStmt(&statement);
     });
     pf::Sprite* look = nullptr;
     for (const std::string& file : files) {

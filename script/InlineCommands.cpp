@@ -1,5 +1,4 @@
 // The commands the dispatcher's table carries out with a few calls of the field's own.
-#include "data/DataBase.h"
 #include "data/GC.h"
 #include "data/SaveLoad.h"
 #include "field/Dungeon.h"
@@ -13,7 +12,7 @@ void Dungeon::runEventEnemyRevival(const std::string&) {
 }
 
 void Dungeon::runEventTmpSave(const std::string&) {
-    if (CF::saveTmpDb()) DataBase::copyData(0, -1);
+    CF::saveTmpDbAndCopyTo({-1});
     feedBackEvent();
 }
 

@@ -1,6 +1,9 @@
 // Script lines: the fetch of one line from the content database and the line dispatcher.
 #include <sqlite3.h>
 
+#include <array>
+#include <string>
+
 #include "data/DataBase.h"
 #include "field/Dungeon.h"
 #include "platform/core/Node.h"
@@ -23,22 +26,25 @@ bool keepsMessageWindow(const script::KeywordRow* row) {
 std::string Dungeon::getEventText(int eventNo, int line) const {
     // Checked here, as the column name is built from it.
     if (line < 0 || line >= kScriptLines) return "";
+    static const std::array<std::string, kScriptLines> selects = [] {
+        std::array<std::string, kScriptLines> texts;
+        for (int column = 0; column < kScriptLines; ++column)
+            texts[size_t(column)] = "SELECT event" + std::to_string(column + 1) + " FROM main.table_event WHERE no = ?1";
+        return texts;
+    }();
     std::string text;
     sqlite3* db = nullptr;
-    if (DataBase::openContentDb(&db)) {
-        const std::string sql = "SELECT event" + std::to_string(line + 1) + " FROM main.table_event WHERE no = ?1";
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && statement &&
-            sqlite3_bind_int(statement, 1, eventNo) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                if (sqlite3_column_type(statement, 0) == SQLITE_NULL) continue;
-                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                text.assign(value ? value : "", size_t(sqlite3_column_bytes(statement, 0)));
-            }
+    if (!DataBase::openContentDb(&db)) return text;
+    sqlite3_stmt* statement = nullptr;
+    if (DataBase::runSql(db, &statement, selects[size_t(line)]) &&
+        sqlite3_bind_int(statement, 1, eventNo) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (sqlite3_column_type(statement, 0) == SQLITE_NULL) continue;
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            text.assign(value ? value : "", size_t(sqlite3_column_bytes(statement, 0)));
         }
-        sqlite3_finalize(statement);
     }
-    sqlite3_close(db);
+    DataBase::closeDb(db, &statement);
     return text;
 }
 

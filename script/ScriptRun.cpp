@@ -8,13 +8,10 @@
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
+#include "platform/core/Director.h"
 #include "platform/services/Log.h"
 
 namespace {
-
-// A script that never waits must not freeze the game: past this many lines in one call the
-// stepper goes on at the next frame.
-constexpr int kLinesPerCall = 100000;
 
 void setTerrainFollowing(const std::vector<CEvent*>& events, bool follow) {
     for (CEvent* event : events) event->terrainData.isFollowTerrain = follow;
@@ -40,13 +37,18 @@ void Dungeon::requestStep(PendingStep step) {
 }
 
 void Dungeon::driveSteps(PendingStep first) {
+    const int64_t frame = pf::Director::instance().elapsedMicros();
+    if (frame != linesFrameMicros) {
+        linesFrameMicros = frame;
+        linesInFrame = 0;
+    }
     pendingStep = first;
-    for (int lines = 0; pendingStep != PendingStep::NONE; ++lines) {
+    for (; pendingStep != PendingStep::NONE; ++linesInFrame) {
         const PendingStep step = pendingStep;
         pendingStep = PendingStep::NONE;
-        if (lines == kLinesPerCall) {
-            pf::Log::write("script row %d ran %d lines without waiting; going on at the next frame",
-                           currentEventNo, kLinesPerCall);
+        if (linesInFrame >= kScriptLinesPerFrame) {
+            pf::Log::write("script row %d ran %d lines in one frame without waiting; going on at the next frame",
+                           currentEventNo, kScriptLinesPerFrame);
             runAction(pf::act::callback([this, step, generation = waitGeneration] {
                 if (generation == waitGeneration) driveSteps(step);
             }));

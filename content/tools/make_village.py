@@ -267,6 +267,7 @@ SHEETS = {
     "elder": (rgba(120, 100, 70), rgba(230, 230, 230)),
     "child": (rgba(220, 120, 60), rgba(60, 40, 20)),
     "traveler": (rgba(70, 140, 110), rgba(170, 60, 50)),
+    "fairy": (rgba(120, 200, 230), rgba(250, 240, 150)),
 }
 
 
@@ -352,6 +353,15 @@ def talk_title_picture():
     return bubble
 
 
+def crystal_picture():
+    crystal = Canvas(16, 16)
+    crystal.polygon([(8, 1), (13, 6), (11, 15), (5, 15), (3, 6)], rgba(150, 90, 210))
+    crystal.polygon([(8, 1), (10, 6), (8, 13), (6, 6)], rgba(210, 170, 250))
+    crystal.rect(7, 4, 1, 2, rgba(255, 255, 255))
+    crystal.rect(3, 14, 10, 2, rgba(110, 110, 110))  # the stone it stands in
+    return crystal
+
+
 OBJECTS = {
     "chest": lambda: chest_picture(False),
     "chest_open": lambda: chest_picture(True),
@@ -359,6 +369,7 @@ OBJECTS = {
     "gem": gem_picture,
     "letter": letter_picture,
     "talk_title": talk_title_picture,
+    "crystal": crystal_picture,
 }
 
 

@@ -17,6 +17,7 @@
 #include "platform/audio/SoundEffects.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/OpenFiles.h"
 #include "tests/support/TestEnv.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
@@ -226,6 +227,23 @@ uint64_t lastOrderOf(const Entries& log, Event event) {
     for (const auto& entry : log)
         if (entry.event == event) order = entry.order;
     return order;
+}
+
+// Nothing holds the databases while the game is in the background, nor once it has ended.
+TEST_F(LaunchTest, BackgroundAndTheEndCloseTheDatabaseFiles) {
+    EXPECT_TRUE(app_->launch());
+    frames(2);
+    const std::string data = content_.writableDir() + ".data/";
+    EXPECT_GT(testenv::openFilesUnder(data), 0);
+    app_->enterBackground();
+    EXPECT_EQ(testenv::openFilesUnder(data), 0);
+
+    app_->enterForeground();
+    GC::initConfig();
+    EXPECT_EQ(GC::APP_NAME, "launch test");
+    EXPECT_GT(testenv::openFilesUnder(data), 0);
+    app_.reset();
+    EXPECT_EQ(testenv::openFilesUnder(data), 0);
 }
 
 TEST_F(LaunchTest, BackgroundStopsFramesAndSoundsAndForegroundBringsThemBack) {

@@ -405,6 +405,35 @@ TEST(FieldEntryTest, EntrySavesUnlessTheAutomaticScriptDoesMoreThanMusicAndEvent
     }
 }
 
+// The working slot and the automatic save land in one commit, or neither lands.
+TEST(FieldEntryTest, TheEntrysSaveCommitsBothSlotsAtOnce) {
+    struct Case {
+        const char* name;
+        const char* trigger;  // run on the player database before the entry
+        std::vector<std::string> saved;
+    };
+    const std::vector<Case> cases = {
+        {"both written", "", {"-1", "0"}},
+        {"the automatic save refused",
+         "CREATE TRIGGER refuse BEFORE INSERT ON table_save WHEN NEW.game_no = -1 BEGIN SELECT RAISE(ABORT, 'no'); END;",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f;
+        f.installContent();
+        const std::string save = f.content().saveDbPath();
+        ContentFixture::execOn(save, c.trigger);
+        pf::Log::clear();
+        const std::uint32_t commits = ContentFixture::commitCount(save);
+        pf::Director::instance().runWithScene(Dungeon::createScene());
+        ASSERT_NE(Dungeon::getRunning(), nullptr);
+        EXPECT_EQ(savedSlots(f), c.saved);
+        EXPECT_EQ(ContentFixture::commitCount(save) - commits, c.saved.empty() ? 0u : 1u);
+        EXPECT_EQ(pf::Log::contains("saving on entry to field failed"), c.saved.empty());
+    }
+}
+
 // ---- defeated enemies ----
 
 TEST(FieldEntryTest, AGameFromALoadKeepsItsDefeatedEnemiesAndANewEntryForgetsThem) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/DataBase.h"
 #include "data/GameRecords.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
@@ -63,22 +67,52 @@ TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn)
 }
 
 TEST(InterpreterTest, AJumpLoopRunsAtConstantDepthAndYieldsToTheNextFrameAfterItsLineLimit) {
+    constexpr size_t kBound = Dungeon::kScriptLinesPerFrame;
     ScriptHarness h;
     h.addRow(5, {"#ノベルテロップ:", "#ジャンプ:1\n条件:お金:お金<1"});
     ASSERT_NE(h.enter(), nullptr);
     pf::Log::clear();
     h.start(5);
-    EXPECT_EQ(h.tracedCount, 100000u);
-    EXPECT_TRUE(pf::Log::contains("ran 100000 lines without waiting"));
+    EXPECT_EQ(h.tracedCount, kBound);
+    EXPECT_TRUE(pf::Log::contains("ran " + std::to_string(kBound) + " lines in one frame without waiting"));
     for (const TracedLine& line : h.trace()) ASSERT_EQ(line.stackDepth, h.trace()[0].stackDepth);
     EXPECT_TRUE(h.field()->isEventRunning);
+
+    // Each frame runs as many lines again, and no more.
+    h.fixture().step(1);
+    EXPECT_EQ(h.tracedCount, 2 * kBound);
+    h.fixture().step(1);
+    EXPECT_EQ(h.tracedCount, 3 * kBound);
+    EXPECT_TRUE(h.field()->isEventRunning);
+
+    // A start in the same frame shares the frame's lines: it goes on at the next frame too.
+    h.start(5);
+    EXPECT_EQ(h.tracedCount, 3 * kBound);
 
     // The loop goes on at the next frame, where it now leaves through its end.
     h.fixture().game().money = 1;
     h.fixture().step(1);
-    EXPECT_GT(h.tracedCount, 100000u);
-    EXPECT_LE(h.tracedCount, 100003u);
+    EXPECT_GT(h.tracedCount, 3 * kBound);
+    EXPECT_LE(h.tracedCount, 3 * kBound + 3);
     EXPECT_FALSE(h.field()->isEventRunning);
+}
+
+TEST(InterpreterTest, ALoopOfImmediateLinesUnderTheBoundRunsInOneFrame) {
+    constexpr int kRows = 10;
+    const int rounds = (Dungeon::kScriptLinesPerFrame - 1) / kRows;  // the ending empty line fits as well
+    ScriptHarness h;
+    std::vector<std::string> lines(kRows - 1, "#ノベルテロップ:");
+    lines[0] = "#変数:%回数%\n値:1\n追記:数値";
+    lines.push_back("#ジャンプ:1\n条件:変数:%回数%<" + std::to_string(rounds));
+    h.addRow(5, lines);
+    ASSERT_NE(h.enter(), nullptr);
+    pf::Log::clear();
+    const int64_t before = pf::Director::instance().elapsedMicros();
+    h.start(5);
+    EXPECT_EQ(pf::Director::instance().elapsedMicros(), before);
+    EXPECT_FALSE(h.field()->isEventRunning);
+    EXPECT_EQ(h.tracedCount, size_t(rounds * kRows + 1));
+    EXPECT_FALSE(pf::Log::contains("without waiting"));
 }
 
 TEST(InterpreterTest, AStepAskedForInsideAHandlerWaitsUntilTheHandlerHasReturned) {
@@ -183,6 +217,51 @@ TEST(InterpreterTest, TheFetchReadsOneColumnAndGivesAnEmptyLineForWhatItCannotRe
     h.start(5);
     EXPECT_EQ(h.lines(), (std::vector<std::string>{""}));
     EXPECT_FALSE(field->isEventRunning);
+}
+
+// The next line of a waiting script comes from the content as it is then, however it was
+// replaced.
+TEST(InterpreterTest, TheContentReplacedBetweenTwoLinesOfARunningScriptGivesTheNewSecondLine) {
+    const std::string newLine = "#l2 new" + std::string(8000, 'x');  // a larger file
+    struct Case {
+        const char* name;
+        std::function<void(const testenv::ContentFixture&, const std::string& bytes)> replace;
+    };
+    const Case cases[] = {
+        {"renamed over from outside",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             const std::string path = content.workingDbPath();
+             std::ofstream(path + ".new", std::ios::binary) << bytes;
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"written over in place from outside",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             std::ofstream(content.workingDbPath(), std::ios::binary | std::ios::trunc) << bytes;
+         }},
+        {"copied from a new package by the configuration step",
+         [](const testenv::ContentFixture& content, const std::string& bytes) {
+             std::ofstream(content.packagedDbPath(), std::ios::binary | std::ios::trunc) << bytes;
+             DataBase::init();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptHarness h;
+        h.addRow(5, {"#wait", "#l2 old"});
+        ASSERT_NE(h.enter(), nullptr);
+        h.start(5);
+        ASSERT_EQ(h.lines(), std::vector<std::string>{"#wait"});
+
+        const testenv::ContentFixture& content = h.fixture().content();
+        const std::string changed = content.rootDir() + "changed";
+        std::filesystem::copy_file(content.workingDbPath(), changed);
+        testenv::ContentFixture::execOn(changed, "UPDATE table_event SET event2 = '" + newLine + "' WHERE no = 5");
+        std::ifstream in(changed, std::ios::binary);
+        c.replace(content, std::string(std::istreambuf_iterator<char>(in), {}));
+
+        h.field()->feedBackEvent();
+        EXPECT_EQ(h.lines(), (std::vector<std::string>{"#wait", newLine}));
+    }
 }
 
 TEST(InterpreterTest, TheSaveWindowCommandWaitsForTheWindow) {

@@ -108,17 +108,21 @@ TEST(TaskBatchTest, ABatchOfImmediateTasksRunsAtConstantDepth) {
     ScriptHarness h;
     h.addRow(5, {kRun, "#wait"});
     ASSERT_NE(h.enter(), nullptr);
-    h.field()->tasks.assign(5000, kTelopA);  // queued by an earlier run
+    // Queued by an earlier run; with the steps of the run's first line, of the end of the batch
+    // and of the wait, as many steps as a frame takes.
+    const size_t tasks = Dungeon::kScriptLinesPerFrame - 3;
+    h.field()->tasks.assign(tasks, kTelopA);
     h.start(5);
-    EXPECT_EQ(h.tracedCount, 5002u);
+    EXPECT_EQ(h.tracedCount, tasks + 2);
     // Every task is dispatched from the same frame of the stepper (the first line, from the run
     // step, sits at a depth of its own).
-    ASSERT_GE(h.trace().size(), 2u);
-    for (size_t i = 1; i < h.trace().size(); ++i) {
+    ASSERT_EQ(h.trace().size(), tasks + 2);
+    for (size_t i = 1; i <= tasks; ++i) {
         ASSERT_EQ(h.trace()[i].stackDepth, h.trace()[1].stackDepth) << i;
         ASSERT_EQ(h.trace()[i].depth, 1) << i;
+        ASSERT_EQ(h.trace()[i].text, kTelopA) << i;
     }
-    EXPECT_EQ(h.lines().back(), kTelopA);  // the trace keeps the first lines only
+    EXPECT_EQ(h.lines().back(), "#wait");
     EXPECT_EQ(h.field()->currentLine, 1);
 }
 

@@ -99,4 +99,13 @@ std::vector<std::string> ContentFixture::queryRows(const std::string& dbPath, co
     return Connection(dbPath, false).rows(sql);
 }
 
+std::uint32_t ContentFixture::commitCount(const std::string& dbPath) {
+    std::ifstream file(dbPath, std::ios::binary);
+    unsigned char counter[4] = {};
+    file.seekg(24);
+    if (!file.read(reinterpret_cast<char*>(counter), 4)) throw std::runtime_error("no database header in " + dbPath);
+    return std::uint32_t(counter[0]) << 24 | std::uint32_t(counter[1]) << 16 | std::uint32_t(counter[2]) << 8 |
+           counter[3];
+}
+
 }  // namespace testenv

@@ -5,6 +5,7 @@
 // writable folder) and clears the engine log. Everything is removed again at the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // Rows of a query, each as its columns joined by "|" (NULL reads "NULL"); throws on errors
     // and when the file is missing.
     static std::vector<std::string> queryRows(const std::string& dbPath, const std::string& sql);
+    // Write transactions committed to a database file so far: the change counter in its header.
+    static std::uint32_t commitCount(const std::string& dbPath);
 
 private:
     std::string root_;
