@@ -116,7 +116,9 @@ TEST_F(InputCommandTest, TheTitleRunsToItsDollarOrToTheEndOfTheQuestion) {
     for (const Case& c : cases) {
         run({c.line, "#wait"});
         EXPECT_EQ(title(), c.title) << c.line;
-        if (c.line.find("変数:") != std::string::npos) EXPECT_EQ(window()->variableName, "%a%") << c.line;
+        if (c.line.find("変数:") != std::string::npos) {
+            EXPECT_EQ(window()->variableName, "%a%") << c.line;
+        }
     }
 }
 
@@ -161,7 +163,9 @@ TEST_F(InputCommandTest, WithoutAButtonEntryTheHudStaysBelowTheWindow) {
                                    "#ユーザー入力:\n#ジャンプボタン:\nやめる"}) {
         run({line, "#wait"});
         EXPECT_EQ(jumpButton(), nullptr) << line;
-        if (line.ends_with("#ジャンプボタン:")) EXPECT_LT(drawingPlace(field->hudLayer), drawingPlace(window())) << line;
+        if (line.ends_with("#ジャンプボタン:")) {
+            EXPECT_LT(drawingPlace(field->hudLayer), drawingPlace(window())) << line;
+        }
     }
 }
 

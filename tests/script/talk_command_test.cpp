@@ -262,7 +262,9 @@ TEST_F(TalkTest, EntriesThatCannotShowACellStillWaitAndTheTalkGoesOn) {
         ASSERT_NE(window(), nullptr) << c.label;
         EXPECT_TRUE(cells().empty()) << c.label;
         EXPECT_FALSE(wentOn()) << c.label;
-        if (*c.log) EXPECT_TRUE(harness->fixture().driver().logged(c.log)) << c.label;
+        if (*c.log) {
+            EXPECT_TRUE(harness->fixture().driver().logged(c.log)) << c.label;
+        }
         harness->advance(0.3);
         tapWindow();
         EXPECT_TRUE(wentOn()) << c.label;
