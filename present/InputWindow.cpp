@@ -11,6 +11,7 @@
 #include "platform/graphics/NineSlice.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
+#include "platform/services/Utf8.h"
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
@@ -71,24 +72,9 @@ const std::unordered_map<std::string, std::string>& fullWidthTable() {
     return table;
 }
 
-// Bytes of the letter at the byte as its lead byte announces it, its continuation bytes
-// present; 1 for a byte that starts no such letter.
-size_t letterLength(const std::string& text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 1;
-    if ((lead >> 5) == 0x6) length = 2;
-    else if ((lead >> 4) == 0xE) length = 3;
-    else if ((lead >> 3) == 0x1E) length = 4;
-    if (at + length > text.size()) return 1;
-    for (size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
-}
-
 // A well-formed UTF-8 letter of three bytes at the byte (no overlong form, no surrogate).
 bool isThreeByteLetter(const std::string& text, size_t at) {
-    if (letterLength(text, at) != 3) return false;
+    if (pf::utf8LetterLength(text, at) != 3) return false;
     const auto lead = static_cast<unsigned char>(text[at]);
     const auto second = static_cast<unsigned char>(text[at + 1]);
     if (lead == 0xE0) return second >= 0xA0;
@@ -101,7 +87,7 @@ std::string toFullWidth(const std::string& text) {
     std::string wide;
     wide.reserve(text.size() * 3);
     for (size_t at = 0; at < text.size();) {
-        const size_t length = letterLength(text, at);
+        const size_t length = pf::utf8LetterLength(text, at);
         const std::string letter = text.substr(at, length);
         const auto found = table.find(letter);
         wide += found == table.end() ? letter : found->second;

@@ -14,6 +14,7 @@
 #include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
 #include "platform/widgets/ListView.h"
+#include "present/WindowList.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
@@ -38,8 +39,6 @@ constexpr float kTitleLineHeight = 4;
 constexpr pf::Color3B kTitleLineColor{71, 66, 39};
 constexpr int kTitleOutline = 6;
 
-constexpr float kScrollBarWidth = 6;
-constexpr uint8_t kScrollBarOpacity = 200;
 const pf::Vec2 kScrollBarCorner{3, 0};
 
 constexpr float kCellMargin = 10;   // above and below a cell's content
@@ -184,18 +183,9 @@ void TalkWindow::addTitleBar(pf::Node& talkArea) {
 }
 
 void TalkWindow::addListView() {
-    listView = pf::ListView::create({size.width, size.height - kBandHeight - kTitleBarHeight});
-    listView->setPosition(0, kBandHeight);
-    listView->setClippingToBounds(true);
-    listView->setBounceable(true);
-    listView->setTouchEnabled(true);
     // The window claims every touch itself; the list only scrolls under it.
-    listView->setSwallowTouches(false);
-    listView->setScrollBarWidth(kScrollBarWidth);
-    listView->setScrollBarColor(CF::kTextColor);
-    listView->setScrollBarOpacity(kScrollBarOpacity);
-    listView->setScrollBarAutoHide(true);
-    listView->setScrollBarCornerOffset(kScrollBarCorner);
+    listView = windowList::create({size.width, size.height - kBandHeight - kTitleBarHeight}, kScrollBarCorner);
+    listView->setPosition(0, kBandHeight);
     addChild(listView);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Clipping.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
+#include "platform/services/Utf8.h"
 
 namespace pf {
 
@@ -17,23 +18,9 @@ const char* const kCaretBlinkKey = "EditBox.caretBlink";
 
 EditBox* editingBox = nullptr;
 
-// Bytes of the UTF-8 letter that starts at the byte; a byte that starts none counts alone.
-size_t letterLength(const std::string& text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 1;
-    if ((lead >> 5) == 0x6) length = 2;
-    else if ((lead >> 4) == 0xE) length = 3;
-    else if ((lead >> 3) == 0x1E) length = 4;
-    if (at + length > text.size()) return 1;
-    for (size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
-}
-
 int letterCount(const std::string& text) {
     int count = 0;
-    for (size_t at = 0; at < text.size(); at += letterLength(text, at)) ++count;
+    for (size_t at = 0; at < text.size(); at += utf8LetterLength(text, at)) ++count;
     return count;
 }
 
@@ -163,7 +150,7 @@ void EditBox::insertText(const std::string& letters) {
     std::string text = text_;
     int count = letterCount(text);
     for (size_t at = 0; at < letters.size();) {
-        const size_t length = letterLength(letters, at);
+        const size_t length = utf8LetterLength(letters, at);
         const std::string letter = letters.substr(at, length);
         at += length;
         if (!keepsLetter(inputMode_, letter)) continue;
@@ -177,7 +164,7 @@ void EditBox::insertText(const std::string& letters) {
 void EditBox::deleteBackward() {
     if (!isEditing() || text_.empty()) return;
     size_t last = 0;
-    for (size_t at = 0; at < text_.size(); at += letterLength(text_, at)) last = at;
+    for (size_t at = 0; at < text_.size(); at += utf8LetterLength(text_, at)) last = at;
     changeTextByKeyboard(text_.substr(0, last));
 }
 

@@ -3,8 +3,6 @@
 // name given, or with the old one when the question is left by its button.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,11 +26,6 @@ using Lines = std::vector<std::string>;
 constexpr int kTraveller = 181;
 constexpr pf::Vec2 kTalkPoint{160, 300};
 
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 const pf::MenuItem* firstItemOf(const pf::Node& holder, size_t index = 0) {
     for (const pf::Node* child : holder.getChildren()) {
         if (const auto* menu = dynamic_cast<const pf::Menu*>(child)) return menu->getItems().at(index);
@@ -44,17 +37,11 @@ class SampleTalksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
+        f.useSampleVillage("talks.sql", 4, 5);
         for (const char* file : {"image/hero.png", "image/traveler.png", "image/talk_hero.png", "image/talk_traveler.png",
                                  "image/letter.png", "image/talk_title.png", "SYSTEM/sound/message_way.mp3",
                                  "SYSTEM/sound/decision.mp3", "SYSTEM/sound/cancel.mp3", TalkWindow::kWaitingIndicator})
             f.copySampleFile(file);
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(sampleRows("talks.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = 4, f.game().map_pos_y = 5;
         field = h.enter();
         ASSERT_NE(field, nullptr);
         GC::initConfig();

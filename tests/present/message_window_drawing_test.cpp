@@ -12,22 +12,7 @@
 #include "tests/support/ScriptHarness.h"
 #include "tests/support/TestEnv.h"
 
-namespace {
-
 using fixtures::pixelAt;
-
-bool anyPixel(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::Color4B&)) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (kind(pixelAt(frame, x, y))) return true;
-        }
-    }
-    return false;
-}
-
-bool isLetter(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; }
-
-}  // namespace
 
 TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
     fixtures::GameDrawing drawing;
@@ -49,7 +34,7 @@ TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
         // The window's own colour inside its frame, at the top of the screen.
         EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 400), {20, 40, 90, 255}, 12));
         // Letters of the first line near the text origin.
-        EXPECT_TRUE(anyPixel(frame, pf::Rect(15, 450, 120, 16), isLetter));
+        EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(15, 450, 120, 16)));
         // The portrait stands at the left, over the dimmed field; the right of the field is dimmed only.
         const pf::Color4B portrait = pixelAt(frame, 48, 240);
         const pf::Color4B dimmed = pixelAt(frame, 300, 200);

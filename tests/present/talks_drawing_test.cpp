@@ -25,17 +25,6 @@ pf::Vec2 insideLeft(const pf::Node& node, float inset) {
     return node.convertToWorldSpace({inset, size.height / 2});
 }
 
-bool isLight(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; }
-
-bool anyLight(const pf::Image& frame, const pf::Rect& box) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (isLight(pixelAt(frame, float(x), float(y)))) return true;
-        }
-    }
-    return false;
-}
-
 // Row 5 of the lines, started on a drawn field with the sample's talk pictures.
 class TalksDrawing : public ::testing::Test {
 protected:
@@ -83,7 +72,7 @@ TEST_F(TalksDrawing, ATalkShowsItsTitleBalloonsOnBothSidesAPictureAndTheTypingIn
     EXPECT_TRUE(fixtures::near(pixelAt(frame, insideLeft(*balloonOf(0), 4)), {235, 231, 215, 255}, 4));
     EXPECT_TRUE(fixtures::near(pixelAt(frame, insideLeft(*balloonOf(1), 4)), {72, 70, 58, 255}, 4));
     // The title's letters in the bar at the top.
-    EXPECT_TRUE(anyLight(frame, pf::Rect(100, 445, 120, 30)));
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(100, 445, 120, 30)));
 }
 
 TEST_F(TalksDrawing, AQuestionShowsItsFieldOverTheBackdropAndConfirmsTheAnswerBesideItsJumpButton) {
@@ -102,6 +91,6 @@ TEST_F(TalksDrawing, AQuestionShowsItsFieldOverTheBackdropAndConfirmsTheAnswerBe
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 60), {24, 40, 72, 255}, 4));   // the backdrop
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 212), {70, 50, 40, 255}, 8));  // the confirmation
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 285, 315), {70, 50, 40, 255}, 8));   // the field's inside
-    EXPECT_TRUE(anyLight(frame, pf::Rect(24, 300, 120, 30)));  // the answer typed in the field
-    EXPECT_TRUE(anyLight(frame, pf::Rect(0, 440, 80, 40)));    // the jump button in the corner
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(24, 300, 120, 30)));  // the answer typed in the field
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(0, 440, 80, 40)));    // the jump button in the corner
 }
