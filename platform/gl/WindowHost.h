@@ -1,6 +1,9 @@
 // Drawing in a desktop window: an SDL2 window with an OpenGL ES 2 context made with the
 // application's drawing-surface attributes.
 //
+// Sound goes to the machine's sound card (SdlAudioDevice.h); when none opens, to a null device,
+// with one log line, and the game runs on silently.
+//
 // Mouse presses become touch id 0 in design coordinates (a press outside the design area is
 // dropped, a release outside it cancels the touch); the keyboard types into the edit box that has
 // the keyboard (letters, backspace, return); closing the window ends the director. The
@@ -11,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Application.h"
 #include "platform/core/Types.h"
 #include "platform/gl/Gles2Renderer.h"
@@ -29,7 +33,8 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     Gles2Renderer& renderer() { return *renderer_; }
-    // Makes the director draw through this window, its frame the window's drawable size.
+    // Makes the director draw through this window, its frame the window's drawable size, and the
+    // engine's sound play through its audio device.
     void attach();
     void setTitle(const std::string& title);
     // Turns pending window events into touches; false once the window was closed.
@@ -47,6 +52,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Gles2Renderer> renderer_;
+    std::unique_ptr<AudioDevice> audio_;
     bool pressed_ = false;
     Vec2 lastPoint_;
     uint64_t nextFrameTicks_ = 0;
