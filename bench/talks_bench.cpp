@@ -14,6 +14,7 @@
 #include "present/InputWindow.h"
 #include "present/TalkWindow.h"
 #include "tests/support/ScriptHarness.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ testenv::ScriptHarness& talkField() {
         pf::Log::setEcho(false);
         h->traceLimit = 0;
         h->fixture().writeImage("icon.png", 32, 32);
-        h->fixture().copySampleFile(TalkWindow::kWaitingIndicator);
+        h->fixture().copySampleFile(sysfile::kTalkWaitingSheet);
         h->addRow(5, {"#wait"}, 3, 3);
         h->enter();
         h->start(5);

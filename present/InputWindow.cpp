@@ -12,19 +12,15 @@
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
 #include "platform/services/Utf8.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace {
 
-constexpr const char* kNote = "※　无法使用特殊文字　";
-constexpr const char* kErrorText = "该文字无效。";
-constexpr const char* kQuestion = "确定吗？";
-constexpr const char* kYes = "是";
-constexpr const char* kNo = "否";
-constexpr const char* kBlankTitle = "　";
 
 constexpr const char* kFieldFrame = "frame/1.png";
 const pf::Rect kFieldFrameInsets{10, 10, 10, 10};
@@ -174,13 +170,13 @@ void InputWindow::initInputWindow(pf::Node* opener, const pf::Size& windowSize, 
     fieldBackground->setPosition(box->getPosition());
     addChild(fieldBackground, 0);
 
-    pf::Label* title = CF::createLabel(set.title.empty() ? kBlankTitle : set.title, 64);
+    pf::Label* title = CF::createLabel(set.title.empty() ? shownText::kFullWidthBlank : set.title, 64);
     title->setScale(kTitleScale);
     title->setColor(titleColor);
     title->setPosition(box->getPositionX(), box->getPositionY() + boxSize.height / 2 + 2 * shownSize(*title).height);
     addChild(title, 0);
 
-    pf::Label* note = CF::createLabel(kNote, 64);
+    pf::Label* note = CF::createLabel(shownText::kInputNote, 64);
     note->setColor(titleColor);
     note->setScale(kNoteScale);
     note->setPosition(box->getPositionX(),
@@ -245,7 +241,7 @@ void InputWindow::editBoxReturn(pf::EditBox* box) {
 // ---- panels ----
 
 void InputWindow::popUpRedoWindow() {
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     const pf::Size size = getContentSize();
     pf::ColorLayer* dim = pf::ColorLayer::create(kErrorDim, size.width, size.height);
     dim->setPosition(0, 0);
@@ -253,7 +249,7 @@ void InputWindow::popUpRedoWindow() {
 
     pf::MenuItem* catcher = pf::ImageMenuItem::create(
         pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height), nullptr, nullptr, [this](pf::MenuItem*) {
-            CF::playSystemEffect("cancel.ogg");
+            CF::playSystemEffect(sysfile::kCancelSound);
             removeChildByTag(TAG_ERROR_LAYER);
             reInput();
         });
@@ -267,13 +263,13 @@ void InputWindow::popUpRedoWindow() {
     const pf::Size panelSize = panel->getContentSize();
     panel->setPosition(size.width / 2 - panelSize.width / 2, size.height / 2 - panelSize.height / 2);
     dim->addChild(panel);
-    pf::Label* label = CF::createLabel(kErrorText, 64);
+    pf::Label* label = CF::createLabel(shownText::kInputRefused, 64);
     label->setPosition(panelSize.width / 2, panelSize.height / 2);
     panel->contentLayer->addChild(label);
 }
 
 void InputWindow::popUpConfirmWindow() {
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     popDownConfirmWindow();
     const float width = getContentSize().width;
     Window* panel = Window::create(windowColor, width + 2 * kConfirmPanelOverhang, kConfirmPanelHeight,
@@ -289,7 +285,7 @@ void InputWindow::popUpConfirmWindow() {
     answer->setPosition(panelSize.width / 2, textTop - kConfirmTextGap);
     answer->setColor(textColor);
     panel->contentLayer->addChild(answer);
-    pf::Label* question = CF::createLabel(kQuestion, 64);
+    pf::Label* question = CF::createLabel(shownText::kInputQuestion, 64);
     question->setAnchorPoint({0.5f, 1});
     question->setPosition(panelSize.width / 2, textTop - kConfirmTextGap - (shownSize(*question).height + kConfirmTextGap));
     question->setColor(titleColor);
@@ -317,7 +313,7 @@ void InputWindow::addButtonBar(Window& panel) {
     pf::Menu* menu = pf::Menu::create({yes, no});
     menu->setPosition(0, 0);
     bar->backgroundLayer->addChild(menu);
-    for (const auto& [caption, item] : {std::pair{kYes, yes}, std::pair{kNo, no}}) {
+    for (const auto& [caption, item] : {std::pair{shownText::kYes, yes}, std::pair{shownText::kNo, no}}) {
         pf::Label* label = CF::createLabel(caption, 64);
         label->setColor(titleColor);
         label->setPosition(item->getPosition());
@@ -328,7 +324,7 @@ void InputWindow::addButtonBar(Window& panel) {
 void InputWindow::popDownConfirmWindow() {
     pf::Node* panel = getChildByTag(TAG_CONFIRM_PANEL);
     if (!panel) return;
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     // A panel on its way out no longer counts as the open one.
     panel->setTag(pf::Node::kNoTag);
     panel->runAction(pf::act::sequence({pf::act::scaleTo(kPanelSeconds, 1, 0), pf::act::removeSelf()}));
@@ -337,7 +333,7 @@ void InputWindow::popDownConfirmWindow() {
 // ---- closing ----
 
 void InputWindow::decision() {
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     CF::setVariable(variableName, inputText);
     exitWindow();
 }

@@ -12,6 +12,7 @@
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool Dungeon::doEventTalk(const std::string& text) {
         isTalkSilent = false;
         window = TalkWindow::create([this] {
             if (!isTalkActive) return;
-            if (!isTalkSilent) CF::playSystemEffect("message_way.ogg");
+            if (!isTalkSilent) CF::playSystemEffect(sysfile::kTalkNextSound);
             nextEventTalk();
         });
         if (!window) {
@@ -176,7 +177,7 @@ void Dungeon::stopTalkWaiting() {
 }
 
 void Dungeon::endEventTalk() {
-    if (!isTalkSilent) CF::playSystemEffect("cancel.ogg");
+    if (!isTalkSilent) CF::playSystemEffect(sysfile::kCancelSound);
     removeTalkWindow();
     feedBackEvent();
 }

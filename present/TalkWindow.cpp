@@ -15,10 +15,12 @@
 #include "platform/input/Touch.h"
 #include "platform/widgets/ListView.h"
 #include "present/WindowList.h"
+#include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/SheetAnimation.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "windows/IconButton.h"
 
@@ -45,7 +47,6 @@ constexpr float kCellMargin = 10;   // above and below a cell's content
 constexpr float kContentInset = 37;  // from the cell's side to its balloon or picture
 constexpr float kReadMarkGap = 4;
 constexpr float kReadMarkScale = 0.1875f;
-constexpr const char* kBlankReadMark = "　";
 const pf::Size kBalloonPadding{26, 12};
 constexpr float kPointerInset = 6;
 constexpr float kPointerDrop = 4;
@@ -250,7 +251,7 @@ pf::Node* TalkWindow::createCell(const std::string& icon, const std::string& nam
         nameLabel->setPosition(rightEdge - iconSize.width, top);
         content->setAnchorPoint({1, 1});
         content->setPosition(rightEdge - kContentInset, contentSize.height + kCellMargin);
-        pf::Label* readMark = CF::createLabel(kBlankReadMark, 64);
+        pf::Label* readMark = CF::createLabel(shownText::kFullWidthBlank, 64);
         readMark->setScale(kReadMarkScale);
         readMark->setAnchorPoint({1, 0});
         readMark->setPosition(content->getPositionX() - contentSize.width - kReadMarkGap, kCellMargin);
@@ -348,7 +349,7 @@ void TalkWindow::setPaddingHeight(float height) {
 void TalkWindow::setPaddingWaiting() {
     pf::Node* spacer = pf::Node::create();
     pf::Size indicatorSize;
-    if (SheetAnimation* indicator = playingSheet(kWaitingIndicator)) {
+    if (SheetAnimation* indicator = playingSheet(sysfile::kTalkWaitingSheet)) {
         indicator->setColor(kIndicatorTint);
         indicator->setOpacity(kIndicatorOpacity);
         indicatorSize = indicator->getContentSize();

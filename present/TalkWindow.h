@@ -41,8 +41,6 @@ public:
     static constexpr float kTapSlop = 20;
     static constexpr float kOpenSeconds = 0.1f;
     static constexpr float kPopSeconds = 0.1f;  // a cell's content and icon, the typing indicator
-    static constexpr const char* kWaitingIndicator =
-        "SYSTEM/image/anim/talk/wait_anim_36_36_6_0.1_1_[0,0,0,1,1,1,2,2,2,3,3,3,3,4,5].png";
     static constexpr const char* kBalloonPointer = "talk/balloon_left.png";
 
     // Null when the window cannot be made.

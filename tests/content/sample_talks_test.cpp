@@ -18,6 +18,7 @@
 #include "tests/support/ScriptHarness.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/Window.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
         f.useSampleVillage("talks.sql", 4, 5);
         for (const char* file : {"image/hero.png", "image/traveler.png", "image/talk_hero.png", "image/talk_traveler.png",
                                  "image/letter.png", "image/talk_title.png", "SYSTEM/sound/message_way.mp3",
-                                 "SYSTEM/sound/decision.mp3", "SYSTEM/sound/cancel.mp3", TalkWindow::kWaitingIndicator})
+                                 "SYSTEM/sound/decision.mp3", "SYSTEM/sound/cancel.mp3", sysfile::kTalkWaitingSheet})
             f.copySampleFile(file);
         field = h.enter();
         ASSERT_NE(field, nullptr);

@@ -20,6 +20,7 @@
 #include "tests/support/TreeDump.h"
 #include "toolkit/SheetAnimation.h"
 #include "toolkit/Window.h"
+#include "toolkit/SystemFiles.h"
 
 using testenv::ScriptHarness;
 
@@ -62,7 +63,7 @@ protected:
         h.fixture().writeImage("title_icon.png", 16, 16);
         h.fixture().game().map_menu_color = {10, 20, 30};
         h.fixture().game().map_frame_color = {200, 100, 50};
-        h.fixture().copySampleFile(TalkWindow::kWaitingIndicator);
+        h.fixture().copySampleFile(sysfile::kTalkWaitingSheet);
         h.addRow(5, {"#wait"}, 3, 3);
         field = h.enter();
         ASSERT_NE(field, nullptr);

@@ -14,6 +14,7 @@
 #include "present/TalkWindow.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ScriptHarness.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error; }
     Dungeon* run(const std::vector<std::string>& lines) {
         for (const char* file : {"image/hero.png", "image/talk_hero.png", "image/talk_traveler.png", "image/letter.png",
-                                 "image/talk_title.png", TalkWindow::kWaitingIndicator})
+                                 "image/talk_title.png", sysfile::kTalkWaitingSheet})
             h.fixture().copySampleFile(file);
         h.fixture().game().map_menu_color = {40, 36, 30};
         h.addRow(5, lines, 3, 3);

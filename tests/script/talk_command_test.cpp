@@ -15,6 +15,7 @@
 #include "present/TalkWindow.h"
 #include "tests/support/RowFixture.h"
 #include "toolkit/Window.h"
+#include "toolkit/SystemFiles.h"
 
 using testenv::ScriptHarness;
 
@@ -38,7 +39,7 @@ protected:
             h.fixture().writeImage("photo.png", 40, 30);
             h.fixture().writeImage("title.png", 16, 16);
             h.fixture().copySampleFile("SYSTEM/sound/message_way.mp3");
-            h.fixture().copySampleFile(TalkWindow::kWaitingIndicator);
+            h.fixture().copySampleFile(sysfile::kTalkWaitingSheet);
             h.fixture().game().variables = {{"%who%", "ユウ"}};
             GC::initConfig();
         });
