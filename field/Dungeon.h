@@ -45,6 +45,7 @@ class TouchListener;
 
 class CEvent;
 class SheetAnimation;
+class TalkWindow;
 
 namespace effect {
 struct StepKeys;
@@ -441,8 +442,9 @@ public:
 
     // ---- interpreter: run, step and end ----
 
-    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
-    // on for every event of `events` (the party too, as the run step cleared it on all of them).
+    // Ends a script run: windows (the talk window too) removed, styles reset, bands uncovered,
+    // terrain following back on for every event of `events` (the party too, as the run step
+    // cleared it on all of them).
     // The cursor stays unless a return event takes its place. Waits still pending are void.
     void endEvent();
     // An empty operation: the game keeps no event log.
@@ -722,6 +724,33 @@ public:
     void runEventTreasureEffect(const std::string& line);
     // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
     void runEventTreasureBoxEffect(const std::string& line);
+
+    // ---- talks and text input ----
+
+    // The talk window, a child of the field scene below the HUD layer.
+    static constexpr int TAG_TALK_WINDOW = 26;
+    static constexpr int Z_TALK_WINDOW = 1000;
+    // "#トーク:": every "#" of the line starts an entry; the entries show one by one, each
+    // waiting for a tap on the talk window unless asynchronous, and the script goes on after
+    // the last one with the window still open. An end entry ("#トーク:終了") waits for the
+    // window's end button, which closes it.
+    void runEventTalk(const std::string& line);
+    // The next queued entry, or, with none left, the script goes on.
+    void nextEventTalk();
+    // Shows one entry, opening the window for the first; true when the entry does not wait,
+    // so the next one follows at once.
+    bool doEventTalk(const std::string& entry);
+    // Closes the talk window and the script goes on.
+    void endEventTalk();
+    // One spacer of that height under the talk's newest line, in place of the others, so that
+    // the line stays above the panels standing over the bottom band; nothing without a window.
+    void setPaddingEventTalk(float height);
+    // The open talk window; null when there is none.
+    TalkWindow* getTalkWindow() const;
+    // "#ユーザー入力:": the text-input window over the whole screen, with a jump button in the
+    // top-left corner above it when the line names one; the script goes on once the answer is
+    // stored in the variable, or at the jump.
+    void runEventInputUser(const std::string& line);
 
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
@@ -1076,6 +1105,16 @@ private:
     // False when it is dropped (a blocked goal, no route).
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
+
+    // ---- talks and text input ----
+
+    // The window goes and no entry is shown any more (an end entry, the end of the script).
+    void removeTalkWindow();
+    // No line of the talk waits any more, for a tap or for the end button: a jump button has
+    // moved the script elsewhere. The window stays.
+    void stopTalkWaiting();
+    // The jump-button panel of the HUD slides in from the left edge into the top-left corner.
+    void moveJumpButtonToTopLeft();
 
     // ---- sound ----
 

@@ -115,12 +115,12 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#エクストラレベル:", Family::Security, &Dungeon::runEventNotBuilt},
         {"#実績登録:", Family::Achievement, &Dungeon::runEventNotBuilt},
         {"#実績解除:", Family::Achievement, &Dungeon::runEventNotBuilt},
-        {"#ユーザー入力:", Family::Input, &Dungeon::runEventNotBuilt},
+        {"#ユーザー入力:", Family::Input, &Dungeon::runEventInputUser},
         {"#クエスト:", Family::Quest, &Dungeon::runEventNotBuilt},
         {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventNotBuilt},
         {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
         {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
-        {"#トーク:", Family::Talk, &Dungeon::runEventNotBuilt},
+        {"#トーク:", Family::Talk, &Dungeon::runEventTalk},
     };
     return rows;
 }

@@ -23,14 +23,8 @@ class SamplePanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
+        f.useSampleVillage({"telops_choices.sql"}, 4, 5);
         for (const char* sheet : {"image/hero.png", "image/mage.png", "image/warrior.png"}) f.copySampleFile(sheet);
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(testenv::sampleRows("telops_choices.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = 4, f.game().map_pos_y = 5;
         field = h.enter();
         ASSERT_NE(field, nullptr);
     }

@@ -52,6 +52,17 @@ inline pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
     return pixelAt(frame, scenePoint.x, scenePoint.y);
 }
 
+// Whether some pixel of the scene rectangle `box` shows the light letters of the game's windows.
+inline bool anyLightLetter(const pf::Image& frame, const pf::Rect& box) {
+    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
+        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
+            const pf::Color4B c = pixelAt(frame, float(x), float(y));
+            if (c.r >= 200 && c.g >= 200 && c.b >= 180) return true;
+        }
+    }
+    return false;
+}
+
 // A game scene drawn through the shared headless host, for tests that build their scene with a
 // game fixture. Make it before the fixture so that it outlives it: its end leaves the director
 // without a renderer and the glyph atlas empty for the next test.

@@ -11,9 +11,6 @@
 
 namespace testenv {
 
-// The text of a file of the sample game's content/sql/.
-std::string sampleRows(const std::string& file);
-
 struct SampleVillage {
     // `pictures` are file names under the package's "image/"; the player's "hero.png" comes too.
     SampleVillage(const std::vector<std::string>& sqlFiles, const std::vector<std::string>& pictures, int x, int y);
