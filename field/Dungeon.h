@@ -355,6 +355,8 @@ public:
     void startReward();
     void adViewDidDismissScreen(const std::string& name);
     void endReward(float dt);
+    // Hands the result to the installed call-back once and removes it.
+    void runRewardCallback(bool rewarded);
     void adViewWillDismissScreen(const std::string& name);
     void adViewWillLeaveApplication(const std::string& name);
     void reward(const std::string& name, const std::string& currency, double amount);
@@ -715,6 +717,19 @@ public:
     void runEventTreasureEffect(const std::string& line);
     // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
     void runEventTreasureBoxEffect(const std::string& line);
+
+    // ---- the outside world: reviews, sharing, links, notifications, ads ----
+
+    void runEventReview(const std::string& line);
+    void runEventTwitter(const std::string& line);
+    void runEventLINE(const std::string& line);
+    void runEventBrowser(const std::string& line);
+    void runEventLocalNotification(const std::string& line);
+    void runEventBanner(const std::string& line);
+    void runEventFullAd(const std::string& line);
+    // Waits for the video: the ad listener hands the real reward to `rewardCallback`, which goes
+    // on, or takes the target when the player was not rewarded.
+    void runEventFullMovieAd(const std::string& line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
