@@ -731,6 +731,22 @@ public:
     // on, or takes the target when the player was not rewarded.
     void runEventFullMovieAd(const std::string& line);
 
+    // ---- screenshots and the tap image ----
+
+    static constexpr int TAG_TAP_IMAGE = 17;  // the background, and the menu inside it
+    static constexpr int Z_TAP_IMAGE = 2000;
+    // "#スクリーンショット:": the screen, at twice its size, into the running game's picture
+    // folder; the script goes on 0.01 s after the file is written, or at once when it is not.
+    void runEventScreenShot(const std::string& line);
+    // "#タップ画像:": a picture over a dimmed screen until the player taps.
+    void runEventTapImage(const std::string& line);
+    // Captures the screen under the name and continues the script 0.01 s after the file is
+    // written (the step then carries the wait action's tag); a capture that fails goes on at once.
+    void captureThenContinue(const std::string& name, std::function<void(const std::string& fullPath)> onSaved = {});
+    // A name a script gives for a file of the game's own folders: no "/" and no "..".
+    static bool isPlainFileName(const std::string& name);
+    void onTapImageTapped(pf::MenuItem* item, const std::function<void()>& resume);
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
