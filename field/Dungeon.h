@@ -743,9 +743,23 @@ public:
     // Captures the screen under the name and continues the script 0.01 s after the file is
     // written (the step then carries the wait action's tag); a capture that fails goes on at once.
     void captureThenContinue(const std::string& name, std::function<void(const std::string& fullPath)> onSaved = {});
+    // Captures the screen at twice its size under the name in the writable folder; the field
+    // scene stays alive until one of the call-backs has run.
+    void captureScreen(const std::string& name, std::function<void(const std::string& fullPath)> onSaved,
+                       std::function<void()> onFailed);
     // A name a script gives for a file of the game's own folders: no "/" and no "..".
     static bool isPlainFileName(const std::string& name);
     void onTapImageTapped(pf::MenuItem* item, const std::function<void()>& resume);
+
+    // ---- achievements ----
+
+    static constexpr int TAG_ACHIEVEMENT_BANNER = 19;
+    static constexpr int Z_ACHIEVEMENT_BANNER = 2000;
+    // "#実績登録:": obtains the achievement; a new one is captured and, unless "エフェクト:" is
+    // "いいえ", announced by a banner that waits for a tap.
+    void runEventAchievementSet(const std::string& line);
+    // "#実績解除:": revokes every achievement the line names.
+    void runEventAchievementSetDelete(const std::string& line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.

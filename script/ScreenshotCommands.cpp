@@ -33,18 +33,25 @@ bool Dungeon::isPlainFileName(const std::string& name) {
     return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
 }
 
-void Dungeon::captureThenContinue(const std::string& name, std::function<void(const std::string&)> onSaved) {
+void Dungeon::captureScreen(const std::string& name, std::function<void(const std::string&)> onSaved,
+                            std::function<void()> onFailed) {
     const pf::RefPtr<Dungeon> self(this);
-    const std::function<void()> resume = continueAfterWait();
     CF::saveScreenShot(
+        name, [self, onSaved](pf::RenderTexture*, const std::string& fullPath) { onSaved(fullPath); }, 2.0f,
+        [self, onFailed] { onFailed(); });
+}
+
+void Dungeon::captureThenContinue(const std::string& name, std::function<void(const std::string&)> onSaved) {
+    const std::function<void()> resume = continueAfterWait();
+    captureScreen(
         name,
-        [self, resume, onSaved](pf::RenderTexture*, const std::string& fullPath) {
+        [this, resume, onSaved](const std::string& fullPath) {
             if (onSaved) onSaved(fullPath);
             pf::FiniteAction* step = pf::act::sequence({pf::act::delay(0.01f), pf::act::callback(resume)});
             step->setTag(ACTION_TAG_SCRIPT_WAIT);
-            self->runAction(step);
+            runAction(step);
         },
-        2.0f, [resume] { resume(); });
+        resume);
 }
 
 void Dungeon::runEventScreenShot(const std::string& line) {
