@@ -765,6 +765,12 @@ public:
     void runEventAchievementSet(const std::string& line);
     // "#実績解除:": revokes every achievement the line names.
     void runEventAchievementSetDelete(const std::string& line);
+
+    // ---- quests ----
+
+    // "#クエスト:": moves the line's quests on, writes the working slot's rows in one
+    // transaction and, for a single entry with "画面表示:" "する", shows its banner until a tap.
+    void runEventQuestSet(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
     static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"

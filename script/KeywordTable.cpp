@@ -116,7 +116,7 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#実績登録:", Family::Achievement, &Dungeon::runEventAchievementSet},
         {"#実績解除:", Family::Achievement, &Dungeon::runEventAchievementSetDelete},
         {"#ユーザー入力:", Family::Input, &Dungeon::runEventNotBuilt},
-        {"#クエスト:", Family::Quest, &Dungeon::runEventNotBuilt},
+        {"#クエスト:", Family::Quest, &Dungeon::runEventQuestSet},
         {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventNotBuilt},
         {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
         {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
