@@ -17,7 +17,7 @@
 #include "toolkit/CAudioManager.h"
 
 GameApp::GameApp() {
-    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet});
+    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &skipInterstitialOnce});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
 }

@@ -771,6 +771,14 @@ public:
     // "#クエスト:": moves the line's quests on, writes the working slot's rows in one
     // transaction and, for a single entry with "画面表示:" "する", shows its banner until a tap.
     void runEventQuestSet(const std::string& line);
+
+    // ---- the new game and the way to the title ----
+
+    // "#ニューゲーム:": the running game goes to the automatic slot and a new game takes its
+    // place with what the line carries over; the new game is saved to slots 0 and -1.
+    void runEventNewGameSet(const std::string& line);
+    // "#タイトル画面:": a fade to the title, taps swallowed meanwhile; the script never goes on.
+    void runEventGoTitle(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
     static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"

@@ -118,8 +118,8 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#ユーザー入力:", Family::Input, &Dungeon::runEventNotBuilt},
         {"#クエスト:", Family::Quest, &Dungeon::runEventQuestSet},
         {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventNotBuilt},
-        {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
-        {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventNotBuilt},
+        {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNewGameSet},
+        {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventGoTitle},
         {"#トーク:", Family::Talk, &Dungeon::runEventNotBuilt},
     };
     return rows;
