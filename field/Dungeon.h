@@ -779,6 +779,14 @@ public:
     void runEventNewGameSet(const std::string& line);
     // "#タイトル画面:": a fade to the title, taps swallowed meanwhile; the script never goes on.
     void runEventGoTitle(const std::string& line);
+
+    // ---- the ending screen ----
+
+    static constexpr int TAG_ENDING_LAYER = 20;
+    // "#エンディングメニュー:": the completion figure with one icon per category, captured and
+    // offered for sharing with an end and a review button; the end button moves the game on to
+    // the line's start map, counts the ending, saves it and goes on with the script.
+    void runEventEndingMenu(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
     static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
@@ -1015,6 +1023,17 @@ private:
     void onJumpButtonTapped(pf::MenuItem* item);
     // What a jump-button tap ends: tap waits, styles, panels, walks and every script wait.
     void cutScriptShort();
+
+    // ---- the ending screen ----
+
+    // The share bar, the shifted label and icons (then enabled) and the end and review panels.
+    void showEndingShare(const std::string& picturePath);
+    // A panel named "endWindow" on the ending layer at the lower middle whose tap ends the
+    // screen; it fades in when asked.
+    void addEndingEndPanel(const pf::Color4B& color, bool fadingIn);
+    // The end of the screen: the start map of the line, the ending counted, slots 0 and -1
+    // saved, the script goes on and the ending layer goes.
+    void endEndingMenu();
 
     // ---- event properties ----
 

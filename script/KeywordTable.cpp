@@ -117,7 +117,7 @@ const std::vector<KeywordRow>& keywordTable() {
         {"#実績解除:", Family::Achievement, &Dungeon::runEventAchievementSetDelete},
         {"#ユーザー入力:", Family::Input, &Dungeon::runEventNotBuilt},
         {"#クエスト:", Family::Quest, &Dungeon::runEventQuestSet},
-        {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventNotBuilt},
+        {"#エンディングメニュー:", Family::EndingMenu, &Dungeon::runEventEndingMenu},
         {"#ニューゲーム:", Family::NewGameAndTitle, &Dungeon::runEventNewGameSet},
         {"#タイトル画面:", Family::NewGameAndTitle, &Dungeon::runEventGoTitle},
         {"#トーク:", Family::Talk, &Dungeon::runEventNotBuilt},
