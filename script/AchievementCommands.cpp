@@ -15,6 +15,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/ShareBar.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -46,7 +47,7 @@ void Dungeon::runEventAchievementSet(const std::string& line) {
         return;
     }
     const std::string sound = valueOf(line, "効果音:");
-    if (sound.empty() || sound == "する") CF::playSystemEffect("achievement.ogg");
+    if (sound.empty() || sound == "する") CF::playSystemEffect(sysfile::kAchievementSound);
 
     std::string name = CF::getAchievement(no);
     CF::conversionString(name);

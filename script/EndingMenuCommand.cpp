@@ -17,11 +17,13 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/ShareBar.h"
+#include "toolkit/SystemFiles.h"
 #include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
 #include "windows/QuestWindow.h"
@@ -113,7 +115,7 @@ pf::Node* iconImage(const std::string& path, bool pressed) {
 void openRecordWindow(Dungeon& field, const Category& category) {
     pf::Node* layer = field.getChildByTag(Dungeon::TAG_ENDING_LAYER);
     if (!layer) return;
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     if (ModalWindow* window = category.openWindow()) {
         layer->addChild(window, Z_RECORD_WINDOW);
         window->setPosition(-layer->getPosition());
@@ -153,7 +155,8 @@ void Dungeon::runEventEndingMenu(const std::string& line) {
     }
     const int completion = icons.empty() ? 0 : sum / int(icons.size());
 
-    const std::string text = "完成度:" + std::to_string(completion) + "％";
+    const std::string text =
+        std::string(shownText::kEndingCompletion) + ":" + std::to_string(completion) + shownText::kEndingPercentSign;
     pf::Label* label = CF::createLabel(text, 64);
     const float labelHeight = label->getContentSize().height * label->getScaleY();
     label->setPosition(visibleSize.width / 2, 100 + labelHeight / 2);
@@ -211,10 +214,10 @@ void Dungeon::showEndingShare(const std::string& picturePath) {
     pf::MenuItem* reviewItem = pf::ImageMenuItem::create(
         pf::ColorLayer::create({255, 255, 255, 0}, panelSize.width, panelSize.height),
         pf::ColorLayer::create({255, 255, 255, 128}, panelSize.width, panelSize.height), [](pf::MenuItem*) {
-            CF::playSystemEffect("decision.ogg");
+            CF::playSystemEffect(sysfile::kDecisionSound);
             CF::openReview();
         });
-    if (Window* review = captionedPanel({0, 128, 128, 255}, "评分", reviewItem)) {
+    if (Window* review = captionedPanel({0, 128, 128, 255}, shownText::kEndingReview, reviewItem)) {
         review->setPosition(visibleSize.width / 2 - review->getContentSize().width, 50);
         review->setCascadeOpacityEnabled(true);
         review->setOpacity(0);
@@ -229,7 +232,7 @@ void Dungeon::addEndingEndPanel(const pf::Color4B& color, bool fadingIn) {
     pf::MenuItem* item = pf::ImageMenuItem::create(pf::ColorLayer::create({255, 255, 255, 0}, 140, 44),
                                                    pf::ColorLayer::create({255, 255, 255, 128}, 140, 44),
                                                    [this](pf::MenuItem*) { endEndingMenu(); });
-    Window* panel = captionedPanel(color, "结束", item);
+    Window* panel = captionedPanel(color, shownText::kEndingEnd, item);
     if (!panel) return;
     panel->setName(kEndPanelName);
     panel->setPosition(visibleSize.width / 2, 50);
@@ -242,7 +245,7 @@ void Dungeon::addEndingEndPanel(const pf::Color4B& color, bool fadingIn) {
 }
 
 void Dungeon::endEndingMenu() {
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     const std::string map = valueOf(endingMenuLine, "開始マップ:");
     const std::string x = valueOf(endingMenuLine, "x:");
     const std::string y = valueOf(endingMenuLine, "y:");

@@ -16,6 +16,7 @@
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "windows/QuestWindow.h"
 
 namespace {
@@ -76,7 +77,7 @@ void showQuestBanner(Dungeon& field, const Quest& quest) {
     const bool done = quest.is_get;
     item->setCallback([&field, done, resume = field.continueAfterWait()](pf::MenuItem*) {
         if (field.isQuestBannerMoving) return;
-        CF::playSystemEffect(done ? "quest_end3.mp3" : "quest_start2.mp3");
+        CF::playSystemEffect(done ? sysfile::kQuestDoneClosedSound : sysfile::kQuestClosedSound);
         field.removeChildByTag(Dungeon::TAG_MODAL_WINDOW);
         resume();
     });
@@ -95,7 +96,7 @@ void showQuestBanner(Dungeon& field, const Quest& quest) {
     pf::Node* stampOfCell = panel->getChildByName("comp");
     if (done && stampOfCell) {
         stampOfCell->setVisible(false);
-        if (pf::Sprite* stamp = CF::createSprite("SYSTEM/image/comp2.png")) {
+        if (pf::Sprite* stamp = CF::createSprite(sysfile::kDoneStampLarge)) {
             stamp->setPosition(visibleSize.width / 2, visibleSize.height / 2);
             stamp->setScale(3);
             stamp->setVisible(false);
@@ -103,10 +104,10 @@ void showQuestBanner(Dungeon& field, const Quest& quest) {
             stamp->runAction(pf::act::sequence({
                 pf::act::delay(1.2f),
                 pf::act::show(),
-                pf::act::callback([] { CF::playSystemEffect("quest_end1.mp3"); }),
+                pf::act::callback([] { CF::playSystemEffect(sysfile::kQuestStampShownSound); }),
                 pf::act::delay(0.8f),
                 pf::act::easeIn(pf::act::scaleTo(0.05f, 1), 2),
-                pf::act::callback([] { CF::playSystemEffect("quest_end2.mp3"); }),
+                pf::act::callback([] { CF::playSystemEffect(sysfile::kQuestStampLandedSound); }),
             }));
         }
         busySeconds = kBusySecondsWithStamp;
@@ -115,7 +116,7 @@ void showQuestBanner(Dungeon& field, const Quest& quest) {
         mark->runAction(pf::act::repeatForever(pf::act::blink(1, 1)));
     }
     panel->runAction(pf::act::sequence({
-        pf::act::callback([] { CF::playSystemEffect("quest_start.mp3"); }),
+        pf::act::callback([] { CF::playSystemEffect(sysfile::kQuestShownSound); }),
         pf::act::moveTo(kSlideSeconds, {visibleSize.width - size.width / 2, panel->getPositionY()}),
         pf::act::delay(busySeconds),
         pf::act::callback([&field] { field.isQuestBannerMoving = false; }),

@@ -10,8 +10,10 @@
 #include "data/Variables.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -26,7 +28,6 @@ constexpr const char* kQuestsSql =
 
 const pf::Color3B kDoneColor{244, 224, 113};
 const pf::Color3B kNotStartedColor{34, 34, 34};
-constexpr const char* kHiddenName = "？？？？？？？？";
 
 // The row as stored; the picture and reward texts are returned aside.
 Quest readQuest(const RowReader& reader, std::string& picture, std::string& rewards) {
@@ -116,7 +117,7 @@ void QuestWindow::setProgressData(STRUCT_QUEST_DATA& quest, bool) {
 
 pf::Node* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width, const pf::Color3B& color) {
     const bool started = quest.status >= 1;
-    pf::Label* name = CF::createLabel(started ? quest.name : kHiddenName, 64);
+    pf::Label* name = CF::createLabel(started ? quest.name : shownText::kQuestHiddenName, 64);
     const float lineHeight = shownHeight(CF::createLabel("　", 64));
     const float nameHeight = shownHeight(name);
     const float height = 96 + (nameHeight - lineHeight);
@@ -139,7 +140,7 @@ pf::Node* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width, c
     if (started && quest.is_get) name->setColor(kDoneColor);
     cell->addChild(name, 3);
 
-    if (pf::Sprite* stamp = CF::createSprite("SYSTEM/image/comp.png")) {
+    if (pf::Sprite* stamp = CF::createSprite(sysfile::kDoneStamp)) {
         stamp->setScale(0.5f);
         stamp->setOpacity(64);
         stamp->setPosition(width / 2, panelHeight / 2);
@@ -147,7 +148,7 @@ pf::Node* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width, c
         stamp->setName("comp");
         cell->addChild(stamp, 1);
     }
-    pf::Label* mark = CF::createLabelBold("NEW", 64);
+    pf::Label* mark = CF::createLabelBold(shownText::kQuestNewMark, 64);
     mark->setScale(0.3f, 0.2f);
     mark->setColor({217, 164, 143});
     mark->enableOutline({235, 231, 215, 255}, 6);
