@@ -729,6 +729,9 @@ public:
     void runEventReview(const std::string& line);
     void runEventTwitter(const std::string& line);
     void runEventLINE(const std::string& line);
+    // A share of the line's text and picture through `open`, after the continue step.
+    void runEventShare(const std::string& line, const std::string& keyword,
+                       void (*open)(const std::string& text, const std::string& picturePath));
     void runEventBrowser(const std::string& line);
     void runEventLocalNotification(const std::string& line);
     void runEventBanner(const std::string& line);

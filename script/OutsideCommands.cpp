@@ -58,20 +58,17 @@ void Dungeon::runEventReview(const std::string&) {
     CF::openReview();
 }
 
-void Dungeon::runEventTwitter(const std::string& line) {
-    Share share = readShare(line, "#Twitter:");
-    feedBackEvent();
-    if (share.text.empty()) return;
-    CF::conversionString(share.text);
-    CF::openTwitter(share.text, share.picturePath);
-}
+void Dungeon::runEventTwitter(const std::string& line) { runEventShare(line, "#Twitter:", &CF::openTwitter); }
 
-void Dungeon::runEventLINE(const std::string& line) {
-    Share share = readShare(line, "#LINE:");
+void Dungeon::runEventLINE(const std::string& line) { runEventShare(line, "#LINE:", &CF::openLINE); }
+
+void Dungeon::runEventShare(const std::string& line, const std::string& keyword,
+                            void (*open)(const std::string& text, const std::string& picturePath)) {
+    Share share = readShare(line, keyword);
     feedBackEvent();
     if (share.text.empty()) return;
     CF::conversionString(share.text);
-    CF::openLINE(share.text, share.picturePath);
+    open(share.text, share.picturePath);
 }
 
 void Dungeon::runEventBrowser(const std::string& line) {

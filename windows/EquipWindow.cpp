@@ -7,17 +7,11 @@
 #include "data/RunningGame.h"
 #include "data/Variables.h"
 #include "text/TagString.h"
+#include "windows/ShownToLeader.h"
 
 namespace {
 
 using Entry = EquipWindow::STRUCT_EQUIP_DATA;
-
-bool isShownTo(const ::STRUCT_EQUIP_DATA& piece, const STRUCT_CURRENT_GAME_SET& game) {
-    if (game.party_nos.empty()) return false;
-    const std::vector<int>& nos = piece.visible_character_nos;
-    return std::find(nos.begin(), nos.end(), game.party_nos.front()) != nos.end() &&
-           piece.extra_level <= game.extra_level;
-}
 
 void expandTexts(Entry& entry) {
     CF::conversionString(entry.name);
@@ -61,7 +55,7 @@ void EquipWindow::setData(std::vector<STRUCT_EQUIP_DATA>& list, bool all) {
     const STRUCT_CURRENT_GAME_SET& game = runningGameOrNewGame();
     std::vector<int> ownedNos;
     for (const ::STRUCT_EQUIP_DATA& piece : game.equips) {
-        if (!all && !isShownTo(piece, game)) continue;
+        if (!all && !windows::isShownToLeader(piece.visible_character_nos, piece.extra_level, game)) continue;
         Entry entry;
         static_cast<::STRUCT_EQUIP_DATA&>(entry) = piece;
         entry.owned = true;
@@ -78,7 +72,7 @@ void EquipWindow::setData(std::vector<STRUCT_EQUIP_DATA>& list, bool all) {
                    "WHERE no NOT IN (SELECT value FROM json_each(?1)) ORDER BY no",
                    {"[" + CF::toString(ownedNos) + "]"}, [&](sqlite3_stmt* row) {
                        Entry entry = readPiece(RowReader(row, "table_equip", notes));
-                       if (!all && !isShownTo(entry, game)) return;
+                       if (!all && !windows::isShownToLeader(entry.visible_character_nos, entry.extra_level, game)) return;
                        expandTexts(entry);
                        list.push_back(std::move(entry));
                    });

@@ -15,6 +15,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
+#include "windows/ShownToLeader.h"
 
 namespace {
 
@@ -51,13 +52,6 @@ Quest readQuest(const RowReader& reader, std::string& picture, std::string& rewa
 
 float shownHeight(const pf::Node* node) { return node->getContentSize().height * node->getScaleY(); }
 
-bool isListedFor(const Quest& quest, const STRUCT_CURRENT_GAME_SET& game) {
-    if (game.party_nos.empty()) return false;
-    const std::vector<int>& nos = quest.visible_character_nos;
-    return std::find(nos.begin(), nos.end(), game.party_nos.front()) != nos.end() &&
-           quest.extra_level <= game.extra_level;
-}
-
 }  // namespace
 
 QuestWindow* QuestWindow::create() {
@@ -76,7 +70,7 @@ bool QuestWindow::setData(std::vector<STRUCT_QUEST_DATA>& list, bool all) {
             std::string picture;
             std::string rewards;
             Quest quest = readQuest(RowReader(row, "table_quest", notes), picture, rewards);
-            if (!all && (!game || !isListedFor(quest, *game))) return;
+            if (!all && (!game || !windows::isShownToLeader(quest.visible_character_nos, quest.extra_level, *game))) return;
             anyUnread = anyUnread || quest.unread;
             CF::conversionString(quest.name);
             CF::conversionString(quest.difficulty);
