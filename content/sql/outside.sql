@@ -3,9 +3,6 @@
 -- opens the game's page, a photographer who keeps a picture of the village and shares it, a
 -- herbalist with a quest and an achievement, a herald who offers a video for a reward, a stone
 -- that ends the game and starts it anew with what was earned, and a gate back to the title.
-INSERT INTO table_set (name, value) VALUES
-    ('#達成度項目', '実績装备任务');
-
 INSERT INTO table_achievement (no, name, file_source, detail, is_hidden, hint,
                                attachment_file_source) VALUES
     (2, '草药师的朋友', 'achievement_1.png', '帮草药师找草药。', 0, '去找村南的草药师吧。', '');
