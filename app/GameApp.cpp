@@ -18,7 +18,7 @@
 #include "toolkit/SystemFiles.h"
 
 GameApp::GameApp() {
-    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet});
+    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &skipInterstitialOnce});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
 }

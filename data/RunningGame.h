@@ -12,6 +12,8 @@ struct RunningState {
     STRUCT_CURRENT_GAME_SET* game = nullptr;
     std::vector<STRUCT_TITLE_SET_DATA>* titleSets = nullptr;
     STRUCT_TITLE_SET_DATA* currentTitleSet = nullptr;
+    // Set to have the title scene skip its next full-screen ad.
+    bool* skipInterstitialOnce = nullptr;
 };
 
 // The newest registration wins; an owner going away clears only its own.

@@ -363,6 +363,8 @@ public:
     void startReward();
     void adViewDidDismissScreen(const std::string& name);
     void endReward(float dt);
+    // Hands the result to the installed call-back once and removes it.
+    void runRewardCallback(bool rewarded);
     void adViewWillDismissScreen(const std::string& name);
     void adViewWillLeaveApplication(const std::string& name);
     void reward(const std::string& name, const std::string& currency, double amount);
@@ -752,6 +754,73 @@ public:
     // stored in the variable, or at the jump.
     void runEventInputUser(const std::string& line);
 
+    // ---- the outside world: reviews, sharing, links, notifications, ads ----
+
+    void runEventReview(const std::string& line);
+    void runEventTwitter(const std::string& line);
+    void runEventLINE(const std::string& line);
+    // A share of the line's text and picture through `open`, after the continue step.
+    void runEventShare(const std::string& line, const std::string& keyword,
+                       void (*open)(const std::string& text, const std::string& picturePath));
+    void runEventBrowser(const std::string& line);
+    void runEventLocalNotification(const std::string& line);
+    void runEventBanner(const std::string& line);
+    void runEventFullAd(const std::string& line);
+    // Waits for the video: the ad listener hands the real reward to `rewardCallback`, which goes
+    // on, or takes the target when the player was not rewarded.
+    void runEventFullMovieAd(const std::string& line);
+
+    // ---- screenshots and the tap image ----
+
+    static constexpr int TAG_TAP_IMAGE = 17;  // the background, and the menu inside it
+    static constexpr int Z_TAP_IMAGE = 2000;
+    // "#スクリーンショット:": the screen, at twice its size, into the running game's picture
+    // folder; the script goes on 0.01 s after the file is written, or at once when it is not.
+    void runEventScreenShot(const std::string& line);
+    // "#タップ画像:": a picture over a dimmed screen until the player taps.
+    void runEventTapImage(const std::string& line);
+    // Captures the screen under the name and continues the script 0.01 s after the file is
+    // written (the step then carries the wait action's tag); a capture that fails goes on at once.
+    void captureThenContinue(const std::string& name, std::function<void(const std::string& fullPath)> onSaved = {});
+    // Captures the screen at twice its size under the name in the writable folder; the field
+    // scene stays alive until one of the call-backs has run.
+    void captureScreen(const std::string& name, std::function<void(const std::string& fullPath)> onSaved,
+                       std::function<void()> onFailed);
+    // A name a script gives for a file of the game's own folders: no "/" and no "..".
+    static bool isPlainFileName(const std::string& name);
+    void onTapImageTapped(pf::MenuItem* item, const std::function<void()>& resume);
+
+    // ---- achievements ----
+
+    static constexpr int TAG_ACHIEVEMENT_BANNER = 19;
+    static constexpr int Z_ACHIEVEMENT_BANNER = 2000;
+    // "#実績登録:": obtains the achievement; a new one is captured and, unless "エフェクト:" is
+    // "いいえ", announced by a banner that waits for a tap.
+    void runEventAchievementSet(const std::string& line);
+    // "#実績解除:": revokes every achievement the line names.
+    void runEventAchievementSetDelete(const std::string& line);
+
+    // ---- quests ----
+
+    // "#クエスト:": moves the line's quests on, writes the working slot's rows in one
+    // transaction and, for a single entry with "画面表示:" "する", shows its banner until a tap.
+    void runEventQuestSet(const std::string& line);
+
+    // ---- the new game and the way to the title ----
+
+    // "#ニューゲーム:": the running game goes to the automatic slot and a new game takes its
+    // place with what the line carries over; the new game is saved to slots 0 and -1.
+    void runEventNewGameSet(const std::string& line);
+    // "#タイトル画面:": a fade to the title, taps swallowed meanwhile; the script never goes on.
+    void runEventGoTitle(const std::string& line);
+
+    // ---- the ending screen ----
+
+    static constexpr int TAG_ENDING_LAYER = 20;
+    // "#エンディングメニュー:": the completion figure with one icon per category, captured and
+    // offered for sharing with an end and a review button; the end button moves the game on to
+    // the line's start map, counts the ending, saves it and goes on with the script.
+    void runEventEndingMenu(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
     static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
@@ -1040,6 +1109,17 @@ private:
     void onJumpButtonTapped(pf::MenuItem* item);
     // What a jump-button tap ends: tap waits, styles, panels, walks and every script wait.
     void cutScriptShort();
+
+    // ---- the ending screen ----
+
+    // The share bar, the shifted label and icons (then enabled) and the end and review panels.
+    void showEndingShare(const std::string& picturePath);
+    // A panel named "endWindow" on the ending layer at the lower middle whose tap ends the
+    // screen; it fades in when asked.
+    void addEndingEndPanel(const pf::Color4B& color, bool fadingIn);
+    // The end of the screen: the start map of the line, the ending counted, slots 0 and -1
+    // saved, the script goes on and the ending layer goes.
+    void endEndingMenu();
 
     // ---- event properties ----
 
