@@ -758,6 +758,23 @@ public:
     // The black frame around the field (tag 52), made once; the existing one afterwards.
     pf::Layer* createScreenEffectFrame();
 
+    // ---- interpreter and executors: sound ----
+
+    // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
+    // keyword and the pieces are carried out in order, each with the line's first piece as its
+    // lead (the first piece, and any piece that repeats it, with an empty lead); then the script
+    // goes on. After "#BGM:" the running game's volume and effect lists follow the playing tracks.
+    void runEventBGM(const std::string& line);
+    void runEventSoundEffect(const std::string& line);
+    void runEventSoundEffectPlus(const std::string& line);
+    // One piece of "#BGM:" (music on the mixer "bgm") or "#効果音:" (streamed effects on the
+    // mixer "se"): the mixer form, the map's music list or a file. Music keeps `current_bgms`,
+    // `playingBgm` and the first track's play state in the running game in step.
+    void doEventSound(const std::string& piece, const std::string& lead, bool isEffect);
+    // One piece of "#効果音+:": keyed effects of the sound-effect manager, with defaults from
+    // the lead piece.
+    void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
@@ -990,4 +1007,15 @@ private:
     // False when it is dropped (a blocked goal, no route).
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
+
+    // ---- sound ----
+
+    void doEventSoundMixer(const std::string& piece, bool isEffect);
+    // Every name of the map's music list as a file piece, the further ones in step with the first.
+    void doEventSoundMapMusic(const std::string& piece, const std::string& lead);
+    void doEventSoundFile(const std::string& piece, const std::string& lead, bool isEffect, const std::string& name);
+    // Stops every music track and forgets the script music.
+    void stopAllScriptMusic();
+    // One volume and one effect text per name of `current_bgms`, from the tracks' records.
+    void updateMusicLists();
 };

@@ -30,6 +30,7 @@
 #include "data/GC.h"
 #include "data/GameState.h"
 #include "field/Dungeon.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Director.h"
 #include "platform/core/PlayDriver.h"
 #include "platform/core/Scene.h"
@@ -152,10 +153,12 @@ void printTouches() {
     pf::Director::instance().getEventDispatcher().addTouchListener(listener, -1000);
 }
 
-// The host of the frames: a window, or off-screen.
+// The host of the frames: a window (with its sound device), or off-screen with the sound going to
+// a null device on the virtual clock.
 struct Host {
     std::unique_ptr<pf::WindowHost> window;
     std::unique_ptr<pf::HeadlessHost> headless;
+    pf::NullAudioDevice silence{pf::AudioOutput::kRate};
 };
 
 bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attributes, Host& host) {
@@ -175,6 +178,7 @@ bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attrib
         return false;
     }
     host.headless->attach();
+    pf::AudioOutput::attach(&host.silence);
     return true;
 }
 

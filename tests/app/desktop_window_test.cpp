@@ -175,6 +175,19 @@ TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
     EXPECT_NE(frame->pixelAt(144, 230), pf::Color4B(0, 0, 0, 255));  // the player on tile (4, 5)
 }
 
+// Without a sound device (here: a driver that does not exist) the window says so once and the
+// game runs on.
+TEST_F(DesktopRunner, AWindowWithoutASoundDeviceRunsSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const std::string output = run({"--frames", "30"}, display);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(output.find("window shown"), std::string::npos) << output;
+    const size_t said = output.find("no sound device (");
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find("no sound device (", said + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("quenda: 30 frame(s)"), std::string::npos) << output;
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
