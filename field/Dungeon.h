@@ -26,6 +26,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Sprite.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace pf {
@@ -77,7 +78,7 @@ public:
     };
     static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
-    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time

@@ -2,10 +2,11 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3},
-// sound/bgm/field.ogg with its bell stem sound/bgm/field_bells.ogg, and
-// sound/effect/{chime,brook}.ogg below the folder. The output is the same on every run (fixed
-// stream serials, no time stamps, a seeded noise).
+// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
+// other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
+// SYSTEM/sound/<name>.mp3, the form they are played in, sound/bgm/field.ogg with its bell stem
+// sound/bgm/field_bells.ogg, and sound/effect/{chime,brook}.ogg below the folder. The output is
+// the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +102,42 @@ void writeBytes(const std::filesystem::path& path, const std::vector<unsigned ch
 // C major arpeggio frequencies.
 constexpr double C5 = 523.25, E5 = 659.26, G5 = 783.99, C6 = 1046.50, A4 = 440.0, E4 = 329.63;
 constexpr double C4 = 261.63, D4 = 293.66, F4 = 349.23, G4 = 392.00;
+constexpr double C3 = 130.81, G3 = 196.00, A5 = 880.0, D6 = 1174.66, E6 = 1318.51, G6 = 1567.98;
+
+struct Sound {
+    const char* name;
+    Clip clip;
+};
+
+// Short blips of their own for every other system sound, so each one can be told apart by ear.
+std::vector<Sound> playedAsMp3() {
+    const auto blip = [](std::vector<Note> notes, double decay) { return makeClip(44100, notes, 0.5, decay); };
+    return {
+        {"menu_open", blip({{G5, 0.05}, {C6, 0.09}}, 10)},
+        {"menu_close", blip({{C6, 0.05}, {G5, 0.09}}, 10)},
+        {"map_open", blip({{C5, 0.05}, {G5, 0.05}, {E6, 0.10}}, 8)},
+        {"backlog", blip({{A5, 0.06}, {E5, 0.08}}, 12)},
+        {"message_next", blip({{E6, 0.06}}, 25)},
+        {"coin_get", blip({{E6, 0.04}, {G6, 0.12}}, 14)},
+        {"vanish_enemy", blip({{G5, 0.06}, {E5, 0.06}, {C5, 0.06}, {G4, 0.12}}, 6)},
+        {"battle_ac_roulette", blip({{A5, 0.03}, {0, 0.07}}, 30)},
+        {"battle_ac_ok", blip({{C6, 0.06}, {E6, 0.06}, {G6, 0.12}}, 8)},
+        {"battle_ac_miss", blip({{G3, 0.10}, {C3, 0.16}}, 6)},
+        {"battle_damage_player", blip({{E4, 0.06}, {C4, 0.12}}, 10)},
+        {"battle_damage_enemy", blip({{G4, 0.06}, {E4, 0.12}}, 10)},
+        {"battle_recovery_player", blip({{C5, 0.08}, {E5, 0.08}, {G5, 0.16}}, 5)},
+        {"battle_recovery_enemy", blip({{G4, 0.08}, {C5, 0.08}, {E5, 0.16}}, 5)},
+        {"battle_invincible_player", blip({{C6, 0.08}, {C6, 0.08}, {G6, 0.16}}, 5)},
+        {"battle_invincible_enemy", blip({{G5, 0.08}, {G5, 0.08}, {D6, 0.16}}, 5)},
+        {"battle_damage_miss_player", blip({{D4, 0.12}}, 12)},
+        {"battle_damage_miss_enemy", blip({{F4, 0.12}}, 12)},
+        {"battle_recovery_miss_player", blip({{E5, 0.06}, {C5, 0.10}}, 12)},
+        {"battle_recovery_miss_enemy", blip({{G5, 0.06}, {E5, 0.10}}, 12)},
+        {"battle_invincible_miss_player", blip({{A4, 0.06}, {E4, 0.10}}, 12)},
+        {"battle_invincible_miss_enemy", blip({{C5, 0.06}, {G4, 0.10}}, 12)},
+        {"battle_finish_miss_player", blip({{G4, 0.10}, {D4, 0.10}, {G3, 0.20}}, 4)},
+    };
+}
 
 }  // namespace
 
@@ -111,22 +148,18 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path package = argv[1];
     try {
-        struct Interface {
-            const char* name;
-            Clip clip;
-        };
-        const std::vector<Interface> interfaceSounds = {
+        const std::vector<Sound> interfaceSounds = {
             {"decision", makeClip(44100, {{C6, 0.05}, {G5 * 2, 0.10}}, 0.5, 12)},    // 0.15 s
             {"cancel", makeClip(44100, {{E5, 0.08}, {A4, 0.12}}, 0.5, 10)},          // 0.20 s
             {"save_complete", makeClip(44100, {{C5, 0.12}, {E5, 0.12}, {G5, 0.12}, {C6, 0.24}}, 0.5, 3)},  // 0.60 s
         };
         int serial = 1;
-        const auto writeInterfaceSound = [&](const Interface& sound) {
-            const auto folder = package / "SYSTEM" / "sound";
+        const auto folder = package / "SYSTEM" / "sound";
+        const auto writeInterfaceSound = [&](const Sound& sound) {
             writeBytes(folder / (std::string(sound.name) + ".ogg"), encodeVorbis(sound.clip, serial++));
             writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
         };
-        for (const Interface& sound : interfaceSounds) writeInterfaceSound(sound);
+        for (const Sound& sound : interfaceSounds) writeInterfaceSound(sound);
         // Four bars of eight quarter notes at 120 beats a minute: 4.0 s at 22050 Hz.
         const Clip field = makeClip(22050,
                                     {{C4, 0.5}, {E4, 0.5}, {G4, 0.5}, {E4, 0.5}, {F4, 0.5}, {A4, 0.5},
@@ -134,11 +167,11 @@ int main(int argc, char** argv) {
                                     0.4, 2);
         writeBytes(package / "sound" / "bgm" / "field.ogg", encodeVorbis(field, serial++));
         // Written after the music, so that the earlier files keep their stream serials.
-        const std::vector<Interface> fieldSounds = {
+        const std::vector<Sound> fieldSounds = {
             {"fukidashi_next", makeClip(44100, {{G5, 0.04}, {C6, 0.06}}, 0.4, 14)},           // 0.10 s
             {"treasure_get", makeClip(44100, {{G5, 0.08}, {C6, 0.08}, {E5 * 2, 0.20}}, 0.5, 6)},  // 0.36 s
         };
-        for (const Interface& sound : fieldSounds) writeInterfaceSound(sound);
+        for (const Sound& sound : fieldSounds) writeInterfaceSound(sound);
         // The bell stem of the music, made to play in step with it: a bell an octave up on every other beat.
         const Clip bells = makeBells(22050,
                                      {{C4 * 2, 1.0}, {G4 * 2, 1.0}, {F4 * 2, 1.0}, {G4 * 2, 1.0}}, 0.35, 2.5);
@@ -146,6 +179,7 @@ int main(int argc, char** argv) {
         const Clip chime = makeBells(44100, {{G5, 0.4}, {E5, 0.4}, {C5, 0.8}}, 0.5, 3);  // 1.6 s
         writeBytes(package / "sound" / "effect" / "chime.ogg", encodeVorbis(chime, serial++));
         writeBytes(package / "sound" / "effect" / "brook.ogg", encodeVorbis(makeBrook(22050, 2.0, 0.3), serial++));
+        for (const Sound& sound : playedAsMp3()) writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

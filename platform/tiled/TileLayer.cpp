@@ -94,7 +94,12 @@ void TileLayer::groupTilesByTileset() {
         if (tileset && tileset->texture) cellsOf[size_t(tileset - all.data())].push_back(cell);
     }
     for (size_t i = 0; i < all.size(); ++i) {
-        if (!cellsOf[i].empty()) drawable_.push_back({&all[i], std::move(cellsOf[i])});
+        if (cellsOf[i].empty()) continue;
+        drawable_.push_back({&all[i], std::move(cellsOf[i])});
+        // A larger tile stands on its cell's bottom-left corner and reaches up and to the right.
+        const float side = float(std::max(all[i].tileWidth, all[i].tileHeight));
+        const float cell = std::max(std::min(tileSize_.width, tileSize_.height), 1.0f);
+        reach_ = std::max(reach_, int(std::ceil(side / cell)) - 1);
     }
 }
 
@@ -144,12 +149,45 @@ bool TileLayer::isShownBySprite(size_t cell) const {
     return !cellSprites_.empty() && cellSprites_[cell] && cellSprites_[cell]->getParent() == this;
 }
 
+TileLayer::CellRange TileLayer::cellsShowingIn(const Rect& worldArea, const Affine& world) const {
+    if (world.a * world.d - world.b * world.c == 0 || worldArea.size.width <= 0 || worldArea.size.height <= 0 ||
+        tileSize_.width <= 0 || tileSize_.height <= 0)
+        return {};
+    const Rect view = transformedBounds(world.inverse(), worldArea);
+    // Only a layer squeezed to nearly nothing maps the area beyond the floats.
+    if (!std::isfinite(view.minX()) || !std::isfinite(view.minY()) || !std::isfinite(view.maxX()) ||
+        !std::isfinite(view.maxY()))
+        return {};
+    const int columns = int(layerSize_.width), rows = int(layerSize_.height);
+    // In cells from the layer's bottom-left corner, held near the layer before becoming ints (a
+    // place further out than the reach shows no cell either way).
+    const auto cellOf = [this](float at, float side, int count) {
+        return int(std::floor(std::clamp(at / side, -float(reach_ + 1), float(count + reach_ + 1))));
+    };
+    const int lowRow = cellOf(view.minY(), tileSize_.height, rows) - reach_;
+    const int highRow = cellOf(view.maxY(), tileSize_.height, rows) + reach_;
+    CellRange range;
+    range.firstColumn = std::max(cellOf(view.minX(), tileSize_.width, columns) - reach_, 0);
+    range.lastColumn = std::min(cellOf(view.maxX(), tileSize_.width, columns) + reach_, columns - 1);
+    range.firstRow = std::max(rows - 1 - highRow, 0);
+    range.lastRow = std::min(rows - 1 - lowRow, rows - 1);
+    return range;
+}
+
 void TileLayer::draw(Renderer& renderer, const DrawState& own) {
+    const CellRange range = cellsShowingIn(renderer.shownWorldArea(), own.world);
+    if (range.empty()) return;
     const Color4B color = displayedColor(own);
+    const size_t width = size_t(layerSize_.width);
     for (const TilesetCells& group : drawable_) {
         quads_.clear();
-        for (size_t cell : group.cells) {
-            if (!isShownBySprite(cell)) quads_.push_back(tileQuad(own.world, *group.tileset, cell, color));
+        // The group's cells are in row-major order: each row in view is one run of them.
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            const size_t first = size_t(row) * width + size_t(range.firstColumn);
+            const size_t last = size_t(row) * width + size_t(range.lastColumn);
+            for (auto cell = std::lower_bound(group.cells.begin(), group.cells.end(), first);
+                 cell != group.cells.end() && *cell <= last; ++cell)
+                if (!isShownBySprite(*cell)) quads_.push_back(tileQuad(own.world, *group.tileset, *cell, color));
         }
         drawTextured(renderer, *this, group.tileset->texture.get(), quads_);
     }
