@@ -766,7 +766,6 @@ public:
     static constexpr int Z_MASK = 1000;            // when "レイヤー:" names no layer
     static constexpr int Z_PARTICLE = 999;         // on the field scene, likewise
     static constexpr int Z_PARTICLE_ON_MAP = 1000; // on tiledMap
-    static constexpr const char* kMaskImage = "SYSTEM/image/mask_circle.png";
 
     // "#グリッドエフェクト:": one step per "#" piece; the executor goes on with the script.
     void runEventGridEffect(const std::string& line);

@@ -11,6 +11,7 @@
 #include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ constexpr int kTileBits = 255;  // a tile coordinate a hole's colour can keep
 // The fragment file of a shader kind; empty for a kind outside the table.
 std::string shaderFileOf(const std::string& kind) {
     static const std::pair<const char*, const char*> kKinds[] = {
-        {"ノーマル", "normal.fsh"}, {"ノイズ", "noisy_1.fsh"}, {"ノイズ2", "noisy_2.fsh"},
-        {"グレースケール", "gray_1.fsh"}, {"セピア", "sepia_1.fsh"},
+        {"ノーマル", sysfile::kNormalShader}, {"ノイズ", sysfile::kNoiseShader}, {"ノイズ2", sysfile::kSecondNoiseShader},
+        {"グレースケール", sysfile::kGreyShader}, {"セピア", sysfile::kSepiaShader},
     };
     for (const auto& [name, file] : kKinds) {
-        if (kind == name) return std::string("SYSTEM/shaders/") + file;
+        if (kind == name) return file;
     }
     return {};
 }
@@ -131,7 +132,7 @@ void Dungeon::doEventMask(const std::string& text) {
         return;
     }
     auto& mask = static_cast<pf::ClippingNode&>(*prepareMask(text));
-    if (image.empty()) image = kMaskImage;
+    if (image.empty()) image = sysfile::kMaskPicture;
     pf::Sprite* hole = pf::Sprite::create(image);
     if (!hole) {
         pf::Log::line("#マスク: the hole image \"" + image + "\" cannot be loaded");
