@@ -4,8 +4,6 @@
 // are kept in the build folder (effects_*.png) for a look by eye; the test checks chosen pixels.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "field/CEvent.h"
@@ -20,13 +18,6 @@ namespace {
 
 using fixtures::pixelAt;
 
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The village with the sample game's effect events, the player on the tile given.
 struct Village {
     testenv::ScriptHarness h;
@@ -34,14 +25,8 @@ struct Village {
 
     Village(int x, int y) {
         testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
         for (const char* picture : {"fairy.png", "crystal.png", "hero.png"}) f.copySampleFile(std::string("image/") + picture);
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(sampleRows("effects.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = x, f.game().map_pos_y = y;
+        f.useSampleVillage("effects.sql", x, y);
     }
     // Frames are drawn from the entry on.
     bool enter(fixtures::GameDrawing& drawing) {

@@ -4,8 +4,6 @@
 // (night_*.png, grid_field_page_turn.png) for a look by eye; the tests check chosen pixels.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "field/CEvent.h"
@@ -23,30 +21,17 @@ namespace {
 
 using fixtures::pixelAt;
 
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct NightVillage {
     testenv::ScriptHarness h;
     Dungeon* field = nullptr;
 
     NightVillage() {
         testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
         for (const char* file : {"image/elder.png", "image/hero.png", "SYSTEM/image/mask_circle.png",
                                  "particle/fireflies.plist", "particle/firefly.png"}) {
             f.copySampleFile(file);
         }
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(sampleRows("grid.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = 10, f.game().map_pos_y = 6;
+        f.useSampleVillage("grid.sql", 10, 6);
     }
     bool enter(fixtures::GameDrawing& drawing) {
         drawing.attach();

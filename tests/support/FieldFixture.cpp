@@ -221,6 +221,19 @@ void FieldFixture::addEnemy(const EnemyRow& row) {
 
 void FieldFixture::addRows(const std::string& sql) { rows_ += sql + "\n"; }
 
+void FieldFixture::useSampleVillage(const std::string& sqlFile, int x, int y) {
+    copySampleMaps();
+    MapRow village;
+    village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
+    addMap(village);
+    std::ifstream in(sourceDir() + "/content/sql/" + sqlFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    addRows(text.str());
+    game().map_name = "village";
+    game().map_pos_x = x, game().map_pos_y = y;
+}
+
 void FieldFixture::installContent() {
     content_.buildPackage(rows_);
     if (!DataBase::init()) throw std::runtime_error("the databases cannot be set up");

@@ -121,6 +121,9 @@ public:
     void copySampleFile(const std::string& from, const std::string& to = "") const;
     // Every map of the sample package.
     void copySampleMaps() const;
+    // The sample village with the rows of a file of content/sql/ (as "effects.sql"), the game on
+    // its tile (x, y).
+    void useSampleVillage(const std::string& sqlFile, int x, int y);
     void addMap(const MapRow& row);
     void addEvent(const EventRow& row);
     void addEnemy(const EnemyRow& row);
