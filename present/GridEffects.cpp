@@ -1,5 +1,6 @@
 // The grid-effect executor: each step breaks a picture into a grid and runs one grid action on
 // it, and the picture targets that grid effects and shaders share.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ constexpr unsigned kShuffleSeed = 25;
 pf::GridSize gridSizeOf(const std::string& value) {
     const std::string columns = CF::getTagValue(value, "[", ",");
     const std::string rows = CF::getTagValue(value, "[" + columns + ",", "]");
-    return {int(CF::toFloat(columns)), int(CF::toFloat(rows))};
+    // Held within what an int takes; the grid actions refuse what is too large.
+    auto count = [](const std::string& text) { return int(std::clamp(CF::toFloat(text), -1.0f, 1e6f)); };
+    return {count(columns), count(rows)};
 }
 
 // The grid action of the step's kind; null for a kind outside the table and for a grid (or split

@@ -279,6 +279,10 @@ namespace {
 
 Tween* gridAction(float seconds, GridSize size, GridEffectMaker maker) {
     if (size.empty()) return nullptr;
+    if (size.tooLarge()) {
+        Log::write("grid of %d x %d cells refused: at most %d a side", size.columns, size.rows, GridSize::kMaxSide);
+        return nullptr;
+    }
     auto* action = new GridAction(seconds, std::move(maker));
     action->autorelease();
     return action;

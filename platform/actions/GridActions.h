@@ -72,7 +72,8 @@ private:
 
 namespace act {
 
-// Each returns null for an empty grid size (no columns or no rows) or a count below 1.
+// Each returns null for an empty grid size (no columns or no rows) or a count below 1, and with a
+// log line for more than GridSize::kMaxSide cells a side.
 Tween* pageTurn(float seconds, GridSize size);
 Tween* shaky3D(float seconds, GridSize size, int range, bool shakeZ);
 Tween* shatteredTiles3D(float seconds, GridSize size, int range, bool shatterZ);

@@ -10,7 +10,7 @@
 namespace pf {
 
 Grid::Grid(Kind kind, GridSize size, const Rect& area) : kind_(kind), size_(size), area_(area) {
-    if (size_.empty()) size_ = {};
+    if (size_.empty() || size_.tooLarge()) size_ = {};
     build();
 }
 

@@ -36,16 +36,19 @@ struct Vec3 {
 using TileCorners = std::array<Vec3, 4>;
 
 struct GridSize {
+    // More cells than this a side would cost more than a frame to move and draw.
+    static constexpr int kMaxSide = 512;
     int columns = 0;
     int rows = 0;
     bool empty() const { return columns <= 0 || rows <= 0; }
+    bool tooLarge() const { return columns > kMaxSide || rows > kMaxSide; }
     bool operator==(const GridSize&) const = default;
 };
 
 class Grid {
 public:
     enum class Kind { Plain, Tiled };
-    // An empty size gives a grid without cells.
+    // An empty or too large size gives a grid without cells.
     Grid(Kind kind, GridSize size, const Rect& area);
 
     Kind kind() const { return kind_; }

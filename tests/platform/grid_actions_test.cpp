@@ -21,6 +21,7 @@ class GridActionsTest : public ActionFixture {
 protected:
     void SetUp() override {
         ActionFixture::SetUp();
+        Log::clear();
         gridNode = GridNode::create();
         scene->addChild(gridNode);
     }
@@ -67,12 +68,17 @@ TEST_F(GridActionsTest, EveryKindBuildsItsGridAndEndsWithItsDuration) {
     }
 }
 
-TEST_F(GridActionsTest, AnEmptyGridOrCountBuildsNoAction) {
+TEST_F(GridActionsTest, AnEmptyOrHugeGridOrCountBuildsNoAction) {
     EXPECT_EQ(act::pageTurn(1, {0, 12}), nullptr);
     EXPECT_EQ(act::turnOffTiles(1, {16, 0}), nullptr);
     EXPECT_EQ(act::shaky3D(1, {-3, 4}, 5, false), nullptr);
     EXPECT_EQ(act::splitRows(1, 0), nullptr);
     EXPECT_EQ(act::splitColumns(1, -2), nullptr);
+    EXPECT_EQ(Log::lines(), std::vector<std::string>{});
+    EXPECT_EQ(act::shuffleTiles(1, {513, 2}, 25), nullptr);
+    EXPECT_EQ(act::splitRows(1, 100000), nullptr);
+    EXPECT_EQ(Log::lines().size(), 2u) << "a grid too large to draw is refused with a log line";
+    EXPECT_NE(act::splitRows(1, GridSize::kMaxSide), nullptr);
 }
 
 TEST_F(GridActionsTest, OnAPlainNodeAGridActionChangesNothingAndStillEnds) {

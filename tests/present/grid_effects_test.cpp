@@ -105,6 +105,7 @@ TEST(GridEffectsTest, StepsWithoutATargetOrAnActionGoOnAtOnce) {
         {"letters for the grid", step("ページ", "a", "時間:1\nグリッド数:[x,y]")},
         {"a negative grid", step("タイルフェード上げ", "a", "時間:1\nグリッド数:[-4,4]")},
         {"a split of 0", step("スプリット縦", "a", "時間:1\nスプリット数:0")},
+        {"a grid beyond any int", step("シェイク", "a", "時間:1\nグリッド数:[1e30,4]")},
     };
     for (const Case& c : cases) {
         PictureField f;
