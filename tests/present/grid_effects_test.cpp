@@ -87,9 +87,11 @@ TEST(GridEffectsTest, ASecondEffectReusesTheGridNodeAndDeletingThePictureTakesIt
     EXPECT_EQ(grid->getParent(), f.field) << "no second grid node nested";
     ASSERT_NE(grid->getGrid(), nullptr);
     EXPECT_EQ(grid->getGrid()->kind(), pf::Grid::Kind::Tiled) << "the shuffle's grid replaced the shake's";
+    const pf::RefPtr<pf::GridNode> kept(grid);  // to look at it once it has left the scene
     Dungeon::removePicture(a);
     EXPECT_EQ(f.field->getChildByName("a"), nullptr);
-    EXPECT_EQ(grid->getParent(), nullptr);
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(a->getParent(), kept.get()) << "the picture went with it";
 }
 
 TEST(GridEffectsTest, StepsWithoutATargetOrAnActionGoOnAtOnce) {
