@@ -910,6 +910,39 @@ public:
     // is one, of the field scene, else of the tiled map; null when none.
     SheetAnimation* getSheetAnimation(const std::string& name) const;
 
+    // ---- executors and handlers: grid effects, shaders, masks and particles ----
+
+    static constexpr int TAG_MASK = 22;            // the clipping node of the mask
+    static constexpr int TAG_MASK_DARKNESS = 1;    // in the mask
+    static constexpr int Z_MASK = 1000;            // when "レイヤー:" names no layer
+    static constexpr int Z_PARTICLE = 999;         // on the field scene, likewise
+    static constexpr int Z_PARTICLE_ON_MAP = 1000; // on tiledMap
+
+    // "#グリッドエフェクト:": one step per "#" piece; the executor goes on with the script.
+    void runEventGridEffect(const std::string& line);
+    // "#シェーダ:", "#マスク:", "#パーティクル:": each block of the line to its executor, then the
+    // script goes on once.
+    void runEventShader(const std::string& line);
+    void runEventMask(const std::string& line);
+    void runEventParticle(const std::string& line);
+    // Runs step `index`: the grid action on the picture's grid node, then the next step (at once
+    // when asynchronous or without a target); past the last step the script goes on.
+    void doEventGridEffect(int index, std::vector<std::string>& steps);
+    // Draws the picture of "ノード:" and "タグ:" through the kind's fragment file.
+    void doEventShader(const std::string& text);
+    // Adds a hole to the mask (made by the first command) or deletes one hole or the whole mask.
+    void doEventMask(const std::string& text);
+    // Adds the particle system "particle_" + tag on a tile or on the field scene, or deletes it.
+    void doEventParticle(const std::string& text);
+    // Puts a mask hole's centre 16 points above the map point, on the screen; nothing for null.
+    void setMaskPosition(pf::Node* node, const pf::Vec2& mapPoint);
+    // The picture a grid effect or a shader command names: a screen image ("画像"), a dot image
+    // ("ドット画像") or the sheet animation "anim_" + tag ("アニメーション") on the field scene,
+    // else on the tiled map, also once a grid node has wrapped it; null for none.
+    pf::Sprite* getPictureTarget(const std::string& kind, const std::string& tag) const;
+    // Removes a picture from the scene, and the grid node that wraps it with it.
+    static void removePicture(pf::Node* picture);
+
     // ---- interpreter and executors: sound ----
 
     // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
@@ -1140,6 +1173,20 @@ private:
                            const std::function<void()>& end);
     void doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
                                  const std::function<void()>& end);
+
+    // ---- grid effects, shaders, masks and particles ----
+
+    void doEventGridEffectStep(const effect::StepKeys& keys, const std::function<void()>& next);
+    // The grid node a grid effect runs on: the picture's parent when it is one, otherwise a new
+    // one put in the picture's place.
+    static pf::Node* gridNodeFor(pf::Sprite& picture);
+    // The mask (tag 22), made with its darkness and stencil when there is none; the darkness
+    // takes the colour and opacity the command gives.
+    pf::Node* prepareMask(const std::string& text);
+    void deleteMaskHole(pf::Node& mask, const std::string& tag);
+    void anchorMaskHole(pf::Sprite& hole, const std::string& text);
+    // The map point of a tile's centre.
+    pf::Vec2 tileCentre(int x, int y) const;
     // Runs a line's steps from the first through the executor; a line without steps goes on.
     void runEffectSteps(const std::string& line, const std::string& keyword,
                         void (Dungeon::*executor)(int, std::vector<std::string>&));

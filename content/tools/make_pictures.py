@@ -756,6 +756,17 @@ def painting_picture():
     return painting
 
 
+# A white dot that fades out from its middle: the particles tint it.
+def soft_dot(size):
+    canvas = Canvas(size, size)
+    middle = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            fade = max(0.0, 1 - math.hypot(x - middle, y - middle) / (size / 2)) ** 1.5
+            canvas.put(x, y, (255, 255, 255, int(fade * 255)))
+    return canvas
+
+
 def file_pictures():
     return {
         "image/easel.png": easel_picture(),
@@ -773,6 +784,7 @@ def file_pictures():
         "SYSTEM/image/icon_twitter.png": share_icon((29, 161, 242, 255), bird),
         "SYSTEM/image/icon_line.png": share_icon((6, 199, 85, 255), speech),
         "SYSTEM/image/icon_more.png": share_icon((128, 128, 128, 255), more_dots),
+        "particle/firefly.png": soft_dot(16),
     }
 
 

@@ -136,6 +136,12 @@ protected:
         director().stepFrame();
         return renderer().readFrame();
     }
+    // The last frame, also left in the build folder as `pngName` for a look by eye.
+    pf::Image capture(const std::string& pngName) {
+        pf::Image last = renderer().readFrame();
+        pf::writePng(testenv::binaryDir() + "/" + pngName, last);
+        return last;
+    }
     // A pixel in scene coordinates (y up) of a frame of the design size.
     static pf::Color4B at(const pf::Image& frame, float x, float y) { return pixelAt(frame, x, y); }
 
