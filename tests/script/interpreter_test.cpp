@@ -61,7 +61,7 @@ TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn)
         EXPECT_EQ(line.stackDepth, h.trace()[0].stackDepth) << i;
     }
     EXPECT_TRUE(pf::Log::contains("script command not built yet: #レビュー:"));
-    EXPECT_TRUE(pf::Log::contains("script command not built yet: #脱出禁止:"));
+    EXPECT_TRUE(h.fixture().game().is_no_warp) << "the built command in between ran";
     EXPECT_FALSE(h.field()->isEventRunning);
     EXPECT_EQ(h.field()->getStepDepth(), 0);
 }
