@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsqlite3-dev rapidjson-dev zlib1g-dev libpng-dev libfreetype-dev libtinyxml2-dev
+  # the content updater: HTTP, SHA-256 and zip archives
+  libcurl4-openssl-dev libssl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev libmpg123-dev libmp3lame-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "platform/render/Quads.h"
@@ -28,6 +29,37 @@ CornerUvs tileUvs(const Texture& texture, const Rect& pixels, uint32_t flips) {
     return {uvAt(0, 1), uvAt(1, 1), uvAt(0, 0), uvAt(1, 0)};
 }
 
+// A tile larger than the map's stands on its cell's bottom-left corner, as in the editor; the
+// diagonal flip turns its size too.
+Size shownSize(const Tileset& tileset, uint32_t flips) {
+    Size shown(float(tileset.tileWidth), float(tileset.tileHeight));
+    if (flips & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
+    return shown;
+}
+
+// One tile as a sprite: the tile's picture over its content size, flipped as the layer flips it.
+class TileSprite final : public Sprite {
+public:
+    static TileSprite* create(Texture* texture, const Rect& pixels, const Size& shown, uint32_t flips) {
+        return autoreleasedIfInitialised(new TileSprite(), [&](TileSprite& sprite) {
+            if (!sprite.initWithTexture(texture, pixels)) return false;
+            sprite.setContentSize(shown);
+            sprite.flips_ = flips;
+            return true;
+        });
+    }
+
+    void draw(Renderer& renderer, const DrawState& own) override {
+        const Quad quad = makeQuad(own.world, Rect(Vec2(), getContentSize()),
+                                   tileUvs(*getTexture(), getTextureRect(), flips_), displayedColor(own));
+        drawTextured(renderer, *this, getTexture(), std::span(&quad, 1));
+    }
+
+private:
+    TileSprite() = default;
+    uint32_t flips_ = 0;
+};
+
 }  // namespace
 
 TileLayer* TileLayer::create(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets,
@@ -45,6 +77,9 @@ bool TileLayer::init(const tmx::LayerData& data, std::shared_ptr<const Tilesets>
     setVisible(data.visible);
     setOpacity(static_cast<uint8_t>(std::lround(std::clamp(data.opacity, 0.0f, 1.0f) * 255)));
     setContentSize(Size(layerSize_.width * tileSize.width, layerSize_.height * tileSize.height));
+    // Cell sprites take the layer's looks as its own quads do.
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
     groupTilesByTileset();
     return true;
 }
@@ -73,26 +108,49 @@ uint32_t TileLayer::getTileGidAt(int x, int y) const { return tileAt(x, y) & ~kT
 
 uint32_t TileLayer::getTileFlipsAt(int x, int y) const { return tileAt(x, y) & kTileFlipBits; }
 
-Quad TileLayer::tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const {
-    const uint32_t tile = tiles_[cell];
-    const uint32_t flips = tile & kTileFlipBits;
+Rect TileLayer::cellRect(size_t cell, const Size& shown) const {
     const size_t width = size_t(layerSize_.width);
     const float column = float(cell % width);
     const float rowFromBottom = layerSize_.height - 1 - float(cell / width);
-    // A tile larger than the map's stands on its cell's bottom-left corner, as in the editor; the
-    // diagonal flip turns its size too.
-    Size shown(float(tileset.tileWidth), float(tileset.tileHeight));
-    if (flips & kTileFlippedDiagonally) std::swap(shown.width, shown.height);
-    const Rect rect(Vec2(column * tileSize_.width, rowFromBottom * tileSize_.height), shown);
+    return Rect(Vec2(column * tileSize_.width, rowFromBottom * tileSize_.height), shown);
+}
+
+Quad TileLayer::tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const {
+    const uint32_t tile = tiles_[cell];
+    const uint32_t flips = tile & kTileFlipBits;
     const Rect pixels = tileset.tileRect((tile & ~kTileFlipBits) - tileset.firstGid);
-    return makeQuad(world, rect, tileUvs(*tileset.texture, pixels, flips), color);
+    return makeQuad(world, cellRect(cell, shownSize(tileset, flips)), tileUvs(*tileset.texture, pixels, flips), color);
+}
+
+Sprite* TileLayer::getTileAt(int x, int y) {
+    const uint32_t tile = tileAt(x, y);
+    uint32_t localId = 0;
+    const Tileset* tileset = tilesets_->find(tile & ~kTileFlipBits, localId);
+    if (!tileset || !tileset->texture) return nullptr;
+    const size_t cell = size_t(y) * size_t(layerSize_.width) + size_t(x);
+    if (cellSprites_.empty()) cellSprites_.resize(tiles_.size());
+    RefPtr<Sprite>& sprite = cellSprites_[cell];
+    if (!sprite) {
+        const uint32_t flips = tile & kTileFlipBits;
+        const Rect rect = cellRect(cell, shownSize(*tileset, flips));
+        sprite = TileSprite::create(tileset->texture.get(), tileset->tileRect(localId), rect.size, flips);
+        sprite->setPosition(rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2);
+        addChild(sprite.get());
+    }
+    return sprite.get();
+}
+
+bool TileLayer::isShownBySprite(size_t cell) const {
+    return !cellSprites_.empty() && cellSprites_[cell] && cellSprites_[cell]->getParent() == this;
 }
 
 void TileLayer::draw(Renderer& renderer, const DrawState& own) {
     const Color4B color = displayedColor(own);
     for (const TilesetCells& group : drawable_) {
         quads_.clear();
-        for (size_t cell : group.cells) quads_.push_back(tileQuad(own.world, *group.tileset, cell, color));
+        for (size_t cell : group.cells) {
+            if (!isShownBySprite(cell)) quads_.push_back(tileQuad(own.world, *group.tileset, cell, color));
+        }
         drawTextured(renderer, *this, group.tileset->texture.get(), quads_);
     }
 }

@@ -5,6 +5,11 @@
 // one quad from its tileset's texture, flipped as Tiled says, in the layer's displayed colour and
 // opacity; the tiles of one tileset go to the renderer together, so they cost one draw call.
 // Tiles of a tileset without a texture and ids beyond every tileset draw nothing.
+//
+// A cell can be handed out as a sprite of its own (`getTileAt`), for code that animates single
+// tiles: the sprite is a child of the layer centred on its cell, shows the tile as the layer would
+// (flips included) and is drawn in place of the cell's quad, so its visibility, opacity, colour,
+// scale and actions show on the map. The layer cascades its colour and opacity to it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +17,8 @@
 #include <vector>
 
 #include "platform/core/Node.h"
+#include "platform/core/Ref.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/render/Renderer.h"
 #include "platform/tiled/Tileset.h"
 
@@ -31,6 +38,11 @@ public:
     uint32_t getTileGidAt(int x, int y) const;
     // The flip bits of the tile there (kTileFlipped...); 0 outside the layer.
     uint32_t getTileFlipsAt(int x, int y) const;
+    // The sprite standing for the tile at (x, y), made on the first request and the same one
+    // afterwards; null outside the layer and for a cell that draws nothing (no tile, a tile of a
+    // tileset without a picture, an id beyond every tileset). Taken off the layer, it no longer
+    // stands for the cell, and the cell's quad draws again.
+    Sprite* getTileAt(int x, int y);
 
     void draw(Renderer& renderer, const DrawState& own) override;
 
@@ -42,6 +54,9 @@ private:
     uint32_t tileAt(int x, int y) const;
     void groupTilesByTileset();
     Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
+    // The cell's place in the layer: the rectangle a tile of that size covers, in node space.
+    Rect cellRect(size_t cell, const Size& shown) const;
+    bool isShownBySprite(size_t cell) const;
 
     // The cells (row-major indices) whose tiles one tileset draws.
     struct TilesetCells {
@@ -55,6 +70,8 @@ private:
     std::shared_ptr<const Tilesets> tilesets_;
     std::vector<TilesetCells> drawable_;
     std::vector<Quad> quads_;  // reused by every draw
+    // By cell, once the first sprite has been asked for.
+    std::vector<RefPtr<Sprite>> cellSprites_;
 };
 
 }  // namespace pf

@@ -128,6 +128,8 @@ TEST_F(JumpButtonTest, TheTapCutsEachKindOfWaitOnceAndRunsTheTargetLineOnce) {
         {"a tap wait", "#タップ待ち:", 0.5, false},
         {"a message's end queued for the next frame", "#メッセージ:\nテキスト:\nab", 1, true},
         {"a choice", "#選択肢:\nA:3\nB:4", 1, false},
+        {"a walk", "#移動:\n誰:6\nx:5\ny:9", 0.1, false},
+        {"a balloon waiting for its tap", "#吹き出し:やあ\n誰:6", 0.5, false},
     };
     for (const Case& c : cases) {
         run(rowWith(c.command));
@@ -150,6 +152,9 @@ TEST_F(JumpButtonTest, TheTapCutsEachKindOfWaitOnceAndRunsTheTargetLineOnce) {
         EXPECT_EQ(field->getChildByTag(Dungeon::TAG_TAP_CATCHER), nullptr) << c.label;
         EXPECT_FALSE(field->messageSet.isRunning || field->telopSet.isTelopRunning || field->isTouchLocked) << c.label;
         EXPECT_EQ(field->getActionByTag(Dungeon::ACTION_TAG_SCRIPT_WAIT), nullptr) << c.label;
+        EXPECT_FALSE(field->isWaitingMove || field->isWaitingTap) << c.label;
+        EXPECT_TRUE(field->movingEvents.empty()) << c.label;
+        EXPECT_EQ(field->tiledMap->getChildByTag(Dungeon::TAG_TAP_MARK), nullptr) << c.label;
     }
 }
 
