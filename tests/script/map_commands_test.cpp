@@ -43,7 +43,7 @@ struct MapCommands : ::testing::Test {
         ASSERT_NE(field, nullptr);
     }
     void run(void (Dungeon::*handler)(const std::string&), const std::string& line) {
-        f.waitInScript(kScript);
+        f.waitInScript(kScript, field);
         f.dispatched.clear();
         (field->*handler)(line);
     }

@@ -67,8 +67,8 @@ void MenuFieldFixture::addWindowScript() {
     addEvent(script);
 }
 
-void MenuFieldFixture::waitInScript(int eventNo) {
-    Dungeon* f = field();
+void MenuFieldFixture::waitInScript(int eventNo, Dungeon* on) {
+    Dungeon* f = on ? on : field();
     f->currentEvent = f->player;
     f->currentEventNo = eventNo;
     f->currentLine = 0;
