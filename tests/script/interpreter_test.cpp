@@ -44,7 +44,7 @@ protected:
 
 TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn) {
     ScriptHarness h;
-    h.addRow(5, {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:\nする", "#ノベルテロップ:"});
+    h.addRow(5, {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:する", "#ノベルテロップ:"});
     ASSERT_NE(h.enter(), nullptr);
     pf::Log::clear();
     const int64_t before = pf::Director::instance().elapsedMicros();

@@ -297,6 +297,12 @@ TEST_F(MenuCommands, TheBandsLeaveAndComeBackAndTakeTheirColours) {
     EXPECT_FLOAT_EQ(field->mapNameLayer->getPositionY(), field->topBarLayer->getPositionY());
     EXPECT_EQ(f.game().map_menu_color, (pf::Color3B{10, 20, 30}));
     EXPECT_TRUE(f.game().is_no_map_name);
+
+    // Colours that are no "[r,g,b]" read what numbers they hold.
+    run(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:\n背景色:赤\nマップ名文字色:[300,12");
+    EXPECT_EQ(f.game().map_menu_color, (pf::Color3B{0, 0, 0}));
+    EXPECT_EQ(field->topBarLayer->getColor(), (pf::Color3B{0, 0, 0}));
+    EXPECT_TRUE(wentOn());
 }
 
 TEST_F(MenuCommands, TheDefaultsComeLastAndWinOverTheLine) {
