@@ -15,6 +15,7 @@
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
 #include "platform/services/Log.h"
+#include "bench/SceneBuilds.h"
 #include "tests/support/MenuFieldFixture.h"
 
 namespace {
@@ -106,13 +107,7 @@ BENCHMARK(BM_MapChangeUntilEntered)->Unit(benchmark::kMillisecond)->Iterations(2
 // The new field built from the running game, as the change's call-back builds it.
 void BM_MapChangeSceneBuild(benchmark::State& state) {
     field();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        benchmark::DoNotOptimize(Dungeon::createScene());
-        state.PauseTiming();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::timeSceneBuilds(state);
 }
 BENCHMARK(BM_MapChangeSceneBuild)->Unit(benchmark::kMillisecond);
 

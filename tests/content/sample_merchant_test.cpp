@@ -20,6 +20,9 @@
 
 namespace {
 
+using fixtures::anyNear;
+using fixtures::sceneBox;
+
 using Lines = std::vector<std::string>;
 
 constexpr pf::Vec2 kFieldPoint{160, 300};
@@ -29,22 +32,6 @@ constexpr int kStoneCircle = 182;
 std::string sampleRows(const std::string& file) {
     std::ifstream in(testenv::sourceDir() + "/content/sql/" + file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool anyNear(const pf::Image& frame, const pf::Rect& box, const pf::Color4B& colour, int slack) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (fixtures::near(fixtures::pixelAt(frame, x, y), colour, slack)) return true;
-        }
-    }
-    return false;
-}
-
-pf::Rect sceneBox(const pf::Node* node) {
-    const pf::Size size = node->getContentSize();
-    const pf::Vec2 from = node->convertToWorldSpace({0, 0});
-    const pf::Vec2 to = node->convertToWorldSpace({size.width, size.height});
-    return {std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y)};
 }
 
 // The village with the sample game's settings, characters, items, equipment and the merchant.

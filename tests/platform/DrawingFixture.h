@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -50,6 +52,24 @@ inline pf::Color4B pixelAt(const pf::Image& frame, float x, float y) {
 }
 inline pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
     return pixelAt(frame, scenePoint.x, scenePoint.y);
+}
+
+// Whether a pixel of that colour lies in the scene rectangle.
+inline bool anyNear(const pf::Image& frame, const pf::Rect& box, const pf::Color4B& colour, int slack) {
+    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
+        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
+            if (near(pixelAt(frame, float(x), float(y)), colour, slack)) return true;
+        }
+    }
+    return false;
+}
+
+// The scene rectangle a node covers.
+inline pf::Rect sceneBox(const pf::Node* node) {
+    const pf::Size size = node->getContentSize();
+    const pf::Vec2 from = node->convertToWorldSpace({0, 0});
+    const pf::Vec2 to = node->convertToWorldSpace({size.width, size.height});
+    return {std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y)};
 }
 
 // A game scene drawn through the shared headless host, for tests that build their scene with a

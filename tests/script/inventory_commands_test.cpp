@@ -25,7 +25,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int kScript = MenuFieldFixture::kWindowScript;
 const Lines kNext{MenuFieldFixture::kWindowScriptNextLine};
 constexpr int kEnemyEvent = 21;
 
@@ -66,9 +65,7 @@ struct Inventory : ::testing::Test {
         pf::Log::clear();
     }
     void run(void (Dungeon::*handler)(const std::string&), const std::string& line) {
-        f.waitInScript(kScript);
-        f.dispatched.clear();
-        (field->*handler)(line);
+        f.runInScript(handler, line);
         EXPECT_EQ(f.dispatched, kNext) << line << ": goes on once";
     }
     STRUCT_CURRENT_GAME_SET& game() { return f.game(); }
@@ -179,7 +176,9 @@ TEST_F(Inventory, ItemCountsRebuildTheItemSlotsWhenTheUnreadCountChanges) {
         EXPECT_EQ(rebuiltBy(&Dungeon::runEventItem, c.line), c.rebuilt) << c.line;
         const STRUCT_ITEM_DATA item = owned(game().items, c.no);
         EXPECT_EQ(item.qty, c.qty) << c.line;
-        if (c.qty >= 0) EXPECT_EQ(item.unread, c.unread) << c.line;
+        if (c.qty >= 0) {
+            EXPECT_EQ(item.unread, c.unread) << c.line;
+        }
     }
     EXPECT_TRUE(pf::Log::contains("#アイテム増減: the content has no item 99"));
 }
@@ -413,6 +412,7 @@ TEST_F(Inventory, FollowersBehindOneThatLeavesCloseUpOntoItsTile) {
     }
     CEvent* cat = field->partyEvents[1];
     const pf::RefPtr<pf::Node> shadow(cat->shadow);
+    ASSERT_NE(shadow.get(), nullptr);
     const pf::Vec2 catTile(1, 6);
     run(&Dungeon::runEventMapPartyChange, "#マップ表示用仲間増減:離脱\nパス:cat.png");
     ASSERT_EQ(field->partyEvents.size(), 3u);
@@ -425,6 +425,6 @@ TEST_F(Inventory, FollowersBehindOneThatLeavesCloseUpOntoItsTile) {
         EXPECT_FLOAT_EQ(follower->getPositionX(), catTile.x * 32 + 16) << i;
         EXPECT_FLOAT_EQ(follower->getPositionY(), mapHeight - (catTile.y + 1) * 32 - 2) << i;
     }
-    if (shadow) EXPECT_EQ(shadow->getParent(), nullptr) << "the shadow went with it";
+    EXPECT_EQ(shadow->getParent(), nullptr) << "the shadow went with it";
     EXPECT_EQ(std::find(field->events.begin(), field->events.end(), cat), field->events.end());
 }

@@ -19,7 +19,6 @@ using Rows = std::vector<std::string>;
 
 namespace {
 
-constexpr int kScript = MenuFieldFixture::kWindowScript;
 const Lines kNext{MenuFieldFixture::kWindowScriptNextLine};
 
 pf::Vec2 tile(const CEvent& event) { return {float(event.tilePos.x), float(event.tilePos.y)}; }
@@ -43,9 +42,7 @@ struct MapCommands : ::testing::Test {
         ASSERT_NE(field, nullptr);
     }
     void run(void (Dungeon::*handler)(const std::string&), const std::string& line) {
-        f.waitInScript(kScript, field);
-        f.dispatched.clear();
-        (field->*handler)(line);
+        f.runInScript(handler, line, field);
     }
     pf::Node* cover() const {
         for (pf::Node* child : field->getChildren()) {

@@ -28,7 +28,6 @@ using Slot = STRUCT_CURRENT_GAME_SET::MapMenu::mapped_type;
 
 namespace {
 
-constexpr int kScript = MenuFieldFixture::kWindowScript;
 const Lines kNext{MenuFieldFixture::kWindowScriptNextLine};
 
 struct MenuCommands : ::testing::Test {
@@ -45,11 +44,6 @@ struct MenuCommands : ::testing::Test {
         pf::Log::clear();
     }
     // Runs a handler as the dispatcher would, from a script waiting in its first line.
-    void run(void (Dungeon::*handler)(const std::string&), const std::string& line) {
-        f.waitInScript(kScript);
-        f.dispatched.clear();
-        (field->*handler)(line);
-    }
     bool wentOn() const { return f.dispatched == kNext; }
     pf::Node* slotNode(int slot) const { return field->mapMenuLayer->getChildByTag(slot); }
     pf::Node* entrance(int slot) const {
@@ -93,7 +87,7 @@ TEST_F(MenuCommands, AScriptOpenedWindowAdvancesTheScriptByOneLineWhenItCloses) 
         {&Dungeon::runEventSaveWindow, "#セーブ画面:", &typeid(SimpleSaveWindow), false},
     };
     for (const Case& c : cases) {
-        run(c.handler, c.line);
+        f.runInScript(c.handler, c.line);
         pf::Node* opened = window();
         ASSERT_NE(opened, nullptr) << c.line;
         EXPECT_EQ(typeid(*opened), *c.opens) << c.line;
@@ -113,7 +107,7 @@ TEST_F(MenuCommands, AScriptOpenedWindowAdvancesTheScriptByOneLineWhenItCloses) 
 TEST_F(MenuCommands, KindsThatOpenNoWindowGoOnAtOnce) {
     for (const std::string name : {"ＨＰ", "イベント3", "見知らぬ窓", ""}) {
         const std::string line = "#メニュー画面:" + name;
-        run(&Dungeon::runEventOpenMenu, line);
+        f.runInScript(&Dungeon::runEventOpenMenu, line);
         EXPECT_EQ(window(), nullptr) << line;
         EXPECT_TRUE(wentOn()) << line;
     }
@@ -130,7 +124,7 @@ TEST_F(MenuCommands, TheWorldMapHidesItsSpotsOnlyWhenAsked) {
     };
     for (const auto& [line, spots] : std::vector<std::pair<std::string, size_t>>{
              {"#メニュー画面:全体マップ\nスポット表示:しない", 0}, {"#メニュー画面:全体マップ", 1}}) {
-        run(&Dungeon::runEventOpenMenu, line);
+        f.runInScript(&Dungeon::runEventOpenMenu, line);
         auto* map = dynamic_cast<OverallMapWindow*>(window());
         ASSERT_NE(map, nullptr) << line;
         EXPECT_EQ(markers(map), spots) << line;
@@ -174,20 +168,22 @@ TEST_F(MenuCommands, SlotRulesOfRegisterDeleteAndChange) {
         f.game().map_menus[2] = c.before;
         field->updateMapMenu(2);
         const pf::RefPtr<pf::Node> shown(slotNode(2));
-        run(&Dungeon::runEventMenuSet, c.line);
+        f.runInScript(&Dungeon::runEventMenuSet, c.line);
         EXPECT_EQ(f.game().map_menus[2], c.after) << c.label;
         EXPECT_TRUE(wentOn()) << c.label;
         EXPECT_EQ(entrance(2), nullptr) << c.label;
         const bool changed = c.after != c.before;
         EXPECT_EQ(slotNode(2) != shown.get(), changed) << c.label << ": rebuilt";
-        if (c.after.first == Type::NONE) EXPECT_EQ(slotNode(2), nullptr) << c.label;
+        if (c.after.first == Type::NONE) {
+            EXPECT_EQ(slotNode(2), nullptr) << c.label;
+        }
     }
 }
 
 TEST_F(MenuCommands, SlotsThatDoNotExistChangeNothing) {
     const auto menus = f.game().map_menus;
     for (const std::string slot : {"0", "6", "-1", "二"}) {
-        run(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:アイテム\nメニュー番号:" + slot);
+        f.runInScript(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:アイテム\nメニュー番号:" + slot);
         EXPECT_EQ(f.game().map_menus, menus) << slot;
         EXPECT_TRUE(wentOn()) << slot;
         EXPECT_EQ(entrance(0), nullptr) << slot;
@@ -201,7 +197,7 @@ TEST_F(MenuCommands, AnEntranceHoldsTheScriptForItsLengthThenShowsTheSlot) {
         int updates;  // of 0.01 s
     };
     for (const Case& c : {Case{"アイテム", 200}, Case{"ＨＰ", 150}}) {
-        run(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:" + c.kind + "\nメニュー番号:3");
+        f.runInScript(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:" + c.kind + "\nメニュー番号:3");
         pf::Node* node = entrance(3);
         ASSERT_NE(node, nullptr) << c.kind;
         EXPECT_EQ(node->getParent(), field) << c.kind;
@@ -221,7 +217,7 @@ TEST_F(MenuCommands, AnEntranceHoldsTheScriptForItsLengthThenShowsTheSlot) {
 }
 
 TEST_F(MenuCommands, TheIconEntranceFallsGrowsSmallerAndGreysIntoItsSlot) {
-    run(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ステータス\nメニュー番号:4");
+    f.runInScript(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ステータス\nメニュー番号:4");
     pf::Node* icon = entrance(4);
     ASSERT_NE(icon, nullptr);
     const pf::Vec2 home(field->mapMenuLayer->getPositionX() + CF::getMenuPositionX(4),
@@ -239,7 +235,7 @@ TEST_F(MenuCommands, TheIconEntranceFallsGrowsSmallerAndGreysIntoItsSlot) {
 }
 
 TEST_F(MenuCommands, TheLifeEntranceSlidesInFromTheLeftEdge) {
-    run(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ＨＰ\nメニュー番号:2");
+    f.runInScript(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ＨＰ\nメニュー番号:2");
     pf::Node* life = entrance(2);
     ASSERT_NE(life, nullptr);
     EXPECT_FLOAT_EQ(life->getPositionX(), -life->getContentSize().width);
@@ -249,7 +245,7 @@ TEST_F(MenuCommands, TheLifeEntranceSlidesInFromTheLeftEdge) {
 
 TEST_F(MenuCommands, ARegistrationWithoutAPartyShowsNoLifeEntrance) {
     f.game().party_nos.clear();
-    run(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ＨＰ\nメニュー番号:2");
+    f.runInScript(&Dungeon::runEventMenuSet, "#メニュー設定:登録\nメニュー:ＨＰ\nメニュー番号:2");
     EXPECT_EQ(entrance(2), nullptr);
     EXPECT_EQ(f.game().map_menus[2].first, Type::HP);
     EXPECT_TRUE(wentOn());
@@ -257,13 +253,13 @@ TEST_F(MenuCommands, ARegistrationWithoutAPartyShowsNoLifeEntrance) {
 
 TEST_F(MenuCommands, MenuScreenEntriesFollowTheSlotRulesWithoutTheBar) {
     const auto bar = f.game().map_menus;
-    run(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:登録\nメニュー:クエスト\nメニュー番号:7\n状態:無効\nバッジ:!");
+    f.runInScript(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:登録\nメニュー:クエスト\nメニュー番号:7\n状態:無効\nバッジ:!");
     EXPECT_EQ(f.game().map_menu_in_menus[7], (Slot{Type::QUEST, {false, "!"}}));
     EXPECT_TRUE(wentOn());
     EXPECT_EQ(entrance(7), nullptr);
-    run(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:\nメニュー番号:7\n状態:有効");
+    f.runInScript(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:\nメニュー番号:7\n状態:有効");
     EXPECT_EQ(f.game().map_menu_in_menus[7], (Slot{Type::QUEST, {true, "!"}}));
-    run(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:削除\nメニュー番号:10");
+    f.runInScript(&Dungeon::runEventMenuInMenuSet, "#子メニュー設定:削除\nメニュー番号:10");
     EXPECT_EQ(f.game().map_menu_in_menus.count(10), 0u);
     EXPECT_EQ(f.game().map_menus, bar);
     EXPECT_TRUE(wentOn());
@@ -275,7 +271,7 @@ TEST_F(MenuCommands, TheBandsLeaveAndComeBackAndTakeTheirColours) {
     pf::Node* name = field->mapNameLayer->getChildByTag(Dungeon::TAG_MAP_NAME_LABEL);
     ASSERT_NE(name, nullptr);
     const float home = field->mapMenuHomePos.y;
-    run(&Dungeon::runEventTBMenuSet,
+    f.runInScript(&Dungeon::runEventTBMenuSet,
         "#上下メニュー設定:\n上下表示:しない\n背景色:[10,20,30]\nフレーム色:[1,2,3]\nマップ名表示:しない\nマップ名文字色:[200,0,0]");
     EXPECT_TRUE(wentOn());
     EXPECT_TRUE(f.game().is_no_map_menu);
@@ -291,7 +287,7 @@ TEST_F(MenuCommands, TheBandsLeaveAndComeBackAndTakeTheirColours) {
     EXPECT_EQ(f.game().map_name_color, (pf::Color3B{200, 0, 0}));
 
     // Without "上下表示:" the bands come back; the other looks stay.
-    run(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:");
+    f.runInScript(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:");
     EXPECT_FALSE(f.game().is_no_map_menu);
     EXPECT_FLOAT_EQ(field->mapMenuLayer->getPositionY(), home);
     EXPECT_FLOAT_EQ(field->mapNameLayer->getPositionY(), field->topBarLayer->getPositionY());
@@ -299,7 +295,7 @@ TEST_F(MenuCommands, TheBandsLeaveAndComeBackAndTakeTheirColours) {
     EXPECT_TRUE(f.game().is_no_map_name);
 
     // Colours that are no "[r,g,b]" read what numbers they hold.
-    run(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:\n背景色:赤\nマップ名文字色:[300,12");
+    f.runInScript(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:\n背景色:赤\nマップ名文字色:[300,12");
     EXPECT_EQ(f.game().map_menu_color, (pf::Color3B{0, 0, 0}));
     EXPECT_EQ(field->topBarLayer->getColor(), (pf::Color3B{0, 0, 0}));
     EXPECT_TRUE(wentOn());
@@ -307,7 +303,7 @@ TEST_F(MenuCommands, TheBandsLeaveAndComeBackAndTakeTheirColours) {
 
 TEST_F(MenuCommands, TheDefaultsComeLastAndWinOverTheLine) {
     pf::Node* name = field->mapNameLayer->getChildByTag(Dungeon::TAG_MAP_NAME_LABEL);
-    run(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:\n上下表示:しない\n背景色:[9,9,9]\nマップ名表示:しない\nデフォルト:はい");
+    f.runInScript(&Dungeon::runEventTBMenuSet, "#上下メニュー設定:\n上下表示:しない\n背景色:[9,9,9]\nマップ名表示:しない\nデフォルト:はい");
     EXPECT_FALSE(f.game().is_no_map_menu);
     EXPECT_FALSE(f.game().is_no_map_name);
     EXPECT_TRUE(name->isVisible());
@@ -337,7 +333,7 @@ TEST_F(MenuCommands, EventButtonsTakeTheirNumberInsideOneToTwenty) {
     };
     for (const Case& c : cases) {
         const std::vector<int> before = f.game().event_button_nos;
-        run(&Dungeon::runEventButtonSet, c.line);
+        f.runInScript(&Dungeon::runEventButtonSet, c.line);
         std::vector<int> expected = before;
         if (c.index >= 0) expected[size_t(c.index)] = c.eventNo;
         EXPECT_EQ(f.game().event_button_nos, expected) << c.line;
@@ -348,19 +344,19 @@ TEST_F(MenuCommands, EventButtonsTakeTheirNumberInsideOneToTwenty) {
 
 TEST_F(MenuCommands, MenuScreenItemsShowHideOrKeep) {
     using Item = STRUCT_CURRENT_GAME_SET::MenuWindowSetType;
-    run(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:非表示\nお金:非表示\nキャラクター:非表示\n名前:はい");
+    f.runInScript(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:非表示\nお金:非表示\nキャラクター:非表示\n名前:はい");
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::RARE_MONEY));
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::MONEY)) << "\"お金:\" on its own line, not in \"レアお金:\"";
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::CHARACTER));
     EXPECT_TRUE(f.game().isVisibledMenuWindowSet(Item::NAME));
     EXPECT_TRUE(wentOn());
-    run(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:表示\nステータス:非表示\n子メニュー:非表示");
+    f.runInScript(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:表示\nステータス:非表示\n子メニュー:非表示");
     EXPECT_TRUE(f.game().isVisibledMenuWindowSet(Item::RARE_MONEY));
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::MONEY));
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::STATUS));
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::CHILD_MENUS));
     // Only the rare-money key: "お金:" inside it names no item.
-    run(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:非表示\n");
-    run(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:表示");
+    f.runInScript(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:非表示\n");
+    f.runInScript(&Dungeon::runEventMenuWindowSet, "#メニュー画面設定:\nレアお金:表示");
     EXPECT_FALSE(f.game().isVisibledMenuWindowSet(Item::MONEY));
 }

@@ -17,7 +17,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int kScript = MenuFieldFixture::kWindowScript;
 const Lines kNext{MenuFieldFixture::kWindowScriptNextLine};
 
 struct Security : ::testing::Test {
@@ -29,11 +28,6 @@ struct Security : ::testing::Test {
         f.addWindowScript();
         field = f.enter();
         ASSERT_NE(field, nullptr);
-    }
-    void run(void (Dungeon::*handler)(const std::string&), const std::string& line) {
-        f.waitInScript(kScript);
-        f.dispatched.clear();
-        (field->*handler)(line);
     }
     pf::Node* menu() const { return field->getChildByTag(Dungeon::TAG_SECURITY_GAUGE_MENU); }
     pf::MenuItem* item() const {
@@ -82,7 +76,7 @@ TEST_F(Security, PointsMaximumGaugeAndExtraLevelChangeAndGoOn) {
     };
     f.game().security_point = 30;
     for (const Case& c : cases) {
-        run(c.handler, c.line);
+        f.runInScript(c.handler, c.line);
         EXPECT_EQ(f.dispatched, kNext) << c.line;
         EXPECT_FLOAT_EQ(f.game().security_point, c.points) << c.line;
         EXPECT_FLOAT_EQ(f.game().security_point_max, c.maximum) << c.line;
@@ -94,7 +88,7 @@ TEST_F(Security, PointsMaximumGaugeAndExtraLevelChangeAndGoOn) {
 
 TEST_F(Security, TheGaugeSlidesInCountsAndTakesOneTapAfterItsRest) {
     f.game().security_point = 40;
-    run(&Dungeon::runEventSecurityPoint, "#治安ポイント増減:10\nエフェクト:はい");
+    f.runInScript(&Dungeon::runEventSecurityPoint, "#治安ポイント増減:10\nエフェクト:はい");
     EXPECT_FLOAT_EQ(f.game().security_point, 50);
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(menu()->getLocalZOrder(), Dungeon::Z_SECURITY_GAUGE_MENU);
@@ -137,7 +131,7 @@ TEST_F(Security, WithoutAMaximumOrAChangeOnlyTheFixedTimesPass) {
     for (const Case& c : {Case{40, 0, "10", "0.0%"}, Case{40, 100, "多い", "40.0%"}, Case{0, 100, "-5", "0.0%"}}) {
         f.game().security_point = c.points;
         f.game().security_point_max = c.maximum;
-        run(&Dungeon::runEventSecurityPoint, "#治安ポイント増減:" + c.amount + "\nエフェクト:はい");
+        f.runInScript(&Dungeon::runEventSecurityPoint, "#治安ポイント増減:" + c.amount + "\nエフェクト:はい");
         ASSERT_NE(menu(), nullptr) << c.amount;
         EXPECT_NEAR(updatesUntilEnabled(), 50, 2) << c.amount << ": the slide and two rests";
         EXPECT_EQ(shown(), c.shows) << c.amount;

@@ -75,6 +75,13 @@ void MenuFieldFixture::waitInScript(int eventNo, Dungeon* on) {
     f->isEventRunning = true;
 }
 
+void MenuFieldFixture::runInScript(void (Dungeon::*handler)(const std::string&), const std::string& line, Dungeon* on) {
+    Dungeon* f = on ? on : field();
+    waitInScript(kWindowScript, f);
+    dispatched.clear();
+    (f->*handler)(line);
+}
+
 std::vector<std::string> MenuFieldFixture::takePlayedSounds() {
     std::vector<std::string> played;
     for (const pf::SoundEffects::LogEntry& entry : pf::SoundEffects::instance().log()) {
