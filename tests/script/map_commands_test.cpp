@@ -33,6 +33,7 @@ struct MapCommands : ::testing::Test {
         cave.mapName = "cave", cave.no = 2, cave.mapFile = "cave.tmx";
         f.addMap(cave);
         f.addWindowScript();
+        f.writeEffect("door.ogg");
         f.game().map_type = "dungeon";
         f.game().map_name = "field";
         f.game().map_pos_x = 2;
@@ -85,7 +86,8 @@ struct MapCommands : ::testing::Test {
 TEST_F(MapCommands, TheDestinationIsWrittenAndTheCoverFadesBeforeTheNewScene) {
     const pf::RefPtr<Dungeon> old(field);
     run(&Dungeon::runEventMapChange,
-        "#マップ移動:cave\nx:7\ny:8\n移動前向き:上\n移動後向き:右\n時間:2\n色:[20,40,60]\n透明:200");
+        "#マップ移動:cave\nx:7\ny:8\n移動前向き:上\n移動後向き:右\n効果音:door.ogg\n時間:2\n色:[20,40,60]\n透明:200");
+    EXPECT_EQ(f.takePlayedSounds(), Lines{"door.ogg"});
     EXPECT_EQ(f.game().map_type, "dungeon");
     EXPECT_EQ(f.game().map_name, "cave");
     EXPECT_EQ(f.game().map_pos_x, 7);
