@@ -26,6 +26,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Sprite.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace pf {
@@ -77,7 +78,7 @@ public:
     };
     static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
-    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
     // The schedule of `tick` on this layer, from the end of the start delay until a map change.
@@ -762,6 +763,23 @@ public:
     // The black frame around the field (tag 52), made once; the existing one afterwards.
     pf::Layer* createScreenEffectFrame();
 
+    // ---- interpreter and executors: sound ----
+
+    // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
+    // keyword and the pieces are carried out in order, each with the line's first piece as its
+    // lead (the first piece, and any piece that repeats it, with an empty lead); then the script
+    // goes on. After "#BGM:" the running game's volume and effect lists follow the playing tracks.
+    void runEventBGM(const std::string& line);
+    void runEventSoundEffect(const std::string& line);
+    void runEventSoundEffectPlus(const std::string& line);
+    // One piece of "#BGM:" (music on the mixer "bgm") or "#効果音:" (streamed effects on the
+    // mixer "se"): the mixer form, the map's music list or a file. Music keeps `current_bgms`,
+    // `playingBgm` and the first track's play state in the running game in step.
+    void doEventSound(const std::string& piece, const std::string& lead, bool isEffect);
+    // One piece of "#効果音+:": keyed effects of the sound-effect manager, with defaults from
+    // the lead piece.
+    void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
+
     // ---- menu commands, the map change, inventory and party commands, security points ----
 
     // The node a menu-bar slot enters with, a child of the field scene tagged with the slot.
@@ -1078,6 +1096,17 @@ private:
     // False when it is dropped (a blocked goal, no route).
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
+
+    // ---- sound ----
+
+    void doEventSoundMixer(const std::string& piece, bool isEffect);
+    // Every name of the map's music list as a file piece, the further ones in step with the first.
+    void doEventSoundMapMusic(const std::string& piece, const std::string& lead);
+    void doEventSoundFile(const std::string& piece, const std::string& lead, bool isEffect, const std::string& name);
+    // Stops every music track and forgets the script music.
+    void stopAllScriptMusic();
+    // One volume and one effect text per name of `current_bgms`, from the tracks' records.
+    void updateMusicLists();
 
     // ---- menu commands, the map change, inventory and party commands, security points ----
 

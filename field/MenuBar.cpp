@@ -11,6 +11,7 @@
 #include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/SheetAnimation.h"
@@ -101,7 +102,7 @@ void addUnreadBadge(pf::Sprite& icon, bool enabled) {
         outline = halfway(outline, kDisabledColor);
     }
     const pf::Vec2 at = iconCentre(icon) + pf::Vec2(kUnreadShiftX, kBadgeShiftY);
-    pf::Label* square = CF::createLabel("■", 64);
+    pf::Label* square = CF::createLabel(shownText::kBadgeSquare, 64);
     square->setTextColor(pf::Color4B(base, 255));
     square->enableOutline(pf::Color4B(outline, 255), kUnreadOutline);
     square->setPosition(at);

@@ -2,6 +2,7 @@
 // empty modal frame that closes through its exit icon.
 #pragma once
 
+#include "toolkit/SystemFiles.h"
 #include "windows/ModalWindow.h"
 
 class MenuWindow : public ModalWindow {
@@ -16,5 +17,5 @@ protected:
     MenuWindow() = default;
     bool init(pf::Node* fieldScene);
     void reportClosing() override;
-    const char* closingSound() const override { return "menu_close.ogg"; }
+    const char* closingSound() const override { return sysfile::kMenuCloseSound; }
 };

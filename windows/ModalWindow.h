@@ -9,6 +9,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "toolkit/SystemFiles.h"
 
 class Dungeon;
 
@@ -49,7 +50,7 @@ protected:
     // The window's report to its opener; runs after the closing sound, while the window is
     // still in the tree.
     virtual void reportClosing() {}
-    virtual const char* closingSound() const { return "cancel.ogg"; }
+    virtual const char* closingSound() const { return sysfile::kCancelSound; }
 
     pf::Node* delegate = nullptr;  // the opener; not owned, it is the window's parent
 
