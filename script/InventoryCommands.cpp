@@ -53,7 +53,7 @@ void Dungeon::runEventItem(const std::string& line) {
 
 void Dungeon::runEventEquip(const std::string& line) {
     // The owned count of a worn piece is its strength, so the leader's maximum may change.
-    const auto leaderMaximum = [this] {
+    const auto leaderMaximum = [] {
         const std::vector<int>& party = gameSet().party_nos;
         return party.empty() ? 0.0f : CF::getHp(party.front());
     };

@@ -88,7 +88,7 @@ void Dungeon::showSecurityGauge() {
     menu->setPosition(0, 0);
     // The menu removes itself, not the first tag-27 child: the next line may show a gauge of its
     // own. The menu's touch keeps it alive meanwhile.
-    item->setCallback([this, menu, resume = continueAfterWait()](pf::MenuItem*) {
+    item->setCallback([menu, resume = continueAfterWait()](pf::MenuItem*) {
         menu->removeFromParent();
         resume();
     });
