@@ -83,6 +83,8 @@ public:
     static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
+    // The schedule of `tick` on this layer, from the end of the start delay until a map change.
+    static constexpr const char* kTickKey = "tick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
@@ -325,6 +327,8 @@ public:
 
     // Rebuilds one menu-bar slot (1..5) from the running game.
     void updateMapMenu(int slot);
+    // Rebuilds every menu-bar slot that shows the kind, in slot order.
+    void updateMapMenusOfType(GC::MenuType type);
     void updateBadges();
     // Uncovers the top band and shows the map name; the first call after entry fades it in.
     void visibleMapDisplay();
@@ -428,9 +432,6 @@ public:
     // outside 0..29 and a content database that does not open. Reads the content database
     // alone: one open, one select, one close.
     std::string getEventText(int eventNo, int line) const;
-    // The stand-in of commands whose family is not built yet: one log line, then the script
-    // goes on.
-    void runEventNotBuilt(const std::string& line);
 
     // ---- interpreter: inline commands ----
 
@@ -960,6 +961,90 @@ public:
     // the lead piece.
     void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
 
+    // ---- menu commands, the map change, inventory and party commands, security points ----
+
+    // The node a menu-bar slot enters with, a child of the field scene tagged with the slot.
+    static constexpr int Z_MENU_ENTRANCE = 2001;
+    // The cover a map change fades in over the leaving field.
+    static constexpr int Z_MAP_CHANGE_COVER = 2010;
+    // The menu that holds the security gauge until the player taps it away.
+    static constexpr int TAG_SECURITY_GAUGE_MENU = 27;
+    static constexpr int Z_SECURITY_GAUGE_MENU = 1000;
+
+    // "#メニュー画面:": the window of the kind name; the script goes on when it closes, at once
+    // for a kind that opens none. "#セーブ画面:" comes here as "メニュー画面:セーブ".
+    void runEventOpenMenu(const std::string& line);
+    // "#メニュー設定:": registers ("登録"), deletes ("削除") or changes a menu-bar slot. A slot
+    // that changed is rebuilt, a registration after its entrance animation; then the script goes
+    // on.
+    void runEventMenuSet(const std::string& line);
+    // "#子メニュー設定:": the same on the menu screen's entries, without animation or rebuild.
+    void runEventMenuInMenuSet(const std::string& line);
+    // "#上下メニュー設定:": the bands around the field in or out of the screen, their colours and
+    // the map name; "デフォルト:はい" applies the default looks last.
+    void runEventTBMenuSet(const std::string& line);
+    // "#イベントボタン設定:": the event number of one of the twenty event buttons.
+    void runEventButtonSet(const std::string& line);
+    // "#メニュー画面設定:": which of the menu screen's six items show.
+    void runEventMenuWindowSet(const std::string& line);
+
+    // "#マップ移動:": the destination into the running game, the cover fading in, then the next
+    // field scene replaces this one. The script never goes on here; without a destination it
+    // goes on at once.
+    void runEventMapChange(const std::string& line);
+    // "#位置保存:": the player's map and tile become the place "RETURN" goes back to.
+    void runEventQuickTmpLocation(const std::string& line);
+    // "#脱出禁止:": "する" forbids warping away, any other value allows it, none keeps it.
+    void runEventNoEscape(const std::string& line);
+    // "#ワープ設定:": each piece registers or deletes a warp destination.
+    void runEventWarpSet(const std::string& line);
+    void doEventWarpSet(const std::string& piece);
+    // "#最寄り施設:": the map becomes the nearest facility.
+    void runEventNearestFacility(const std::string& line);
+
+    // Money, items, equipment, skills, status values and the party. None of them waits: each
+    // changes the running game, brings the player sprite and the menu-bar slots it concerns up
+    // to date and lets the script go on. Those with pieces hand each piece of the line, in line
+    // order, to its executor below.
+    void runEventMoneyRate(const std::string& line);
+    void runEventMoney(const std::string& line);
+    void runEventRareMoney(const std::string& line);
+    void runEventItem(const std::string& line);
+    // Also rebuilds the life-display slots when the leader's maximum hit points changed.
+    void runEventEquip(const std::string& line);
+    void runEventEquipOfCharacter(const std::string& line);
+    void runEventVisualEquipOfCharacter(const std::string& line);
+    void runEventEquipVisible(const std::string& line);
+    void runEventSkillSet(const std::string& line);
+    void runEventStatusChange(const std::string& line);
+    void runEventPartyChange(const std::string& line);
+    void runEventPartyOrder(const std::string& line);
+    void runEventMapPartyChange(const std::string& line);
+
+    // One piece each. The item and equipment counts rebuild the item (equipment) slots when the
+    // number of unread entries changed.
+    void doEventItem(const std::string& piece);
+    void doEventEquip(const std::string& piece);
+    void doEventEquipOfCharacter(const std::string& piece);
+    void doEventVisualEquipOfCharacter(const std::string& piece);
+    void doEventSkillSet(const std::string& piece);
+    // A status value of a party character, or with "敵:" of a map event's enemy record.
+    void doStatusChange(const std::string& piece);
+    void doEventPartyChange(const std::string& piece);
+    // A follower sprite joins or leaves the party on the map; the followers behind one that
+    // leaves first step onto its tile.
+    void doEventMapPartyChange(const std::string& piece);
+    // The leader's look and life display after the equipment window equipped or took off.
+    void feedBackEquipForUpdatePlayerForEquipVisible();
+
+    // "#治安ポイント最大値設定:", "#治安ゲージ表示:", "#エクストラレベル:": set and go on.
+    void runEventSecurityPointMaxSet(const std::string& line);
+    void runEventSecurityGauge(const std::string& line);
+    void runEventExtraChange(const std::string& line);
+    // "#治安ポイント増減:": changes the points, never below 0; with "エフェクト:はい" the gauge
+    // slides in and counts to the new value, and the script waits for a tap on it.
+    void runEventSecurityPoint(const std::string& line);
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
@@ -1253,4 +1338,17 @@ private:
     void stopAllScriptMusic();
     // One volume and one effect text per name of `current_bgms`, from the tracks' records.
     void updateMusicLists();
+
+    // ---- menu commands, the map change, inventory and party commands, security points ----
+
+    // Plays the entrance of the slot's new kind; false when the kind has no animation (no icon,
+    // no party for the life display), which leaves the rebuild and the script to the caller.
+    bool playMenuEntrance(int slot, GC::MenuType type);
+    // Takes one follower off the map: its sprite and shadow go and no list names it any more.
+    void removeFollower(CEvent* follower);
+    // Hands each piece of the line, the keyword in front again, to the executor in line order.
+    void runEachPiece(const std::string& line, const std::string& keyword,
+                      void (Dungeon::*executor)(const std::string& piece));
+    // Shows the security gauge sliding in over a menu that takes the tap ending the wait.
+    void showSecurityGauge();
 };

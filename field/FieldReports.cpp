@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "data/Flags.h"
-#include "data/MapMenus.h"
 #include "data/RunningGame.h"
 #include "field/Dungeon.h"
 #include "platform/audio/AudioKit.h"
@@ -20,11 +19,7 @@ constexpr float kEndRewardDelay = 0.5f;
 
 }  // namespace
 
-void Dungeon::feedBackItem() {
-    for (int slot = 1; slot <= STRUCT_CURRENT_GAME_SET::MAP_MENU_SLOTS; ++slot) {
-        if (CF::getMapMenu(slot).first == GC::MenuType::ITEM) updateMapMenu(slot);
-    }
-}
+void Dungeon::feedBackItem() { updateMapMenusOfType(GC::MenuType::ITEM); }
 
 void Dungeon::feedBackGacha() { updateMapMenu(lifeMenuSlot); }
 

@@ -181,4 +181,10 @@ void Dungeon::updateBadges() {
     }
 }
 
+void Dungeon::updateMapMenusOfType(GC::MenuType type) {
+    for (int slot = 1; slot <= STRUCT_CURRENT_GAME_SET::MAP_MENU_SLOTS; ++slot) {
+        if (CF::getMapMenu(slot).first == type) updateMapMenu(slot);
+    }
+}
+
 void Dungeon::setDisableMenuWindow() { setMenuBlocker(true); }

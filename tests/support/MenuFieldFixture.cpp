@@ -67,12 +67,19 @@ void MenuFieldFixture::addWindowScript() {
     addEvent(script);
 }
 
-void MenuFieldFixture::waitInScript(int eventNo) {
-    Dungeon* f = field();
+void MenuFieldFixture::waitInScript(int eventNo, Dungeon* on) {
+    Dungeon* f = on ? on : field();
     f->currentEvent = f->player;
     f->currentEventNo = eventNo;
     f->currentLine = 0;
     f->isEventRunning = true;
+}
+
+void MenuFieldFixture::runInScript(void (Dungeon::*handler)(const std::string&), const std::string& line, Dungeon* on) {
+    Dungeon* f = on ? on : field();
+    waitInScript(kWindowScript, f);
+    dispatched.clear();
+    (f->*handler)(line);
 }
 
 std::vector<std::string> MenuFieldFixture::takePlayedSounds() {
