@@ -89,6 +89,10 @@ void WindowHarness::runScript(int no) {
     f->runEvent();
 }
 
+void WindowHarness::endScript() {
+    if (field() && field()->isEventRunning) field()->endEvent();
+}
+
 void WindowHarness::advance(double seconds) {
     fixture_.step(int(seconds / FieldFixture::kUpdate + 0.5));
 }

@@ -65,6 +65,8 @@ public:
     Dungeon* field() const { return fixture_.field(); }
     // The player's script of the row runs from its first line.
     void runScript(int no);
+    // Ends the running script as its last line would (the menu bar opens again).
+    void endScript();
     // Virtual time in field updates of 0.01 s.
     void advance(double seconds);
 
