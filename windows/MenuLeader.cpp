@@ -90,6 +90,8 @@ pf::Label* addValueLine(pf::Node& panel, const char* word, float value, const pf
     line->setPosition(at);
     panel.addChild(line);
     pf::Label* number = boldLabel(std::to_string(pf::saturatedCast<int>(value)), kLineColor, kLineOutline);
+    // Inside the line, so drawn at the line's own scale.
+    number->setScale(1);
     number->setAnchorPoint({1, 0});
     number->setPosition(line->getContentSize().width, 0);
     line->addChild(number);
