@@ -194,7 +194,8 @@ void addConfirm(pf::Node& window, pf::Node* confirm, const WindowLook& look);
 
 // ---- closing ----
 
-// The node when it is exactly the field scene (a class derived from it does not count).
+// The node when its class is exactly the field scene's: a class derived from it (a test double)
+// is told nothing, so window tests run on the real field scene.
 Dungeon* fieldSceneOf(pf::Node* delegate);
 
 // The report of a closing window: the field's refresh, then the script's continue step, as the
@@ -202,7 +203,8 @@ Dungeon* fieldSceneOf(pf::Node* delegate);
 void reportClosing(const WindowLook& look, pf::Node* delegate, bool openedByEvent);
 
 // Plays the look's closing sound, reports, and takes the window out of its parent. The report
-// comes first, while the window is still in the tree; the window lives until this returns.
+// comes first: the field scene's continue step runs while the window is still its child, and the
+// window lives until this returns.
 void exitWindow(pf::Node& window, const WindowLook& look, pf::Node* delegate, bool openedByEvent);
 
 // The destructor's part: the listener goes from the dispatcher, the timed updates and children go.

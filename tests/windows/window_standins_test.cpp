@@ -103,6 +103,9 @@ const std::vector<Kind>& kinds() {
     return all;
 }
 
+// A test double of the field scene: being a field scene by class is not enough to be told.
+struct DerivedField : Dungeon {};
+
 struct StandIns : ::testing::Test {
     MenuFieldFixture f;
     Dungeon* field = nullptr;
@@ -152,11 +155,17 @@ TEST_F(StandIns, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIc
 TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
     pf::Layer* stranger = pf::Layer::create();
     field->addChild(stranger);
+    pf::RefPtr<DerivedField> derived(new DerivedField());
+    derived->autorelease();
+    // Were it told, its continue step would move its cursor on.
+    derived->currentEvent = field->player;
+    derived->isEventRunning = true;
     struct Delegate {
         const char* name;
         pf::Node* node;
     };
-    const std::vector<Delegate> delegates = {{"field", field}, {"other node", stranger}, {"none", nullptr}};
+    const std::vector<Delegate> delegates = {
+        {"field", field}, {"other node", stranger}, {"derived from the field scene", derived.get()}, {"none", nullptr}};
     for (const Kind& kind : kinds()) {
         for (const Delegate& delegate : delegates) {
             for (bool byEvent : {false, true}) {
@@ -181,6 +190,7 @@ TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
                 EXPECT_EQ(field->mapMenuLayer->getChildByTag(3)->getName() != "before", toField && kind.refreshesLife)
                     << label;
                 EXPECT_EQ(window->getParent(), nullptr) << label;
+                EXPECT_EQ(derived->currentLine, 0) << label;
             }
         }
     }
