@@ -176,6 +176,18 @@ void FieldFixture::copySampleMaps() const {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
+void FieldFixture::useSampleVillage() {
+    copySampleMaps();
+    copySampleFile("image/hero.png");
+    MapRow village;
+    village.mapName = "village";
+    village.mapFile = "village.tmx";
+    addMap(village);
+    game().map_name = "village";
+    game().map_pos_x = 4;
+    game().map_pos_y = 5;
+}
+
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {
     const std::string path = content_.packageDir() + "image/" + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -121,6 +121,9 @@ public:
     void copySampleFile(const std::string& from, const std::string& to = "") const;
     // Every map of the sample package.
     void copySampleMaps() const;
+    // The sample game's village as the map entered: its maps, the hero's sheet, the row of the
+    // map "village", and the party on tile (4, 5).
+    void useSampleVillage();
     void addMap(const MapRow& row);
     void addEvent(const EventRow& row);
     void addEnemy(const EnemyRow& row);

@@ -21,19 +21,11 @@ int brightness(const pf::Color4B& c) { return (c.r + c.g + c.b) / 3; }
 // The sample village with the party's leader and a few entries in the bar and the grid.
 void setUpVillage(testenv::WindowHarness& h) {
     testenv::MenuFieldFixture& f = h.fixture();
-    f.copySampleMaps();
-    f.copySampleFile("image/hero.png");
-    testenv::MapRow village;
-    village.mapName = "village";
-    village.mapFile = "village.tmx";
-    f.addMap(village);
+    f.useSampleVillage();
     f.addRows("INSERT INTO table_character (no, name, sex, file_source, description) VALUES"
               " (1, 'アレン', '男', 'hero.png', '村の若者。' || char(10) || '剣を少し使う。'),"
               " (2, 'ミナ', '女', 'hero.png', NULL);");
     STRUCT_CURRENT_GAME_SET& game = h.game();
-    game.map_name = "village";
-    game.map_pos_x = 4;
-    game.map_pos_y = 5;
     game.characters.front().name = "アレン";
     game.characters.front().sex = "男";
     game.party_nos = {1, 2};
