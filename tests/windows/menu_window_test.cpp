@@ -337,6 +337,7 @@ TEST_F(MenuWindowTest, BadgesOfEachKindAndTimersRefreshEveryHalfSecond) {
     setEntry(5, Type::ITEM, true, "");
     setEntry(6, Type::ITEM, false, "");
     setEntry(7, Type::SAVE, true, "%TIMER_missing%");
+    setEntry(8, Type::QUEST, true, "missing.png");
     enter();
     MenuWindow* window = open();
     ASSERT_NE(window, nullptr);
@@ -347,7 +348,10 @@ TEST_F(MenuWindowTest, BadgesOfEachKindAndTimersRefreshEveryHalfSecond) {
     ASSERT_NE(timerBadge, nullptr);
     EXPECT_EQ(timerBadge->getString(), "0:02:05");
     EXPECT_FLOAT_EQ(timerBadge->getScaleX(), 0.1875f);
-    EXPECT_EQ(window->timerBadges.size(), 2u);
+    // A timer that does not exist counts as run out; a picture that does not exist shows nothing.
+    ASSERT_EQ(window->timerBadges.size(), 2u);
+    EXPECT_EQ(window->timerBadges.back()->getString(), "0:00:00");
+    EXPECT_EQ(g->getChildByTag(8)->getChildrenCount(), 1u);  // its caption alone
     pf::Label* plain = asLabel(g->getChildByTag(3)->getChildren().back());
     EXPECT_EQ(plain->getString(), "NEW");
     EXPECT_EQ(plain->getAnchorPoint(), pf::Vec2(0.5f, 0.5f));
@@ -378,6 +382,18 @@ TEST_F(MenuWindowTest, BadgesOfEachKindAndTimersRefreshEveryHalfSecond) {
     EXPECT_EQ(timerBadge->getString(), "0:02:05");
     h.advance(0.1);
     EXPECT_EQ(timerBadge->getString(), "0:02:04");
+}
+
+TEST_F(MenuWindowTest, SlotsThatDoNotExistOrHaveNoIconAreLeftOut) {
+    setEntry(1, Type::HP);         // the life display has no icon of its own
+    setEntry(2, Type(77));         // no such entry
+    setEntry(3, Type::BACKLOG);
+    h.game().map_menu_in_menus.erase(4);
+    enter();
+    MenuWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    for (int slot : {1, 2, 4}) EXPECT_EQ(grid(window)->getChildByTag(slot), nullptr) << slot;
+    EXPECT_NE(grid(window)->getChildByTag(3), nullptr);
 }
 
 TEST_F(MenuWindowTest, TheBonusLineShowsRatesAboveOneHundredPercent) {
