@@ -15,6 +15,7 @@
 #include "toolkit/AppPlatform.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/CAudioManager.h"
+#include "toolkit/SystemFiles.h"
 
 GameApp::GameApp() {
     registerRunningState({&currentGameSet, &titleSets, &currentTitleSet});
@@ -29,7 +30,6 @@ GameApp* GameApp::getInstance() { return dynamic_cast<GameApp*>(pf::Application:
 namespace {
 
 constexpr const char* kWindowName = "quenda";
-constexpr const char* kMenuAtlas = "SYSTEM/image/textureatlas/menu1.plist";
 constexpr const char* kMenuFrame = "frame/1.png";
 const pf::Size kDesignResolution(320, 480);
 constexpr double kFrameInterval = 1.0 / 60;
@@ -105,7 +105,7 @@ void GameApp::initGameConfig() {
     GC::initConfig();
     CF::setTitleSet();
     // Menu frames are pixel art; the whole atlas texture is sampled nearest-neighbour.
-    pf::SpriteFrameCache::instance().addSpriteFramesWithFile(kMenuAtlas);
+    pf::SpriteFrameCache::instance().addSpriteFramesWithFile(sysfile::kMenuAtlas);
     if (pf::Sprite* frame = pf::Sprite::createWithSpriteFrameName(kMenuFrame))
         frame->getTexture()->setNearestNeighbour(true);
 }

@@ -1,4 +1,5 @@
-// The field's 0.01-second update on a busy map, and a tap on an event behind walls.
+// The field's 0.01-second update on a busy map, a frame of it drawn (whole, and our own share
+// apart from the driver's), and a tap on an event behind walls.
 //
 // The busy map: 30 x 20 tiles, 100 visible events with walking sheets stepping at the default
 // interval (20 of them with idle actions that face the player or another event), 10 map events
@@ -8,14 +9,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/NoDriverRenderer.h"
 #include "data/GC.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
+#include "platform/gl/HeadlessHost.h"
+#include "tests/platform/DrawingFixture.h"
 #include "tests/support/FieldFixture.h"
 
 namespace {
@@ -111,6 +116,42 @@ void BM_FieldEngineFrame(benchmark::State& state) {
     }
 }
 
+// A frame of the busy field drawn: what the renderer is handed each frame, the sprites and the
+// cells of the tile layers.
+void reportDrawing(benchmark::State& state, const pf::RenderStats& before, const pf::RenderStats& after) {
+    const double frames = double(state.iterations());
+    state.counters["draw_calls"] = double(after.drawCalls - before.drawCalls) / frames;
+    state.counters["quads"] = double(after.quads - before.quads) / frames;
+}
+
+void drawFrames(benchmark::State& state, BusyField& busy, pf::Renderer& renderer, const std::function<void()>& finish) {
+    pf::Director& director = pf::Director::instance();
+    director.setRenderer(&renderer);
+    director.stepFrame(1.0f / 60);  // uploads the pictures and the glyphs
+    const pf::RenderStats before = renderer.stats();
+    for (auto _ : state) {
+        director.stepFrame(1.0f / 60);
+        finish();
+        busy.keepWalking();
+    }
+    reportDrawing(state, before, renderer.stats());
+    director.setRenderer(nullptr);
+}
+
+void BM_FieldFrameDrawn(benchmark::State& state) {
+    std::string error;
+    pf::HeadlessHost* host = fixtures::sharedHeadlessHost(error);
+    if (!host) return state.SkipWithError(error.c_str());
+    BusyField busy;
+    drawFrames(state, busy, host->renderer(), [host] { host->renderer().finish(); });
+}
+
+void BM_FieldFrameOwnDrawing(benchmark::State& state) {
+    BusyField busy;
+    bench::NoDriverRenderer renderer;
+    drawFrames(state, busy, renderer, [] {});
+}
+
 // The walking step alone: ten walkers, one update.
 void BM_FieldWalkingUpdate(benchmark::State& state) {
     BusyField busy;
@@ -148,5 +189,7 @@ void BM_FieldTapBehindWalls(benchmark::State& state) {
 
 BENCHMARK(BM_FieldTwoUpdates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldEngineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldFrameOwnDrawing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldWalkingUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldTapBehindWalls)->Unit(benchmark::kMicrosecond);

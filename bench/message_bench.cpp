@@ -1,11 +1,15 @@
 // Messages are on screen most of the time: the page cutting of a text (with the blank lead-in
-// an appended text gets) and one letter of the typewriter.
+// an appended text gets), one letter of the typewriter, and a whole page typed with and without
+// letters that the game's font lacks.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/NoDriverRenderer.h"
 #include "field/Dungeon.h"
+#include "toolkit/Window.h"
+#include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/services/Log.h"
 #include "tests/support/ScriptHarness.h"
@@ -69,5 +73,45 @@ void BM_OneTypingTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneTypingTick)->Arg(10)->Arg(33)->Arg(101);
+
+// A page of 60 letters on three lines; with fallback letters every other letter is a simplified
+// Chinese form that the game's font lacks and the fallback font draws.
+std::string sixtyLetterPage(bool fallbackLetters) {
+    const std::u8string own = u8"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ";
+    const std::u8string borrowed = u8"欢们药继这说话时候问题经验发现认识准备关系";
+    std::string page;
+    for (int letter = 0; letter < 60; ++letter) {
+        if (letter > 0 && letter % 20 == 0) page += '\n';
+        const std::u8string& from = fallbackLetters && letter % 2 ? borrowed : own;
+        const size_t at = size_t(letter % 20) * 3;
+        page += std::string(from.begin() + std::ptrdiff_t(at), from.begin() + std::ptrdiff_t(at + 3));
+    }
+    return page;
+}
+
+// The page typed letter by letter until it stands whole, the message window drawn every tick
+// (our share of the drawing: the driver's is left out).
+void BM_TypingASixtyLetterPage(benchmark::State& state) {
+    const bool fallbackLetters = state.range(0) == 1;
+    state.SetLabel(fallbackLetters ? "every other letter from the fallback font" : "all letters in the game's font");
+    Dungeon* field = messageField().field();
+    bench::NoDriverRenderer renderer;
+    pf::Director::instance().setRenderer(&renderer);
+    const std::string page = sixtyLetterPage(fallbackLetters);
+    field->messageSet.isRunning = true;
+    field->popUpMessageWindow();
+    for (auto _ : state) {
+        field->effectText(page);
+        while (!field->messageSet.letters.empty()) {
+            field->effectTextTick(0.03f);
+            renderer.beginFrame({pf::Size(320, 480), pf::Rect(0, 0, 320, 480), pf::Size(320, 480)});
+            field->getMessageWindow()->visit();
+            renderer.endFrame();
+        }
+    }
+    state.counters["quads_per_page"] = double(renderer.stats().quads) / double(state.iterations());
+    pf::Director::instance().setRenderer(nullptr);
+}
+BENCHMARK(BM_TypingASixtyLetterPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/services/JavaBridge.h"
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
+#include "bench/NoDriverRenderer.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/AppPlatform.h"
 
@@ -39,25 +40,6 @@ pf::HeadlessHost& host() {
     return *made;
 }
 
-// Measures only our side: visiting, building vertices and batching; the draw calls go nowhere.
-class NoDriverRenderer : public pf::Renderer {
-public:
-    bool hasStencil() const override { return true; }
-    pf::Image readFrame() override { return {}; }
-    std::string programError(const std::string&) override { return {}; }
-    int maxTextureSide() const override { return 8192; }
-
-protected:
-    void onBeginFrame(const pf::FrameSetup&) override {}
-    void onEndFrame() override {}
-    void onDrawBatch(const pf::Batch& batch) override { benchmark::DoNotOptimize(batch.vertices.data()); }
-    void applyScissor(const std::optional<pf::PixelRect>&) override {}
-    void applyViewport(const pf::PixelRect&) override {}
-    void onBeginStencil(uint8_t, float) override {}
-    void applyStencilTest(const std::optional<StencilTest>&) override {}
-    void onBeginTarget(int, int, pf::Color4B) override {}
-    pf::Image onEndTarget() override { return {}; }
-};
 
 // 1,000 sprites cut from one 512 x 512 atlas, turned and scattered, and 50 labels of one font.
 void buildBusyScene() {
@@ -108,7 +90,7 @@ BENCHMARK(BM_BusyFrameTotal)->Unit(benchmark::kMicrosecond);
 
 void BM_BusyFrameOwnWork(benchmark::State& state) {
     buildBusyScene();
-    NoDriverRenderer renderer;
+    bench::NoDriverRenderer renderer;
     pf::Director::instance().setRenderer(&renderer);
     pf::Director::instance().stepFrame();
     const pf::RenderStats before = renderer.stats();

@@ -1,7 +1,10 @@
-// A screenshot at scale 2, headless, from the request to the call-back (the frame drawn, the
-// capture written and read back, the 640 x 960 picture drawn and saved), beside the frame alone
-// and the PNG work inside it, for a screen of 320 x 480 and of 640 x 960 pixels.
+// A screenshot at scale 2, headless, from the request to the call-back (the frame drawn, read
+// back and saved as the 640 x 960 picture), beside the frame alone, the floor of the capture (the
+// frame read back once and the picture encoded by libpng at compression level 1, the least any
+// capture does) and the PNG work, for a screen of 320 x 480 and of 640 x 960 pixels.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,17 +86,66 @@ void BM_FrameAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAlone)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
 
+// libpng's own writer at compression level 1, unfiltered, RGBA rows as they lie in memory.
+size_t encodeAtLevelOne(const pf::Image& picture) {
+    struct Sink {
+        static void write(png_structp png, png_bytep data, size_t length) {
+            static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png))->insert(
+                static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png))->end(), data, data + length);
+        }
+        static void flush(png_structp) {}
+    };
+    std::vector<uint8_t> encoded;
+    encoded.reserve(picture.rgba.size());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &encoded, &Sink::write, &Sink::flush);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) png_write_row(png, &picture.rgba[size_t(y) * size_t(picture.width) * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return encoded.size();
+}
+
+// The picture a screenshot of the screen saves, read back from its file; empty when none was saved.
+pf::Image savedScreenShot() {
+    std::string savedPath;
+    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string& path) { savedPath = path; });
+    pf::Director::instance().stepFrame();
+    const pf::Texture* saved = savedPath.empty() ? nullptr : pf::Texture::createFromFile(savedPath);
+    if (!saved) return {};
+    return {saved->getPixelsWide(), saved->getPixelsHigh(), saved->getPixels()};
+}
+
+// The floor of a screenshot at scale 2: one glReadPixels of the screen and the 640 x 960 picture
+// (the one the screenshot saves) encoded at compression level 1.
+void BM_CaptureFloor(benchmark::State& state) {
+    const int width = int(state.range(0)), height = width * 3 / 2;
+    Screen screen(width);
+    const pf::Image picture = savedScreenShot();
+    if (picture.empty()) return state.SkipWithError("screenshot not saved");
+    std::vector<uint8_t> frame(size_t(width) * size_t(height) * 4);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        bytes = encodeAtLevelOne(picture);
+    }
+    state.counters["png_bytes"] = double(bytes);
+}
+BENCHMARK(BM_CaptureFloor)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
+
 // The PNG work of one screenshot: the capture encoded without alpha, decoded again, and the
 // 640 x 960 picture encoded with alpha, on the pixels a screenshot really holds.
 void BM_ScreenShotPngWork(benchmark::State& state) {
     Screen screen(int(state.range(0)));
     const pf::Image capture = host().renderer().readFrame();
-    std::string savedPath;
-    CF::saveScreenShot("shot.png", [&](pf::RenderTexture*, const std::string& path) { savedPath = path; });
-    pf::Director::instance().stepFrame();
-    pf::Texture* saved = pf::Texture::createFromFile(savedPath);
-    if (!saved) return state.SkipWithError("screenshot not saved");
-    const pf::Image picture{saved->getPixelsWide(), saved->getPixelsHigh(), saved->getPixels()};
+    const pf::Image picture = savedScreenShot();
+    if (picture.empty()) return state.SkipWithError("screenshot not saved");
     const std::string capturePath = screen.folder + "capture.png";
     pf::writePng(capturePath, capture, false);
 

@@ -10,6 +10,7 @@
 
 #include "data/DataBase.h"
 #include "platform/services/Log.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 
 // Before the first configuration step every text is empty, every number and flag zero and
@@ -107,35 +108,35 @@ const InfoTexts kInfoPaths = {
 };
 
 void resetMenuDefaults() {
-    GC::MENU_EXIT_NAME = "关闭";
+    GC::MENU_EXIT_NAME = shownText::kMenuExitName;
     GC::MENU_EXIT_PATH = "menu_exit.png";
-    GC::MENU_MENU_NAME = "菜单";
+    GC::MENU_MENU_NAME = shownText::kMenuMenuName;
     GC::MENU_MENU_PATH = "menu_menu.png";
-    GC::MENU_STATUS_NAME = "状态";
+    GC::MENU_STATUS_NAME = shownText::kMenuStatusName;
     GC::MENU_STATUS_PATH = "menu_status.png";
-    GC::MENU_ITEM_NAME = "道具";
+    GC::MENU_ITEM_NAME = shownText::kMenuItemName;
     GC::MENU_ITEM_PATH = "menu_item.png";
-    GC::MENU_ACHIEVEMENT_NAME = "成就";
+    GC::MENU_ACHIEVEMENT_NAME = shownText::kMenuAchievementName;
     GC::MENU_ACHIEVEMENT_PATH = "menu_achievement.png";
-    GC::MENU_SAVE_NAME = "保存";
+    GC::MENU_SAVE_NAME = shownText::kMenuSaveName;
     GC::MENU_SAVE_PATH = "menu_save.png";
-    GC::MENU_LOAD_NAME = "读取";
-    GC::MENU_OVERALLMAP_NAME = "地图";
+    GC::MENU_LOAD_NAME = shownText::kMenuLoadName;
+    GC::MENU_OVERALLMAP_NAME = shownText::kMenuOverallMapName;
     GC::MENU_OVERALLMAP_PATH = "menu_overallmap.png";
-    GC::MENU_EQUIP_NAME = "装备";
+    GC::MENU_EQUIP_NAME = shownText::kMenuEquipName;
     GC::MENU_EQUIP_PATH = "menu_equip.png";
-    GC::MENU_QUEST_NAME = "任务";
+    GC::MENU_QUEST_NAME = shownText::kMenuQuestName;
     GC::MENU_QUEST_PATH = "menu_quest.png";
-    GC::MENU_GACHA_NAME = "扭蛋";
+    GC::MENU_GACHA_NAME = shownText::kMenuGachaName;
     GC::MENU_GACHA_PATH = "menu_gacha.png";
-    GC::MENU_BACKLOG_NAME = "日志";
+    GC::MENU_BACKLOG_NAME = shownText::kMenuBacklogName;
     GC::MENU_BACKLOG_PATH = "menu_backlog.png";
     for (size_t i = 0; i < kEventNames.size(); ++i) {
-        *kEventNames[i] = "イベント" + std::to_string(i + 1);
+        *kEventNames[i] = shownText::kMenuEventName + std::to_string(i + 1);
         *kEventPaths[i] = "menu_event.png";
     }
     for (size_t i = 0; i < kInfoNames.size(); ++i) {
-        *kInfoNames[i] = "インフォ" + std::to_string(i + 1);
+        *kInfoNames[i] = shownText::kMenuInfoName + std::to_string(i + 1);
         *kInfoPaths[i] = "menu_info.png";
     }
     GC::MENU_INFO_HTML_PATH = "SYSTEM/html/info.html";
@@ -143,8 +144,8 @@ void resetMenuDefaults() {
 
 void resetOtherDefaults() {
     GC::TITLE_SET.clear();
-    GC::TITLE_NEW_GAME = "ＳＴＡＲＴ";
-    GC::TITLE_LOAD_GAME = "ＣＯＮＴＩＮＵＥ";
+    GC::TITLE_NEW_GAME = shownText::kTitleNewGame;
+    GC::TITLE_LOAD_GAME = shownText::kTitleLoadGame;
     GC::FIRST_CHARA_NO = 0;
     GC::FIRST_MAP_NAME.clear();
     GC::FIRST_MAP_POS = {0, 0};
@@ -154,10 +155,10 @@ void resetOtherDefaults() {
     GC::IS_RARE_MONEY_VISIBLE_ITEM = GC::IS_RARE_MONEY_VISIBLE_STATUS = false;
     GC::IS_RARE_MONEY_VISIBLE_MENU = GC::IS_RARE_MONEY_VISIBLE_GACHA = false;
     GC::IS_MONEY_UNIT_FRONT = false;
-    GC::MONEY_UNIT_STR = "Ｇ";
+    GC::MONEY_UNIT_STR = shownText::kMoneyUnit;
     GC::MONEY_UNIT_PATH.clear();
     GC::IS_RARE_MONEY_UNIT_FRONT = true;
-    GC::RARE_MONEY_UNIT_STR = "★";
+    GC::RARE_MONEY_UNIT_STR = shownText::kRareMoneyUnit;
     GC::RARE_MONEY_UNIT_PATH.clear();
     GC::IS_ITEM_QTY = true;
     GC::IS_ITEM_ICON = true;

@@ -9,12 +9,12 @@
 #include "data/RunningGame.h"
 #include "data/Variables.h"
 #include "platform/services/WallClock.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 
 namespace {
 
 constexpr std::string_view kTimerKey = "%TIMER_";
-constexpr std::string_view kUnresolvedMark = "＊＊＊";
 
 // Values may name variables, and a value that names itself (or a cycle of variables) would
 // expand forever; past this many replacements the rest is left to the leftover rule.
@@ -164,7 +164,7 @@ void markLeftovers(std::string& text) {
             pos = open + 1;
             break;
         }
-        marked += kUnresolvedMark;
+        marked += shownText::kUnresolvedPlaceholder;
         pos = close + 1;
     }
     marked.append(text, pos, std::string::npos);

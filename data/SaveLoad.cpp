@@ -126,6 +126,34 @@ SaveColumn textListColumn(const char* name) {
             }};
 }
 
+// The pieces between separators, empty ones kept; an empty text has none.
+std::vector<std::string> entriesOf(const std::string& text, const std::string& separator) {
+    std::vector<std::string> entries;
+    if (text.empty()) return entries;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        entries.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return entries;
+        start = end + separator.size();
+    }
+}
+
+// One text per music track, empty ones included, so that each lands on its own track again: a
+// separator stands between every two entries. (A single empty entry reads back as no entry, which
+// puts no effects on the one track all the same.)
+template <std::vector<std::string> Game::*Field>
+SaveColumn trackTextsColumn(const char* name) {
+    return {name,
+            [](const Game& game) -> Value {
+                std::string joined;
+                for (size_t i = 0; i < (game.*Field).size(); ++i) joined += (i ? kTextListSeparator : "") + (game.*Field)[i];
+                return joined;
+            },
+            [](const RowReader& row, int column, Game& game) {
+                if (const auto text = row.text(column)) game.*Field = entriesOf(*text, kTextListSeparator);
+            }};
+}
+
 template <CF::MapMenu Game::*Field>
 SaveColumn menuColumn(const char* name) {
     return {name, [](const Game& game) -> Value { return CF::toString(game.*Field); },
@@ -172,7 +200,7 @@ const std::vector<SaveColumn>& saveColumns() {
         intColumn<&Game::current_bgm_loop_count>("current_bgm_loop_count"),
         intColumn<&Game::current_bgm_loop_start_frame>("current_bgm_loop_start_frame"),
         intColumn<&Game::current_bgm_loop_end_frame>("current_bgm_loop_end_frame"),
-        textListColumn<&Game::current_bgms_effect>("current_bgms_effect"),
+        trackTextsColumn<&Game::current_bgms_effect>("current_bgms_effect"),
         textListColumn<&Game::map_party_file_paths>("map_party_file_paths"),
         numberListColumn<&Game::event_button_nos>("event_button_nos"),
         menuColumn<&Game::map_menu_in_menus>("map_menu_in_menus"),

@@ -15,10 +15,12 @@
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "platform/tiled/TiledMap.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -41,13 +43,13 @@ enum class Sound { Hit, Recovery, Invincible, DamageMiss, RecoveryMiss, Invincib
 
 void play(Sound sound, bool isPlayer) {
     static const char* const kNames[][2] = {
-        {"battle_damage_player.mp3", "battle_damage_enemy.mp3"},
-        {"battle_recovery_player.mp3", "battle_recovery_enemy.mp3"},
-        {"battle_invincible_player.mp3", "battle_invincible_enemy.mp3"},
-        {"battle_damage_miss_player.mp3", "battle_damage_miss_enemy.mp3"},
-        {"battle_recovery_miss_player.mp3", "battle_recovery_miss_enemy.mp3"},
-        {"battle_invincible_miss_player.mp3", "battle_invincible_miss_enemy.mp3"},
-        {"battle_finish_miss_player.mp3", nullptr},
+        {sysfile::kPlayerDamageSound, sysfile::kEnemyDamageSound},
+        {sysfile::kPlayerRecoverySound, sysfile::kEnemyRecoverySound},
+        {sysfile::kPlayerInvincibleSound, sysfile::kEnemyInvincibleSound},
+        {sysfile::kPlayerDamageMissSound, sysfile::kEnemyDamageMissSound},
+        {sysfile::kPlayerRecoveryMissSound, sysfile::kEnemyRecoveryMissSound},
+        {sysfile::kPlayerInvincibleMissSound, sysfile::kEnemyInvincibleMissSound},
+        {sysfile::kPlayerFinishMissSound, nullptr},
     };
     if (const char* name = kNames[int(sound)][isPlayer ? 0 : 1]) CF::playSystemEffect(name);
 }
@@ -310,7 +312,7 @@ void Dungeon::effectInvincibleMiss(bool isPlayer) {
 void Dungeon::effectMissLabel(const pf::Vec2& position) {
     pf::Node* layer = battle::battleLayer(*this);
     if (!layer) return;
-    pf::Label* miss = CF::createLabelBold("MISS", 64);
+    pf::Label* miss = CF::createLabelBold(shownText::kBattleMiss, 64);
     miss->setTextColor(pf::Color4B(kMissGrey, 255));
     miss->enableOutline(kOutline, kOutlineWidth);
     miss->setScale(0.35f, 0.25f);

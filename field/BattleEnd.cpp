@@ -16,16 +16,15 @@
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
-constexpr const char* kVanishSheet = "SYSTEM/image/anim/battle/enemy_vanish_anim_48_48_18_0.04.png";
 // The frames and timing of the vanishing sheet, as its name gives them, for when it is missing.
 constexpr float kVanishSheetSeconds = 18 * 0.04f;
 constexpr float kVanishTail = 0.1f;
 constexpr float kVanishWidthUnit = 34;
 constexpr int kEffectOrder = 2000;
-constexpr const char* kCoinSheet = "SYSTEM/image/anim/battle/coin_anim_48_48_8_0.04.png";
 constexpr pf::Color4B kMoneyColor{255, 255, 0, 255};
 constexpr pf::Color4B kBonusColor{33, 167, 213, 255};
 constexpr pf::Color4B kLossColor{255, 0, 0, 255};
@@ -86,8 +85,8 @@ void floatMoneyLabel(pf::Node& parent, pf::Label* label, const pf::Vec2& at) {
 void showMoney(const pf::Node& carrier, float enemyScale, int baseMoney, int paid) {
     pf::Node* parent = carrier.getParent();
     if (!parent) return;
-    CF::playSystemEffect("coin_get.ogg");
-    if (SheetAnimation* coin = SheetAnimation::create(kCoinSheet)) {
+    CF::playSystemEffect(sysfile::kCoinGetSound);
+    if (SheetAnimation* coin = SheetAnimation::create(sysfile::kCoinSheet)) {
         coin->setAnchorPoint(carrier.getAnchorPoint());
         coin->setPosition(carrier.getPosition());
         coin->setScale(enemyScale);
@@ -115,7 +114,7 @@ void showMoney(const pf::Node& carrier, float enemyScale, int baseMoney, int pai
 void vanishEnemy(Dungeon& field, const CEvent& enemy, int paid, bool showsVanish, bool showsMoney) {
     pf::Node* carrier = nullptr;
     float wait = kVanishSheetSeconds + kVanishTail;
-    SheetAnimation* sheet = SheetAnimation::create(kVanishSheet);
+    SheetAnimation* sheet = SheetAnimation::create(sysfile::kEnemyVanishSheet);
     if (sheet) {
         carrier = sheet;
         wait = sheet->delay * float(sheet->playOrder.size()) + kVanishTail;
@@ -128,7 +127,7 @@ void vanishEnemy(Dungeon& field, const CEvent& enemy, int paid, bool showsVanish
     field.tiledMap->addChild(carrier, kEffectOrder);
     if (showsVanish) {
         if (sheet) sheet->runAnimation();
-        CF::playSystemEffect("vanish_enemy.ogg");
+        CF::playSystemEffect(sysfile::kEnemyVanishSound);
     } else {
         carrier->setVisible(false);
         wait = 0;

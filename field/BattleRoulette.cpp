@@ -15,11 +15,13 @@
 #include "platform/input/Menu.h"
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
+#include "text/ShownTexts.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -152,7 +154,7 @@ void addMissBar(pf::Node& roulette, float width, float bottom) {
     pf::ColorLayer* miss = addBar(roulette, kMissColor, {width, kBarHeight}, {0, bottom}, kMissOrder, 0);
     miss->setName(kMissName);
     coverWithNet(*miss);
-    pf::Label* label = CF::createLabelBold("MISS", 64);
+    pf::Label* label = CF::createLabelBold(shownText::kBattleMiss, 64);
     label->setScale(0.2f, 0.15f);
     label->setPosition(width / 2, kBarHeight / 2);
     miss->addChild(label);
@@ -172,7 +174,7 @@ void addNeedle(Dungeon& field, pf::Node& roulette, float bottom, float height, f
     addBar(*needle, kLight, {kNeedleCoreWidth, height}, {(kNeedleWidth - kNeedleCoreWidth) / 2, 0}, 0);
     needle->runAction(pf::act::repeatForever(
         pf::act::sequence({pf::act::moveTo(seconds, end), pf::act::moveTo(seconds, start)})));
-    needle->setTag(CF::playSystemEffect("battle_ac_roulette.mp3", true));
+    needle->setTag(CF::playSystemEffect(sysfile::kRouletteSound, true));
 }
 
 // The field between the two bands, where the needle stands.
@@ -286,7 +288,7 @@ void Dungeon::rouletteAcActionSelect() {
             sounds->stop("");
         }
     }
-    CF::playSystemEffect(selected ? "battle_ac_ok.mp3" : "battle_ac_miss.mp3");
+    CF::playSystemEffect(selected ? sysfile::kRouletteHitSound : sysfile::kRouletteMissSound);
     if (hit) showHit(*roulette, *needle, *hit, selected ? kSegmentOrder : kMissOrder);
 
     const int selection = selected ? selected->getTag() : 0;

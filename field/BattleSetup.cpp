@@ -14,10 +14,12 @@
 #include "platform/input/MenuItem.h"
 #include "platform/services/Log.h"
 #include "platform/services/NumberCast.h"
+#include "text/ShownTexts.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "text/TagString.h"
 
@@ -33,9 +35,6 @@ constexpr float kPanelSlideSeconds = 0.1f;
 constexpr float kGatherSeconds = 0.1f;
 constexpr float kLabelRaise = 6;
 constexpr const char* kNotUsable = "不可";
-constexpr const char* kCancelQuestion = "是否取消战斗？";
-constexpr const char* kGiveUpQuestion = "是否放弃？\n　\n※选择放弃\n 将视作输掉战斗\n 回到重开地点";
-constexpr const char* kCancelling = "正在取消…";
 
 bool mentions(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
@@ -117,11 +116,11 @@ void closeConfirmation(Dungeon& field, const char* sound) {
 
 // "Yes": the fight is cancelled, or given up as lost, at the next player step.
 void confirmCancel(Dungeon& field) {
-    closeConfirmation(field, "decision.ogg");
+    closeConfirmation(field, sysfile::kDecisionSound);
     Dungeon::STRUCT_BATTLE_DATA& battle = field.battleData;
     if (battle.isCancelable) {
         battle.isCanceled = true;
-        field.setBattleLabelString(kCancelling);
+        field.setBattleLabelString(shownText::kBattleCancelling);
     } else {
         if (STRUCT_CHARACTER_DATA* leader = battle::leaderRecord()) leader->current_hp = 0;
         field.updateMapMenu(field.lifeMenuSlot);
@@ -134,12 +133,12 @@ void confirmCancel(Dungeon& field) {
 
 void askToCancel(Dungeon& field) {
     if (!isCancelOffered(field)) return;
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     field.pauseBattle();
-    const char* question = field.battleData.isCancelable ? kCancelQuestion : kGiveUpQuestion;
+    const char* question = field.battleData.isCancelable ? shownText::kBattleCancelQuestion : shownText::kBattleGiveUpQuestion;
     pf::Layer* confirm = CF::createConfirmWindow(
         kConfirmColor, question, [](pf::MenuItem*) {}, [&field](pf::MenuItem*) { confirmCancel(field); },
-        [&field](pf::MenuItem*) { closeConfirmation(field, "cancel.ogg"); }, 0);
+        [&field](pf::MenuItem*) { closeConfirmation(field, sysfile::kCancelSound); }, 0);
     confirm->setPosition(0, 0);
     battle::battleLayer(field)->addChild(confirm, battle::kBattleLayerOrder, battle::CANCEL_CONFIRM);
 }

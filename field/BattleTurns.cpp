@@ -12,16 +12,16 @@
 #include "platform/input/Menu.h"
 #include "platform/services/NumberCast.h"
 #include "platform/tiled/TiledMap.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace {
 
-constexpr const char* kCloudSheet = "SYSTEM/image/anim/battle/bokaboka_anim_64_48_9_0.1.png";
-constexpr const char* kFlashSheet = "SYSTEM/image/anim/battle/bokaboka_flash_anim_96_48_4_0.05.png";
 // The cloud's scale is the two fighters' widths over this.
 constexpr float kCloudWidthUnit = 36;
 constexpr int kEnemyHalfOrder = 1;
@@ -68,7 +68,7 @@ Window* createActionPanel(Dungeon& field, const pf::Color3B& color) {
     pf::Menu* menu = battle::createPressButton(size, {size.width / 2, size.height / 2}, [&field] {
         if (pf::Node* layer = battle::battleLayer(field)) layer->removeChildByTag(battle::ACTION_PANEL);
         if (field.isBattleEndStatus() || field.battleData.isCanceled) return;
-        CF::playSystemEffect("decision.mp3");
+        CF::playSystemEffect(sysfile::kDecisionSound);
         field.rouletteAcAction();
     });
     panel->addChild(menu, 1);
@@ -133,12 +133,12 @@ void Dungeon::startBattle() {
     const pf::Vec2 enemyCentre = getNodeCenterPosition(enemy);
     const pf::Vec2 cloudAt =
         (battleData.isEnemyMoving ? (getNodeCenterPosition(player) + enemyCentre) * 0.5f : enemyCentre) + mapOffset;
-    if (SheetAnimation* cloud = addSheet(*fighters, kCloudSheet, 0, battle::CLOUD, cloudScale, cloudAt)) {
+    if (SheetAnimation* cloud = addSheet(*fighters, sysfile::kCloudSheet, 0, battle::CLOUD, cloudScale, cloudAt)) {
         cloud->isLoop = true;
         cloud->runAnimation();
     }
     if (!battleData.isEnemyMoving && battleData.isEnemyVisible) addEnemyUpperHalf(*fighters, *enemy, mapOffset);
-    if (SheetAnimation* flash = addSheet(*fighters, kFlashSheet, kFlashOrder, battle::FLASH, cloudScale, cloudAt)) {
+    if (SheetAnimation* flash = addSheet(*fighters, sysfile::kCloudFlashSheet, kFlashOrder, battle::FLASH, cloudScale, cloudAt)) {
         flash->isLoop = false;
         flash->runAnimation();
     }
@@ -220,7 +220,7 @@ void Dungeon::popUpAcButton() {
         layer->addChild(panel, battle::kBattleLayerOrder, battle::ACTION_PANEL);
     }
     if (auto* text = dynamic_cast<pf::Label*>(panel->contentLayer->getChildByTag(kActionTextTag))) {
-        text->setString(isFinish ? "FINISH" : "ACTION");
+        text->setString(isFinish ? shownText::kBattleFinish : shownText::kBattleAction);
         text->enableOutline(pf::Color4B(color, 255), kActionOutline);
     }
 }

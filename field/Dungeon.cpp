@@ -28,12 +28,12 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 Dungeon::ScriptHooks Dungeon::scriptHooks;
 
 namespace {
 
-constexpr const char* kMenuAtlas = "SYSTEM/image/textureatlas/menu1.plist";
 constexpr const char* kMenuFrame = "frame/1.png";
 constexpr const char* kCursorFrame = "cursor.png";
 constexpr const char* kTickKey = "tick";
@@ -238,7 +238,7 @@ bool Dungeon::init() {
     game.scene_fade_time = 1.0f;
 
     pf::SpriteFrameCache& frames = pf::SpriteFrameCache::instance();
-    frames.addSpriteFramesWithFile(kMenuAtlas);
+    frames.addSpriteFramesWithFile(sysfile::kMenuAtlas);
     if (pf::SpriteFrame* frame = frames.getSpriteFrame(kMenuFrame)) frame->getTexture()->setNearestNeighbour(true);
     setColor(pf::Color3B::black());
     setOpacity(255);

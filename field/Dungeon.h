@@ -26,10 +26,12 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Sprite.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
 namespace pf {
 class Application;
+class FiniteAction;
 class ColorLayer;
 class Label;
 class Layer;
@@ -42,6 +44,10 @@ class TouchListener;
 }  // namespace pf
 
 class CEvent;
+
+namespace effect {
+struct StepKeys;
+}
 
 class Dungeon : public pf::ColorLayer {
 public:
@@ -72,7 +78,7 @@ public:
     };
     static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
-    static constexpr const char* kTransparentImage = "SYSTEM/image/toumei.png";
+    static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
@@ -716,6 +722,60 @@ public:
     // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
     void runEventTreasureBoxEffect(const std::string& line);
 
+    // ---- executors and handlers: effects on events and shadows, map information, screen ----
+
+    static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
+    static constexpr int TAG_SCREEN_EFFECT_FRAME = 52;  // the black frame around the field
+    static constexpr int Z_SCREEN_EFFECT_FRAME = 1000;
+
+    // "#エフェクト:" / "#影エフェクト:": the line's steps, one after another, on events or on their
+    // shadows; the executor goes on with the script.
+    void runEventEffect(const std::string& line);
+    void runEventShadowEffect(const std::string& line);
+    // "#エフェクトリピート停止:" / "#影エフェクトリピート停止:": the repeats of the events of
+    // "誰:" (or of their shadows) end at the end of their cycles; the script waits for that
+    // unless "非同期:" is "する".
+    void runEventEffectStop(const std::string& line);
+    void runEventShadowEffectStop(const std::string& line);
+    // Runs step `index` of the list; its end, or at once an asynchronous step, runs the next step,
+    // and the last one goes on with the script. A step naming no event ends the command there.
+    void doEventEffect(int index, std::vector<std::string>& steps);
+    // The same on the shadow of the step's event; an event without a shadow counts as none.
+    void doEventShadowEffect(int index, std::vector<std::string>& steps);
+    // Polls every 0.01 s until no target's cycle is still stopping; each one that has stopped gets
+    // its snapshot back at once (an event also its facing and, unless the map scrolls, its tile).
+    // Then the script goes on.
+    void waitingEffectStop(std::vector<CEvent*>& events);
+    void waitingShadowEffectStop(std::vector<pf::Sprite*>& shadows);
+    // "#マップ情報変更:": tiles of one layer shown or hidden, blocking or free, animated once or
+    // repeating; "リピート:" "停止" ends their repeats. Waits "時間:" with tag 40 unless asynchronous.
+    void runEventSetMapInfo(const std::string& line);
+    void waitingSetMapInfoStop(std::vector<pf::Sprite*>& tiles);
+    // "#画面移動:": pans the map to the area of a tile, or of the player's for "元の位置".
+    void runEventScreenMove(const std::string& line);
+    // "#画面エフェクト:": flash, shake, zoom and turn of the field together; waits "時間:" (and a
+    // one-time shake) unless asynchronous.
+    void runEventScreenEffect(const std::string& line);
+    // The black frame around the field (tag 52), made once; the existing one afterwards.
+    pf::Layer* createScreenEffectFrame();
+
+    // ---- interpreter and executors: sound ----
+
+    // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
+    // keyword and the pieces are carried out in order, each with the line's first piece as its
+    // lead (the first piece, and any piece that repeats it, with an empty lead); then the script
+    // goes on. After "#BGM:" the running game's volume and effect lists follow the playing tracks.
+    void runEventBGM(const std::string& line);
+    void runEventSoundEffect(const std::string& line);
+    void runEventSoundEffectPlus(const std::string& line);
+    // One piece of "#BGM:" (music on the mixer "bgm") or "#効果音:" (streamed effects on the
+    // mixer "se"): the mixer form, the map's music list or a file. Music keeps `current_bgms`,
+    // `playingBgm` and the first track's play state in the running game in step.
+    void doEventSound(const std::string& piece, const std::string& lead, bool isEffect);
+    // One piece of "#効果音+:": keyed effects of the sound-effect manager, with defaults from
+    // the lead piece.
+    void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
+
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
 
@@ -911,6 +971,26 @@ private:
     // `disableEvent`, with one log line when no map event has the number (the player is none).
     void disableMapEvent(int number);
 
+    // ---- effects on events and shadows, map information, screen ----
+
+    // One step of each effect command: `next` goes on with the command, `end` ends it.
+    void doEventEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                           const std::function<void()>& end);
+    void doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                 const std::function<void()>& end);
+    // Runs a line's steps from the first through the executor; a line without steps goes on.
+    void runEffectSteps(const std::string& line, const std::string& keyword,
+                        void (Dungeon::*executor)(int, std::vector<std::string>&));
+    // The events of a stop command's "誰:" list, each piece one event without a default.
+    std::vector<CEvent*> getRepeatStopTargets(const std::string& line) const;
+    // The tiles of "x:"/"y:" and "xy:", in that order; every tile of the grid without them.
+    std::vector<pf::Vec2> getMapInfoTiles(const std::string& line) const;
+    void doScreenFlash(const std::string& line, float seconds);
+    // Starts an endless shake on the map, or gives the one-time shake the wait runs; null for none.
+    pf::FiniteAction* doScreenShake(const std::string& line, float seconds);
+    pf::FiniteAction* screenShakeCheck();
+    void showScreenEffectFrameFor(float seconds);
+
     // ---- the movement executor ----
 
     // The mover a piece's who string names: the running event by default and for an event
@@ -928,4 +1008,15 @@ private:
     // False when it is dropped (a blocked goal, no route).
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
+
+    // ---- sound ----
+
+    void doEventSoundMixer(const std::string& piece, bool isEffect);
+    // Every name of the map's music list as a file piece, the further ones in step with the first.
+    void doEventSoundMapMusic(const std::string& piece, const std::string& lead);
+    void doEventSoundFile(const std::string& piece, const std::string& lead, bool isEffect, const std::string& name);
+    // Stops every music track and forgets the script music.
+    void stopAllScriptMusic();
+    // One volume and one effect text per name of `current_bgms`, from the tracks' records.
+    void updateMusicLists();
 };

@@ -16,6 +16,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 #include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
 #include "windows/GachaWindow.h"
@@ -30,7 +31,6 @@ namespace {
 
 using MenuType = GC::MenuType;
 
-constexpr const char* kDecision = "decision.ogg";
 constexpr const char* kNoSpots = "しない";
 constexpr const char* kAdWorldMap = "全体マップ";
 constexpr pf::Color3B kQuestionColor = CF::kDarkColor;
@@ -145,7 +145,7 @@ std::vector<float> worldMapMargins(const pf::TiledMap* map) {
 
 void Dungeon::popUpMenu(GC::MenuType type, bool byScript, const std::string& text) {
     if (byScript) {
-        if (text == GC::MENU_MENU_NAME) CF::playSystemEffect(kDecision);
+        if (text == GC::MENU_MENU_NAME) CF::playSystemEffect(sysfile::kDecisionSound);
         // What opens no window, or whose window could not be made, lets the script go on at once.
         if (!openForScript(*this, type, text)) feedBackEvent();
         return;
@@ -183,46 +183,46 @@ bool Dungeon::isMenuActived() const { return getChildByTag(TAG_MODAL_WINDOW) != 
 // ---- the menu bar's openers ----
 
 void Dungeon::popUpStatusWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, StatusWindow::create());
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, StatusWindow::create());
 }
 
 void Dungeon::popUpItemWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, withDelegate(ItemWindow::create(), this));
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, withDelegate(ItemWindow::create(), this));
 }
 
 void Dungeon::popUpAchievementWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, AchievementWindow::create());
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, AchievementWindow::create());
 }
 
 void Dungeon::popUpSaveWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, SimpleSaveWindow::create());
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, SimpleSaveWindow::create());
 }
 
 void Dungeon::popUpMenuWindow() {
-    if (barMayOpen(*this, "menu_open.ogg")) addWindow(*this, MenuWindow::create(this));
+    if (barMayOpen(*this, sysfile::kMenuOpenSound)) addWindow(*this, MenuWindow::create(this));
 }
 
 void Dungeon::popUpEquipWindow() {
-    if (barMayOpen(*this, kDecision)) addThenDelegate(*this, EquipWindow::create());
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addThenDelegate(*this, EquipWindow::create());
 }
 
 void Dungeon::popUpQuestWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, QuestWindow::create());
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, QuestWindow::create());
 }
 
 void Dungeon::popUpGachaWindow() {
-    if (barMayOpen(*this, kDecision)) addWindow(*this, GachaWindow::create(this));
+    if (barMayOpen(*this, sysfile::kDecisionSound)) addWindow(*this, GachaWindow::create(this));
 }
 
 void Dungeon::popUpBacklogWindow() {
-    if (barMayOpen(*this, "backlog.ogg")) addWindow(*this, withDelegate(BackLogWindow::create(), this));
+    if (barMayOpen(*this, sysfile::kBacklogSound)) addWindow(*this, withDelegate(BackLogWindow::create(), this));
 }
 
 void Dungeon::popUpInfoWindow(int page) {
     if (!preMenu()) return;
     const std::string path = infoPage(page);
     if (path.empty()) return;
-    CF::playSystemEffect(kDecision);
+    CF::playSystemEffect(sysfile::kDecisionSound);
     addWindow(*this, InfoWindow::create(path));
 }
 
@@ -241,7 +241,7 @@ bool Dungeon::setItemEvent(int eventNo, int line) {
 // ---- the world map ----
 
 void Dungeon::popUpOverallMapWindow() {
-    if (!barMayOpen(*this, "map_open.ogg")) return;
+    if (!barMayOpen(*this, sysfile::kMapOpenSound)) return;
     if (GC::AD_VIEW_LIST.find(kAdWorldMap) == std::string::npos) {
         viewOverallMap(false, true);
         return;
@@ -250,13 +250,13 @@ void Dungeon::popUpOverallMapWindow() {
     pf::Layer* confirm = CF::createConfirmWindow(
         kQuestionColor, question, {},
         [this](pf::MenuItem*) {
-            CF::playSystemEffect(kDecision);
+            CF::playSystemEffect(sysfile::kDecisionSound);
             removeChildByTag(TAG_MODAL_WINDOW);
             CF::openAd();
             viewOverallMap(false, true);
         },
         [this](pf::MenuItem*) {
-            CF::playSystemEffect("cancel.ogg");
+            CF::playSystemEffect(sysfile::kCancelSound);
             removeChildByTag(TAG_MODAL_WINDOW);
         },
         0);

@@ -9,6 +9,7 @@
 #include "toolkit/AppPlatform.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void Dungeon::feedBackInput() {
 }
 
 void Dungeon::popDownMenuChildWindow() {
-    CF::playSystemEffect("cancel.ogg");
+    CF::playSystemEffect(sysfile::kCancelSound);
     removeChildByTag(TAG_MODAL_WINDOW);
 }
 

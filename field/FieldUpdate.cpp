@@ -7,6 +7,7 @@
 #include "platform/input/Touch.h"
 #include "platform/tiled/TiledMap.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 void Dungeon::tick(float dt) {
     // Messages and windows stay upright and full size while screen effects zoom or turn the field.
@@ -96,7 +97,7 @@ bool Dungeon::onTouchBegan(const pf::Touch& touch) {
         return false;
     }
     if (isWaitingTap) {
-        CF::playSystemEffect("fukidashi_next.ogg");
+        CF::playSystemEffect(sysfile::kBalloonNextSound);
         isWaitingTap = false;
         tiledMap->removeChildByTag(TAG_TAP_MARK);
         feedBackEvent();

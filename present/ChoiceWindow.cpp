@@ -16,6 +16,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SheetAnimation.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void Dungeon::onJumpButtonTapped(pf::MenuItem* item) {
     const bool hasTarget = item->getTag() != 0 && CF::toInt(item->getName()) != -1;
     if (hasTarget) {
         addBacklogOfRecord(*item, STRUCT_BACKLOG::JUMP_BUTTON);
-        CF::playSystemEffect("decision.ogg");
+        CF::playSystemEffect(sysfile::kDecisionSound);
         currentEventNo = CF::toInt(item->getName());
         currentLine = item->getTag() - 1;
     }

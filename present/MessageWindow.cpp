@@ -21,6 +21,7 @@
 #include "toolkit/Playback.h"
 #include "text/Letters.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ Window* Dungeon::popUpMessageWindow() {
     auto* item = pf::ImageMenuItem::create(pf::ColorLayer::create({255, 255, 255, 0}, size.width, size.height),
                                            pf::ColorLayer::create({255, 255, 255, 128}, size.width, size.height),
                                            [this](pf::MenuItem*) {
-                                               CF::playSystemEffect("backlog.ogg");
+                                               CF::playSystemEffect(sysfile::kBacklogSound);
                                                BackLogWindow* backlog = BackLogWindow::create();
                                                if (!backlog) return;
                                                backlog->setDelegate(this);
@@ -305,7 +306,7 @@ void Dungeon::setIsInputWaitMessageWindow(bool show) {
 }
 
 void Dungeon::nextMessage() {
-    if (messageSet.autoPageTime == 0) CF::playSystemEffect("message_next.ogg");
+    if (messageSet.autoPageTime == 0) CF::playSystemEffect(sysfile::kMessageNextSound);
     if (messageSet.pageIndex < int(messageSet.pages.size())) {
         effectText(messageSet.pages[size_t(messageSet.pageIndex)]);
         ++messageSet.pageIndex;

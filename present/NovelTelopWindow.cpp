@@ -16,6 +16,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ bool NovelTelopWindow::onTouchBegan(const pf::Touch&) {
         effectTextSkip();
         return true;
     }
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     if (messageSet.isNewPagePending) {
         messageSet.isNewPagePending = false;
         contentLayer->removeAllChildren();

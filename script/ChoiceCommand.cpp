@@ -14,6 +14,7 @@
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void Dungeon::runEventChoice(const std::string& line) {
 void Dungeon::onChoiceTapped(pf::MenuItem* item) {
     const auto [line, who] = splitJumpTarget(item->getName());
     addBacklogOfRecord(*item, STRUCT_BACKLOG::CHOICE);
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     setCurrentEventFromWhoStr(who, line);
     popDownChoiceWindow();
     runEvent();

@@ -10,6 +10,7 @@
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ void Dungeon::runEventConfirmWindow(const std::string& line) {
     const auto names = [&line](const char* key) { return line.find(key) != std::string::npos; };
     pf::MenuItem::Callback yes;
     pf::MenuItem::Callback no;
-    if (names("はい:")) yes = button("はい:", "decision.ogg");
-    if (names("いいえ:")) no = button("いいえ:", "cancel.ogg");
+    if (names("はい:")) yes = button("はい:", sysfile::kDecisionSound);
+    if (names("いいえ:")) no = button("いいえ:", sysfile::kCancelSound);
     if (names("ＯＫ:")) {
-        yes = button("ＯＫ:", "decision.ogg");
+        yes = button("ＯＫ:", sysfile::kDecisionSound);
         no = nullptr;
     }
     // A dialog without buttons would hold the field for good: one "ＯＫ" goes on.
-    if (!yes && !no) yes = button("ＯＫ:", "decision.ogg");
+    if (!yes && !no) yes = button("ＯＫ:", sysfile::kDecisionSound);
 
     pf::Layer* dialog = CF::createConfirmWindow(color, dialogText(line), [](pf::MenuItem*) {}, yes, no, 0);
     addChild(dialog, Z_WINDOW, TAG_MODAL_WINDOW);

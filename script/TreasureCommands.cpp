@@ -7,6 +7,7 @@
 #include "platform/tiled/TiledMap.h"
 #include "text/TagString.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Dungeon::runEventTreasureEffect(const std::string& line) {
     }
     const std::string sound = valueOf(line, "効果音:");
     if (sound.empty()) {
-        CF::playSystemEffect("treasure_get.ogg");
+        CF::playSystemEffect(sysfile::kTreasureGetSound);
     } else if (sound != "なし") {
         CF::playEffect(sound);
     }

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "text/Letters.h"
+#include "text/ShownTexts.h"
 
 namespace {
 
 constexpr int kWideLetterBytes = 3;
 constexpr std::string_view kFullStop = "。";
-constexpr std::string_view kCutMark = "…";
 
 size_t letterLength(std::string_view text, size_t pos) {
     const auto lead = static_cast<std::uint8_t>(text[pos]);
@@ -61,6 +61,6 @@ std::string CF::omitStr(const std::string& text, int width) {
     }
 
     std::string shortened(firstLine.substr(0, keptEnd));
-    if (cut) shortened += kCutMark;
+    if (cut) shortened += shownText::kCutMark;
     return shortened;
 }

@@ -2,9 +2,9 @@
 
 #include "platform/core/Ref.h"
 #include "title/StartupScreen.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
-constexpr const char* kTitlePicture = "SYSTEM/image/title.png";
 }
 
 pf::Scene* SmartTitle::createScene() { return startup::sceneHolding(SmartTitle::create()); }
@@ -15,6 +15,6 @@ SmartTitle* SmartTitle::create() {
 
 bool SmartTitle::init() {
     if (!pf::Layer::init()) return false;
-    startup::addCentredPicture(*this, kTitlePicture);
+    startup::addCentredPicture(*this, sysfile::kTitlePicture);
     return true;
 }

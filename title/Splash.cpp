@@ -2,9 +2,9 @@
 
 #include "platform/core/Ref.h"
 #include "title/StartupScreen.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
-constexpr const char* kSplashPicture = "SYSTEM/image/splash.png";
 }
 
 pf::Scene* Splash::createScene() { return startup::sceneHolding(Splash::create()); }
@@ -15,6 +15,6 @@ Splash* Splash::create() {
 
 bool Splash::init() {
     if (!pf::Layer::init()) return false;
-    startup::addCentredPicture(*this, kSplashPicture);
+    startup::addCentredPicture(*this, sysfile::kSplashPicture);
     return true;
 }

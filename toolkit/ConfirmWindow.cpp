@@ -1,3 +1,4 @@
+#include "text/ShownTexts.h"
 #include "toolkit/ConfirmWindow.h"
 
 #include <vector>
@@ -63,14 +64,14 @@ Window* createButtonBar(float visibleWidth, const pf::MenuItem::Callback& onYes,
             float share;  // of the bar's width, at the choice's centre
             const pf::MenuItem::Callback& callback;
         };
-        for (const Choice& choice : {Choice{"是", 0.25f, onYes}, Choice{"否", 0.75f, onNo}}) {
+        for (const Choice& choice : {Choice{shownText::kYes, 0.25f, onYes}, Choice{shownText::kNo, 0.75f, onNo}}) {
             const pf::Vec2 at(width * choice.share - m, kBarHeight * 0.5f - m);
             addCaption(bar, choice.caption, at);
             buttons.push_back(createButton(half, at, tag, choice.callback));
         }
     } else {
         const pf::Vec2 at(width / 2, kBarHeight / 2);
-        addCaption(bar, "ＯＫ", at);
+        addCaption(bar, shownText::kOk, at);
         buttons.push_back(createButton(face, at - pf::Vec2(0, m), tag, onYes ? onYes : onNo));
     }
     pf::Menu* menu = pf::Menu::create(buttons);

@@ -1,3 +1,4 @@
+#include "text/ShownTexts.h"
 #include "toolkit/Gauges.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/graphics/SpriteBatch.h"
 #include "toolkit/Labels.h"
 #include "text/TagString.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -123,7 +125,6 @@ pf::Label* pageMark(const std::string& text, float scale, const pf::Vec2& place,
 
 // ---- security gauge ----
 
-constexpr const char* kSecurityFrame = "SYSTEM/image/security_gauge.png";
 constexpr pf::Color4B kSecurityBackground{198, 0, 0, 255};
 constexpr pf::Color3B kSecurityNotFull{139, 219, 236};
 constexpr pf::Color3B kSecurityFull{76, 236, 157};
@@ -228,7 +229,7 @@ pf::ColorLayer* CF::createLifeLayer(int cur, int max, const pf::Color4B& full, c
     if (page.hasMoreAfterPage() && showPage) {
         const pf::Vec2 tenth = place(page.rows - 1, kHeartsPerRow - 1);
         const int outlineWidth = full == kLifeFullColor ? 4 : 5;
-        pf::Label* arrow = pageMark("→", kArrowScale, {tenth.x + heart.width / 4, tenth.y + 2 - heart.height / 4},
+        pf::Label* arrow = pageMark(shownText::kNextPageArrow, kArrowScale, {tenth.x + heart.width / 4, tenth.y + 2 - heart.height / 4},
                                     full, outlineWidth);
         arrow->setTextColor(empty);
         layer->addChild(arrow, 1);
@@ -280,7 +281,7 @@ std::vector<pf::Sprite*> CF::getLifeLayerChildren(const pf::Node* lifeLayer) {
 pf::Layer* CF::createSecurityGauge() {
     const float share = securityShare();
     pf::Layer* gauge = pf::Layer::create();
-    pf::Sprite* frame = createSprite(kSecurityFrame);
+    pf::Sprite* frame = createSprite(sysfile::kSecurityGaugePicture);
     const pf::Size frameSize = frame ? frame->getContentSize() : pf::Size();
     gauge->setContentSize(frameSize);
     if (frame) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Types.h"
+#include "toolkit/SystemFiles.h"
 
 namespace pf {
 class Label;
@@ -21,8 +22,8 @@ inline constexpr pf::Color3B kTextColor{235, 231, 215};
 // The dark grey of windows and panels and of the outlines around light text.
 inline constexpr pf::Color3B kDarkColor{34, 34, 34};
 // The game's two pixel fonts.
-inline constexpr const char* kRegularFontFile = "SYSTEM/fonts/PixelMplus12Regular.ttf";
-inline constexpr const char* kBoldFontFile = "SYSTEM/fonts/PixelMplus12Bold.ttf";
+inline constexpr const char* kRegularFontFile = sysfile::kRegularFont;
+inline constexpr const char* kBoldFontFile = sysfile::kBoldFont;
 
 // Labels are laid out at the font size (64 for all normal text) and shown at scale 0.25, so
 // text is rasterised at four times its shown size. Lines align left and top, line height 84,

@@ -7,8 +7,6 @@ class Texture;
 
 namespace menuAtlas {
 
-inline constexpr const char* kFile = "SYSTEM/image/textureatlas/menu1.plist";
-
 // Puts the atlas into the sprite-frame cache; an atlas already there is not read again.
 void load();
 // The atlas texture, known by the frame "frame/1.png" that every atlas of the game holds; null

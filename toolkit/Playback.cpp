@@ -43,11 +43,13 @@ EffectChoice effectsNamedIn(const std::string& text) {
 
 }  // namespace
 
-int CF::playSystemEffect(const std::string& name, bool loop) {
+std::string CF::systemEffectPath(const std::string& name) {
     std::string path = kSystemSoundFolder + name;
     replaceStr(path, ".ogg", ".mp3");
-    return playUnkeyed(path, loop);
+    return path;
 }
+
+int CF::playSystemEffect(const std::string& name, bool loop) { return playUnkeyed(systemEffectPath(name), loop); }
 
 int CF::playEffect(const std::string& name, bool loop) { return playUnkeyed(kEffectFolder + name, loop); }
 

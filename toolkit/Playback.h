@@ -15,6 +15,8 @@ namespace CF {
 
 // Interface sounds are named by their ".ogg" names; the ".mp3" of the same name is played.
 int playSystemEffect(const std::string& name, bool loop = false);
+// The package path an interface sound of that name plays from.
+std::string systemEffectPath(const std::string& name);
 int playEffect(const std::string& name, bool loop = false);
 // loopCount -1 loops for ever, 0 plays once.
 CAudioManager::STRUCT_SOUND_DATA* playSystemBackgroundMusic(const std::string& name, int loopCount);

@@ -8,7 +8,7 @@
 
 #include "data/DataBase.h"
 #include "platform/core/Director.h"
-#include "platform/graphics/Sprite.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Texture.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/services/FileUtils.h"
@@ -37,13 +37,6 @@ bool leavesWritableFolder(const std::string& name) {
     return path.is_absolute() || std::any_of(path.begin(), path.end(), [](const auto& piece) { return piece == ".."; });
 }
 
-// Every capture has a file of its own, so captures asked for in one frame do not overwrite each
-// other's pictures.
-std::string newTemporaryName() {
-    static int captures = 0;
-    return "_tmp_" + std::to_string(++captures) + ".png";
-}
-
 void runAtFrameEnd(std::function<void()> work) {
     auto hookId = std::make_shared<int>(0);
     *hookId = pf::Director::instance().addFrameEndHook([work = std::move(work), hookId](float) {
@@ -52,47 +45,26 @@ void runAtFrameEnd(std::function<void()> work) {
     });
 }
 
-// The capture read back; the file itself is gone afterwards either way.
-pf::Texture* takeCapture(bool written, const std::string& fullPath) {
-    pf::Texture* capture = nullptr;
-    if (written) {
-        capture = pf::Texture::createFromFile(fullPath);
-        if (capture) capture->getPixels();
-    }
-    std::error_code ignored;
-    std::filesystem::remove(fullPath, ignored);
-    return capture;
-}
-
-// The capture drawn over a target of the visible size times the scale: scaled to cover it,
-// centred, so what sticks out on one axis is cut off.
-pf::RenderTexture* drawAtTargetSize(pf::Texture* capture, float scale) {
+// The frame at the visible size times the scale: taken as it is when it has that size, else
+// scaled straight into the picture to cover it, centred, so what sticks out on one axis
+// (letterbox bars) is cut off. Null when no picture of that size can be made.
+pf::RenderTexture* pictureOf(pf::Image frame, float scale) {
     const pf::Size visible = pf::Director::instance().getVisibleSize();
     const int width = int(visible.width * scale), height = int(visible.height * scale);
-    pf::RenderTexture* target = pf::RenderTexture::create(width, height);
-    if (!target) return nullptr;
-    const pf::Vec2 centre(float(width) / 2, float(height) / 2);
-    target->setPosition(centre);
-
-    pf::Sprite* picture = pf::Sprite::createWithTexture(capture);
-    picture->setNearestNeighbour(true);
-    const pf::Size captured = picture->getContentSize();
-    picture->setScale(std::max(float(width) / captured.width, float(height) / captured.height));
-    picture->setPosition(centre);
-    target->begin();
-    picture->visit();
-    target->end();
-    return target;
+    if (frame.width == width && frame.height == height) return pf::RenderTexture::createWithPicture(std::move(frame));
+    pf::RenderTexture* picture = pf::RenderTexture::create(width, height);
+    if (picture) pf::scaleToCover(frame, width, height, picture->getTexture()->editPixels());
+    return picture;
 }
 
-void saveCapture(const ScreenShotRequest& request, bool written, const std::string& capturePath) {
-    pf::Texture* capture = takeCapture(written, capturePath);
-    if (!capture) return request.fail("no capture");
-    pf::RenderTexture* target = drawAtTargetSize(capture, request.scale);
-    if (!target) return request.fail("no picture of that size");
-    target->saveToFile(request.name, true, [&request](pf::RenderTexture* picture, bool saved, const std::string& path) {
-        if (!saved) return request.fail("not written");
-        if (request.onSaved) request.onSaved(picture, path);
+// The frame is read once, turned into the picture once and encoded once.
+void saveCapture(const ScreenShotRequest& request, pf::Image frame) {
+    if (frame.empty()) return request.fail("no capture");
+    pf::RenderTexture* picture = pictureOf(std::move(frame), request.scale);
+    if (!picture) return request.fail("no picture of that size");
+    picture->saveToFile(request.name, true, [&request](pf::RenderTexture* saved, bool written, const std::string& path) {
+        if (!written) return request.fail("not written");
+        if (request.onSaved) request.onSaved(saved, path);
     });
 }
 
@@ -118,9 +90,7 @@ void saveScreenShot(const std::string& name, ScreenShotSaved onSaved, float scal
         runAtFrameEnd([request = std::move(request)] { request.fail("outside the writable folder"); });
         return;
     }
-    pf::captureScreen(newTemporaryName(), [request = std::move(request)](bool written, const std::string& path) {
-        saveCapture(request, written, path);
-    });
+    pf::captureScreenPixels([request = std::move(request)](pf::Image frame) { saveCapture(request, std::move(frame)); });
 }
 
 void saveScreenShot(const std::string& name, ScreenShotSaved onSaved, ScreenShotFailed onFailed) {

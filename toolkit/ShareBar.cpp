@@ -17,6 +17,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/ScreenShots.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "text/Letters.h"
 
@@ -35,9 +36,9 @@ struct ShareButton {
 };
 
 const ShareButton kButtons[] = {
-    {"SYSTEM/image/icon_twitter.png", &CF::openTwitter},
-    {"SYSTEM/image/icon_line.png", &CF::openLINE},
-    {"SYSTEM/image/icon_more.png", &CF::openTwitter},
+    {sysfile::kTwitterIcon, &CF::openTwitter},
+    {sysfile::kLineIcon, &CF::openLINE},
+    {sysfile::kMoreIcon, &CF::openTwitter},
 };
 
 // Three times as wide as high, grown along the side that is too short.
@@ -55,7 +56,7 @@ pf::MenuItem* createShareButton(const ShareButton& button, const std::string& te
     pressed->setColor(kPressedTint);
     const ShareFunction share = button.share;
     pf::MenuItem* item = pf::ImageMenuItem::create(normal, pressed, [share, text, picturePath](pf::MenuItem*) {
-        CF::playSystemEffect("decision.ogg");
+        CF::playSystemEffect(sysfile::kDecisionSound);
         share(text, picturePath);
     });
     item->setName(text + CF::kShareNameSeparator + picturePath);

@@ -6,6 +6,7 @@
 #include "data/Variables.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
+#include "text/ShownTexts.h"
 #include "toolkit/Labels.h"
 #include "toolkit/SheetAnimation.h"
 
@@ -75,7 +76,7 @@ void addUnreadBadge(pf::Sprite& icon, bool enabled) {
     const pf::Color3B base = enabled ? GC::BADGE_BASE_COLOR : dimmed(GC::BADGE_BASE_COLOR);
     const pf::Color3B outline = enabled ? GC::BADGE_OUTLINE_COLOR : dimmed(GC::BADGE_OUTLINE_COLOR);
     const pf::Vec2 at = iconCentre(icon) + pf::Vec2(kUnreadShiftX, kBadgeShiftY);
-    pf::Label* square = CF::createLabel("■", 64);
+    pf::Label* square = CF::createLabel(shownText::kBadgeSquare, 64);
     square->setTextColor(pf::Color4B(base, 255));
     square->enableOutline(pf::Color4B(outline, 255), kUnreadOutline);
     square->setPosition(at);

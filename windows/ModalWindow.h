@@ -10,6 +10,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "toolkit/SystemFiles.h"
 
 class Dungeon;
 
@@ -50,7 +51,7 @@ protected:
     // The window's report to its opener; runs after the closing sound, while the window is
     // still in the tree.
     virtual void reportClosing() {}
-    virtual const char* closingSound() const { return "cancel.ogg"; }
+    virtual const char* closingSound() const { return sysfile::kCancelSound; }
 
     pf::Node* delegate = nullptr;  // the opener; not owned, it is the window's parent
 };

@@ -7,20 +7,27 @@
 // With a display the frames show in a window (closing it ends the run); without one, or with
 // --headless, they are drawn off-screen. --frames N stops after N frames (by default a window
 // runs until it is closed, a headless run for 120 frames). --tap F,X,Y taps the design point
-// (X, Y) at the start of frame F, before its updates, through the play driver as a real touch
-// (a point off the screen is refused with a log line); --save F,FILE writes frame F as a PNG
-// (relative to the current folder). --print-touches prints every touch the scene is offered.
-// --field starts a new game on the settings' first map instead of showing the splash.
-// Frames count from 1; the summary at the end counts the frames that ran.
+// (X, Y), y up, at the start of frame F, before its updates, through the play driver as a real
+// touch; --save F,FILE writes frame F as a PNG (relative to the current folder). --print-touches
+// prints every touch the scene is offered. --field starts a new game on the settings' first map
+// instead of showing the splash. Frames count from 1; the summary at the end counts the frames
+// that ran.
+//
+// Every value is checked: whole numbers and nothing else for frames, two finite numbers inside
+// the 320 x 480 screen for a point, taps and captures no later than the last frame. A bad value,
+// a missing one or an unknown option prints what is wrong and the usage, and exits with 2.
 //
 // The package folder is the one the build assembles next to this program; the game writes into
 // userdata/ beside it, or into the folder --userdata names.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,7 @@
 #include "data/GC.h"
 #include "data/GameState.h"
 #include "field/Dungeon.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Director.h"
 #include "platform/core/PlayDriver.h"
 #include "platform/core/Scene.h"
@@ -57,22 +65,114 @@ struct Options {
     bool help = false;
 };
 
-bool parseOptions(int argc, char** argv, Options& options) {
+// The whole text as a number and nothing else: no sign or letters around it, in range, finite.
+std::optional<int> wholeNumber(const std::string& text, int least) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least) return std::nullopt;
+    return value;
+}
+
+std::optional<float> finiteNumber(const std::string& text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> commaSeparated(const std::string& text) {
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == ',') {
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    return pieces;
+}
+
+// A frame to act on: frames count from 1.
+std::optional<int> frameNumber(const std::string& text, const std::string& option, std::string& error) {
+    const std::optional<int> frame = wholeNumber(text, 1);
+    if (!frame) error = option + ": \"" + text + "\" is not a frame (frames count from 1)";
+    return frame;
+}
+
+bool parseTap(const std::string& option, const std::string& value, Options& options, std::string& error) {
+    const std::vector<std::string> pieces = commaSeparated(value);
+    if (pieces.size() != 3) {
+        error = option + " " + value + ": not F,X,Y";
+        return false;
+    }
+    const std::optional<int> frame = frameNumber(pieces[0], option + " " + value, error);
+    if (!frame) return false;
+    const std::optional<float> x = finiteNumber(pieces[1]), y = finiteNumber(pieces[2]);
+    if (!x || !y) {
+        error = option + " " + value + ": the point is not two numbers";
+        return false;
+    }
+    if (*x < 0 || *y < 0 || *x >= kWindowSize.width || *y >= kWindowSize.height) {
+        error = option + " " + value + ": the point is off the 320 x 480 screen";
+        return false;
+    }
+    options.taps.emplace(*frame, pf::Vec2(*x, *y));
+    return true;
+}
+
+bool parseSave(const std::string& option, const std::string& value, Options& options, std::string& error) {
+    const size_t comma = value.find(',');
+    if (comma == std::string::npos || comma + 1 == value.size()) {
+        error = option + " " + value + ": not F,FILE";
+        return false;
+    }
+    const std::optional<int> frame = frameNumber(value.substr(0, comma), option + " " + value, error);
+    if (!frame) return false;
+    options.saves.emplace(*frame, value.substr(comma + 1));
+    return true;
+}
+
+// Taps and captures after the last frame would never happen.
+bool allWithinTheRun(const Options& options, std::string& error) {
+    if (options.frames < 0) return true;
+    const auto later = [&options](const auto& byFrame) {
+        return !byFrame.empty() && byFrame.rbegin()->first > options.frames;
+    };
+    if (later(options.taps) || later(options.saves)) {
+        error = "a tap or capture comes after the last frame, " + std::to_string(options.frames);
+        return false;
+    }
+    return true;
+}
+
+// False with what is wrong in `error` for an unknown option, a missing value or a value that is
+// not what its option takes.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            options.frames = std::atoi(argv[++i]);
-        } else if (arg == "--tap" && hasValue) {
-            int frame = 0;
-            float x = 0, y = 0;
-            if (std::sscanf(argv[++i], "%d,%f,%f", &frame, &x, &y) != 3) return false;
-            options.taps.emplace(frame, pf::Vec2(x, y));
-        } else if (arg == "--save" && hasValue) {
-            const std::string value = argv[++i];
-            const size_t comma = value.find(',');
-            if (comma == std::string::npos) return false;
-            options.saves.emplace(std::atoi(value.substr(0, comma).c_str()), value.substr(comma + 1));
+        const bool takesValue = arg == "--frames" || arg == "--tap" || arg == "--save" || arg == "--userdata";
+        if (takesValue && i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = takesValue ? argv[++i] : "";
+        if (arg == "--frames") {
+            const std::optional<int> frames = wholeNumber(value, 0);
+            if (!frames) {
+                error = "--frames " + value + ": not a number of frames (0 or more)";
+                return false;
+            }
+            options.frames = *frames;
+        } else if (arg == "--tap") {
+            if (!parseTap(arg, value, options, error)) return false;
+        } else if (arg == "--save") {
+            if (!parseSave(arg, value, options, error)) return false;
+        } else if (arg == "--userdata") {
+            if (value.empty()) {
+                error = "--userdata needs a folder";
+                return false;
+            }
+            options.userdata = value.back() == '/' ? value : value + '/';
         } else if (arg == "--help") {
             options.help = true;
         } else if (arg == "--headless") {
@@ -81,14 +181,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.printTouches = true;
         } else if (arg == "--field") {
             options.field = true;
-        } else if (arg == "--userdata" && hasValue) {
-            options.userdata = argv[++i];
-            if (options.userdata.back() != '/') options.userdata += '/';
         } else {
+            error = "unknown option " + arg;
             return false;
         }
     }
-    return true;
+    return allWithinTheRun(options, error);
 }
 
 std::string folderOfThisProgram() {
@@ -152,10 +250,12 @@ void printTouches() {
     pf::Director::instance().getEventDispatcher().addTouchListener(listener, -1000);
 }
 
-// The host of the frames: a window, or off-screen.
+// The host of the frames: a window (with its sound device), or off-screen with the sound going to
+// a null device on the virtual clock.
 struct Host {
     std::unique_ptr<pf::WindowHost> window;
     std::unique_ptr<pf::HeadlessHost> headless;
+    pf::NullAudioDevice silence{pf::AudioOutput::kRate};
 };
 
 bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attributes, Host& host) {
@@ -175,6 +275,7 @@ bool makeHost(const Options& options, const pf::DrawingSurfaceAttributes& attrib
         return false;
     }
     host.headless->attach();
+    pf::AudioOutput::attach(&host.silence);
     return true;
 }
 
@@ -218,8 +319,10 @@ int runFrames(const Options& options, Host& host) {
 
 int main(int argc, char** argv) {
     Options options;
-    const bool understood = parseOptions(argc, argv, options);
+    std::string error;
+    const bool understood = parseOptions(argc, argv, options, error);
     if (!understood || options.help) {
+        if (!understood) std::fprintf(stderr, "quenda: %s\n", error.c_str());
         std::fprintf(understood ? stdout : stderr, "usage: quenda [--frames N] [--tap F,X,Y]... [--save F,FILE]... [--headless] "
                              "[--print-touches] [--userdata DIR] [--field]\n");
         return understood ? 0 : 2;

@@ -640,6 +640,41 @@ def waiting_frame(canvas, t, count):
     canvas.blit(triangle(16, 10, "down"), 10, 10 + drop)
 
 
+def vanish_frame(canvas, t, count):
+    """A ring of sparks that spreads and fades as the enemy vanishes."""
+    progress = (t + 1) / count
+    alpha = round(255 * (1 - progress) ** 0.5)
+    radius = 4 + 18 * progress
+    for i in range(8):
+        angle = i * math.pi / 4 + progress
+        x = 24 + radius * math.cos(angle)
+        y = 24 + radius * math.sin(angle)
+        canvas.ellipse(x, y, 3 - 2 * progress, 3 - 2 * progress, (255, 255, 255, alpha))
+    if t < count // 3:
+        canvas.ellipse(24, 24, 10 - t, 10 - t, (255, 255, 255, alpha))
+
+
+def cloud_frame(canvas, t, count):
+    """The dust cloud of a scuffle: puffs that swell and shift in turn."""
+    puffs = [(20, 28), (32, 20), (44, 28), (26, 34), (38, 34)]
+    for i, (x, y) in enumerate(puffs):
+        grow = 2 * math.sin(2 * math.pi * (t + i * 2) / count)
+        canvas.ellipse(x, y, 10 + grow, 8 + grow, (235, 231, 215, 255))
+    for i, (x, y) in enumerate(puffs):
+        canvas.ellipse(x - 2, y - 2, 4, 3, (255, 255, 255, 255))
+
+
+def flash_frame(canvas, t, count):
+    """A white burst that flares and dies down over the cloud."""
+    reach = [10, 22, 16, 8][t % 4]
+    star_points = []
+    for i in range(16):
+        radius = reach if i % 2 == 0 else reach * 0.35
+        angle = i * math.pi / 8
+        star_points.append((48 + 2 * radius * math.cos(angle), 24 + radius * math.sin(angle)))
+    canvas.polygon(star_points, (255, 255, 255, 255))
+
+
 def note_frame(canvas, t, count):
     """A music note that sways from side to side: a balloon over a cheerful character."""
     shift = 1 if t % 2 else -1
@@ -657,6 +692,9 @@ def sheet_pictures():
         "SYSTEM/image/anim/gacha/pobbo_standby_anim_32_32_11.png": sheet(32, 32, 11, 128, mascot_frame),
         # Wider than its eight frames together: they all stay in the first row.
         "SYSTEM/image/anim/battle/coin_anim_48_48_8_0.04.png": sheet(48, 48, 8, 416, coin_frame),
+        "SYSTEM/image/anim/battle/enemy_vanish_anim_48_48_18_0.04.png": sheet(48, 48, 18, 288, vanish_frame),
+        "SYSTEM/image/anim/battle/bokaboka_anim_64_48_9_0.1.png": sheet(64, 48, 9, 192, cloud_frame),
+        "SYSTEM/image/anim/battle/bokaboka_flash_anim_96_48_4_0.05.png": sheet(96, 48, 4, 384, flash_frame),
         # Exactly one frame wide: one frame a row.
         "SYSTEM/image/anim/talk/wait_anim_36_36_6_0.1_1_[0,0,0,1,1,1,2,2,2,3,3,3,3,4,5].png":
             sheet(36, 36, 6, 36, waiting_frame),

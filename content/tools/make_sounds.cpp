@@ -2,11 +2,11 @@
 // plain tones so that every byte of them is the project's own.
 //
 // Usage: make_sounds <package-folder>
-// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}
-// and sound/bgm/field.ogg below the folder. The output is the same on every run (fixed stream serials, no time stamps).
-#include <lame/lame.h>
-#include <vorbis/vorbisenc.h>
-
+// Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
+// other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
+// SYSTEM/sound/<name>.mp3, the form they are played in, sound/bgm/field.ogg with its bell stem
+// sound/bgm/field_bells.ogg, and sound/effect/{chime,brook}.ogg below the folder. The output is
+// the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,18 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "SoundEncoders.h"
+
 namespace {
+
+using sound::Clip;
+using sound::encodeMp3;
+using sound::encodeVorbis;
 
 constexpr double kPi = 3.14159265358979323846;
 
 struct Note {
     double frequency;  // Hz; 0 is a rest
     double seconds;
-};
-
-struct Clip {
-    int sampleRate = 44100;
-    std::vector<float> samples;  // mono, -1..1
 };
 
 // A soft tone: a sine with a little third harmonic, a 5 ms attack and an exponential decay.
@@ -44,6 +45,46 @@ void appendNote(Clip& clip, const Note& note, double loudness, double decayPerSe
     }
 }
 
+// A bell: a fundamental with the inharmonic partials of a struck bell, dying away.
+void appendBell(Clip& clip, const Note& note, double loudness, double decayPerSecond) {
+    const int count = static_cast<int>(std::lround(note.seconds * clip.sampleRate));
+    const double partials[][2] = {{1.0, 1.0}, {2.0, 0.5}, {2.76, 0.3}, {5.4, 0.15}};
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / clip.sampleRate;
+        const double envelope = std::min(1.0, t / 0.002) * std::min(1.0, (note.seconds - t) / 0.005) *
+                                std::exp(-decayPerSecond * t);
+        double wave = 0;
+        for (const auto& [ratio, weight] : partials)
+            wave += note.frequency > 0 ? weight * std::sin(2 * kPi * note.frequency * ratio * t) : 0;
+        clip.samples.push_back(static_cast<float>(loudness * envelope * wave / 1.95));
+    }
+}
+
+Clip makeBells(int sampleRate, const std::vector<Note>& notes, double loudness, double decay) {
+    Clip clip;
+    clip.sampleRate = sampleRate;
+    for (const Note& note : notes) appendBell(clip, note, loudness, decay);
+    return clip;
+}
+
+// Running water: seeded noise through a gentle low pass, swelling twice over the clip so that it
+// loops without a seam.
+Clip makeBrook(int sampleRate, double seconds, double loudness) {
+    Clip clip;
+    clip.sampleRate = sampleRate;
+    const int count = static_cast<int>(std::lround(seconds * sampleRate));
+    unsigned state = 2024;
+    double low = 0;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double white = static_cast<double>(state >> 8) / (1u << 24) * 2 - 1;
+        low += 0.15 * (white - low);
+        const double swell = 0.75 + 0.25 * std::cos(2 * kPi * 2 * i / count);
+        clip.samples.push_back(static_cast<float>(loudness * swell * low * 2.5));
+    }
+    return clip;
+}
+
 Clip makeClip(int sampleRate, const std::vector<Note>& notes, double loudness, double decay) {
     Clip clip;
     clip.sampleRate = sampleRate;
@@ -58,101 +99,45 @@ void writeBytes(const std::filesystem::path& path, const std::vector<unsigned ch
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void appendPage(std::vector<unsigned char>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-std::vector<unsigned char> encodeVorbis(const Clip& clip, int serial) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, clip.sampleRate, 0.3f) != 0)
-        throw std::runtime_error("vorbis encoder set-up failed");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-
-    std::vector<unsigned char> out;
-    ogg_packet identification, comments, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &identification, &comments, &codebooks);
-    ogg_stream_packetin(&stream, &identification);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) appendPage(out, page);
-
-    // Feeds the samples in chunks, then an empty write that marks the end of the stream.
-    const size_t chunk = 1024;
-    size_t start = 0;
-    bool ended = false;
-    while (!ended) {
-        const size_t count = std::min(chunk, clip.samples.size() - start);
-        if (count == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-            ended = true;
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            std::copy_n(clip.samples.begin() + static_cast<std::ptrdiff_t>(start), count, buffer[0]);
-            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-            start += count;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) appendPage(out, page);
-            }
-        }
-    }
-    while (ogg_stream_flush(&stream, &page) != 0) appendPage(out, page);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
-std::vector<unsigned char> encodeMp3(const Clip& clip) {
-    lame_t lame = lame_init();
-    lame_set_in_samplerate(lame, clip.sampleRate);
-    lame_set_out_samplerate(lame, clip.sampleRate);
-    lame_set_num_channels(lame, 1);
-    lame_set_mode(lame, MONO);
-    lame_set_brate(lame, 64);
-    lame_set_quality(lame, 5);
-    lame_set_bWriteVbrTag(lame, 1);  // the info frame carries the exact length for gapless decoders
-    if (lame_init_params(lame) < 0) throw std::runtime_error("mp3 encoder set-up failed");
-
-    const int count = static_cast<int>(clip.samples.size());
-    std::vector<unsigned char> out(static_cast<size_t>(1.25 * count + 7200 + 8192));
-    int written = lame_encode_buffer_ieee_float(lame, clip.samples.data(), clip.samples.data(), count,
-                                                out.data(), static_cast<int>(out.size()));
-    if (written < 0) throw std::runtime_error("mp3 encoding failed");
-    const int flushed = lame_encode_flush(lame, out.data() + written, static_cast<int>(out.size()) - written);
-    if (flushed < 0) throw std::runtime_error("mp3 flush failed");
-    out.resize(static_cast<size_t>(written + flushed));
-
-    // The first frame was written as a placeholder; put the finished info frame over it.
-    std::vector<unsigned char> tag(4096);
-    const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
-    if (tagSize == 0 || tagSize > out.size()) throw std::runtime_error("mp3 info frame missing");
-    std::copy_n(tag.begin(), tagSize, out.begin());
-    lame_close(lame);
-    return out;
-}
-
 // C major arpeggio frequencies.
 constexpr double C5 = 523.25, E5 = 659.26, G5 = 783.99, C6 = 1046.50, A4 = 440.0, E4 = 329.63;
 constexpr double C4 = 261.63, D4 = 293.66, F4 = 349.23, G4 = 392.00;
+constexpr double C3 = 130.81, G3 = 196.00, A5 = 880.0, D6 = 1174.66, E6 = 1318.51, G6 = 1567.98;
+
+struct Sound {
+    const char* name;
+    Clip clip;
+};
+
+// Short blips of their own for every other system sound, so each one can be told apart by ear.
+std::vector<Sound> playedAsMp3() {
+    const auto blip = [](std::vector<Note> notes, double decay) { return makeClip(44100, notes, 0.5, decay); };
+    return {
+        {"menu_open", blip({{G5, 0.05}, {C6, 0.09}}, 10)},
+        {"menu_close", blip({{C6, 0.05}, {G5, 0.09}}, 10)},
+        {"map_open", blip({{C5, 0.05}, {G5, 0.05}, {E6, 0.10}}, 8)},
+        {"backlog", blip({{A5, 0.06}, {E5, 0.08}}, 12)},
+        {"message_next", blip({{E6, 0.06}}, 25)},
+        {"coin_get", blip({{E6, 0.04}, {G6, 0.12}}, 14)},
+        {"vanish_enemy", blip({{G5, 0.06}, {E5, 0.06}, {C5, 0.06}, {G4, 0.12}}, 6)},
+        {"battle_ac_roulette", blip({{A5, 0.03}, {0, 0.07}}, 30)},
+        {"battle_ac_ok", blip({{C6, 0.06}, {E6, 0.06}, {G6, 0.12}}, 8)},
+        {"battle_ac_miss", blip({{G3, 0.10}, {C3, 0.16}}, 6)},
+        {"battle_damage_player", blip({{E4, 0.06}, {C4, 0.12}}, 10)},
+        {"battle_damage_enemy", blip({{G4, 0.06}, {E4, 0.12}}, 10)},
+        {"battle_recovery_player", blip({{C5, 0.08}, {E5, 0.08}, {G5, 0.16}}, 5)},
+        {"battle_recovery_enemy", blip({{G4, 0.08}, {C5, 0.08}, {E5, 0.16}}, 5)},
+        {"battle_invincible_player", blip({{C6, 0.08}, {C6, 0.08}, {G6, 0.16}}, 5)},
+        {"battle_invincible_enemy", blip({{G5, 0.08}, {G5, 0.08}, {D6, 0.16}}, 5)},
+        {"battle_damage_miss_player", blip({{D4, 0.12}}, 12)},
+        {"battle_damage_miss_enemy", blip({{F4, 0.12}}, 12)},
+        {"battle_recovery_miss_player", blip({{E5, 0.06}, {C5, 0.10}}, 12)},
+        {"battle_recovery_miss_enemy", blip({{G5, 0.06}, {E5, 0.10}}, 12)},
+        {"battle_invincible_miss_player", blip({{A4, 0.06}, {E4, 0.10}}, 12)},
+        {"battle_invincible_miss_enemy", blip({{C5, 0.06}, {G4, 0.10}}, 12)},
+        {"battle_finish_miss_player", blip({{G4, 0.10}, {D4, 0.10}, {G3, 0.20}}, 4)},
+    };
+}
 
 }  // namespace
 
@@ -163,22 +148,18 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path package = argv[1];
     try {
-        struct Interface {
-            const char* name;
-            Clip clip;
-        };
-        const std::vector<Interface> interfaceSounds = {
+        const std::vector<Sound> interfaceSounds = {
             {"decision", makeClip(44100, {{C6, 0.05}, {G5 * 2, 0.10}}, 0.5, 12)},    // 0.15 s
             {"cancel", makeClip(44100, {{E5, 0.08}, {A4, 0.12}}, 0.5, 10)},          // 0.20 s
             {"save_complete", makeClip(44100, {{C5, 0.12}, {E5, 0.12}, {G5, 0.12}, {C6, 0.24}}, 0.5, 3)},  // 0.60 s
         };
         int serial = 1;
-        const auto writeInterfaceSound = [&](const Interface& sound) {
-            const auto folder = package / "SYSTEM" / "sound";
+        const auto folder = package / "SYSTEM" / "sound";
+        const auto writeInterfaceSound = [&](const Sound& sound) {
             writeBytes(folder / (std::string(sound.name) + ".ogg"), encodeVorbis(sound.clip, serial++));
             writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
         };
-        for (const Interface& sound : interfaceSounds) writeInterfaceSound(sound);
+        for (const Sound& sound : interfaceSounds) writeInterfaceSound(sound);
         // Four bars of eight quarter notes at 120 beats a minute: 4.0 s at 22050 Hz.
         const Clip field = makeClip(22050,
                                     {{C4, 0.5}, {E4, 0.5}, {G4, 0.5}, {E4, 0.5}, {F4, 0.5}, {A4, 0.5},
@@ -186,11 +167,19 @@ int main(int argc, char** argv) {
                                     0.4, 2);
         writeBytes(package / "sound" / "bgm" / "field.ogg", encodeVorbis(field, serial++));
         // Written after the music, so that the earlier files keep their stream serials.
-        const std::vector<Interface> fieldSounds = {
+        const std::vector<Sound> fieldSounds = {
             {"fukidashi_next", makeClip(44100, {{G5, 0.04}, {C6, 0.06}}, 0.4, 14)},           // 0.10 s
             {"treasure_get", makeClip(44100, {{G5, 0.08}, {C6, 0.08}, {E5 * 2, 0.20}}, 0.5, 6)},  // 0.36 s
         };
-        for (const Interface& sound : fieldSounds) writeInterfaceSound(sound);
+        for (const Sound& sound : fieldSounds) writeInterfaceSound(sound);
+        // The bell stem of the music, made to play in step with it: a bell an octave up on every other beat.
+        const Clip bells = makeBells(22050,
+                                     {{C4 * 2, 1.0}, {G4 * 2, 1.0}, {F4 * 2, 1.0}, {G4 * 2, 1.0}}, 0.35, 2.5);
+        writeBytes(package / "sound" / "bgm" / "field_bells.ogg", encodeVorbis(bells, serial++));
+        const Clip chime = makeBells(44100, {{G5, 0.4}, {E5, 0.4}, {C5, 0.8}}, 0.5, 3);  // 1.6 s
+        writeBytes(package / "sound" / "effect" / "chime.ogg", encodeVorbis(chime, serial++));
+        writeBytes(package / "sound" / "effect" / "brook.ogg", encodeVorbis(makeBrook(22050, 2.0, 0.3), serial++));
+        for (const Sound& sound : playedAsMp3()) writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

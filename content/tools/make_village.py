@@ -266,6 +266,7 @@ SHEETS = {
     "warrior": (rgba(150, 150, 160), rgba(40, 40, 40)),
     "elder": (rgba(120, 100, 70), rgba(230, 230, 230)),
     "child": (rgba(220, 120, 60), rgba(60, 40, 20)),
+    "fairy": (rgba(120, 200, 230), rgba(250, 240, 150)),
 }
 
 
@@ -306,11 +307,21 @@ def gem_picture():
     return gem
 
 
+def crystal_picture():
+    crystal = Canvas(16, 16)
+    crystal.polygon([(8, 1), (13, 6), (11, 15), (5, 15), (3, 6)], rgba(150, 90, 210))
+    crystal.polygon([(8, 1), (10, 6), (8, 13), (6, 6)], rgba(210, 170, 250))
+    crystal.rect(7, 4, 1, 2, rgba(255, 255, 255))
+    crystal.rect(3, 14, 10, 2, rgba(110, 110, 110))  # the stone it stands in
+    return crystal
+
+
 OBJECTS = {
     "chest": lambda: chest_picture(False),
     "chest_open": lambda: chest_picture(True),
     "herb": herb_picture,
     "gem": gem_picture,
+    "crystal": crystal_picture,
 }
 
 

@@ -1,4 +1,4 @@
-// Reads what the audio stand-ins need to know about a sound file: its format, rate and length.
+// Reads what the audio engines need to know about a sound file: its format, rate and length.
 //
 // Only the headers (and, for MP3, the frame headers) are read; no sound is decoded. A file counts
 // as audio when it is an Ogg Vorbis stream or begins with an ID3 tag or an MPEG audio frame, and
@@ -23,7 +23,8 @@ struct AudioFileInfo {
     double seconds() const { return static_cast<double>(sampleFrames) / sampleRate; }
 };
 
-// Empty when the file is missing, unreadable or not audio. The path is used as it is.
+// Empty when the file is missing, unreadable or not audio. The path is used as it is. (Read
+// through the file's decoder, AudioDecoder.h.)
 std::optional<AudioFileInfo> readAudioFileInfo(const std::string& path);
 
 }  // namespace pf

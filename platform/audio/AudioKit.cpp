@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioLog.h"
+#include "platform/audio/Mixdown.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/services/NumberCast.h"
@@ -30,6 +32,7 @@ struct MixerState {
 
 struct StreamState {
     std::string name;
+    std::string path;  // the file it is read from
     int length = 0;
     double position = 0;  // fractional frames, so slow speeds still move
     Transport transport = Transport::Stopped;
@@ -46,6 +49,7 @@ struct StreamState {
     uint32_t mixer = 0;
     uint32_t bus = 0;
     uint64_t movedInUpdate = 0;  // the update that last moved it, so no stream moves twice
+    std::unique_ptr<Voice> voice;  // while an output hears it
 };
 
 constexpr size_t kParamCount = static_cast<size_t>(EffectParam::DistortionMix) + 1;
@@ -54,6 +58,16 @@ struct EffectState {
     EffectKind kind = EffectKind::BiquadFilter;
     std::array<float, kParamCount> values{};
     uint32_t bus = 0;
+    EffectProcessor processor;
+};
+
+// How one stream moved in an update, for the output: when (seconds of the kit's time since the
+// last block) and through which frames.
+struct Motion {
+    uint32_t stream = 0;
+    double from = 0;
+    double to = 0;
+    std::vector<mixdown::Stretch> stretches;
 };
 
 struct BusState {
@@ -117,6 +131,9 @@ struct Kit {
     std::map<uint32_t, EffectState> effects;
     std::map<uint32_t, BusState> buses;
     std::vector<AudioLogEntry> log;
+    // Kept for the output's next block while a device is attached.
+    std::vector<Motion> motions;
+    double motionSeconds = 0;
 };
 
 Kit& kit() {
@@ -179,13 +196,16 @@ void startPlaying(StreamState& stream) {
     record(AudioEvent::Played, &stream);
 }
 
-// Moves the stream by `frames`, wrapping through its loop region. Returns the frames left over
-// when the stream reached its end, nothing while it goes on.
-std::optional<double> advance(StreamState& stream, double frames) {
+// Moves the stream by `frames`, wrapping through its loop region, and writes down the stretches it
+// went through when asked. Returns the frames left over when the stream reached its end, nothing
+// while it goes on.
+std::optional<double> advance(StreamState& stream, double frames, std::vector<mixdown::Stretch>* stretches) {
     double position = stream.position;
     for (;;) {
         const bool looping = stream.loopsRemaining != 0 && position < stream.loopEnd;
         const double boundary = looping ? stream.loopEnd : stream.length;
+        const double run = std::min(frames, boundary - position);
+        if (stretches && run > 0) stretches->push_back({position, run});
         if (position + frames < boundary) {
             stream.position = position + frames;
             return std::nullopt;
@@ -194,7 +214,9 @@ std::optional<double> advance(StreamState& stream, double frames) {
         if (!looping) return frames;
         position = stream.loopStart;
         if (stream.loopsRemaining > 0) --stream.loopsRemaining;
-        // Whole passes inside one update are skipped in one go, so a long update stays cheap.
+        // Unheard, whole passes inside one update are skipped in one go, so a long update stays
+        // cheap.
+        if (stretches) continue;
         const double span = stream.loopEnd - stream.loopStart;
         double passes = std::floor(frames / span);
         if (stream.loopsRemaining > 0) {
@@ -205,25 +227,32 @@ std::optional<double> advance(StreamState& stream, double frames) {
     }
 }
 
-// Moves one stream by `seconds`; when it ends, its next sound starts and takes the remaining
-// time. A sound that was already moved in this update (a chain back to an earlier sound) starts
-// but waits for the next update, which also ends any cycle of chained sounds.
-void moveStream(uint32_t id, double seconds) {
+// Moves one stream by `seconds`, from `start` seconds into the update; when it ends, its next
+// sound starts and takes the remaining time. A sound that was already moved in this update (a
+// chain back to an earlier sound) starts but waits for the next update, which also ends any cycle
+// of chained sounds. While an output hears the kit, each move is written down for it.
+void moveStream(uint32_t id, double start, double seconds) {
+    Kit& state = kit();
     for (;;) {
         StreamState* stream = findStream(id);
         if (!stream || stream->transport != Transport::Playing || isMixerPaused(stream->mixer)) return;
-        stream->movedInUpdate = kit().updateCount;
-        const std::optional<double> leftover = advance(*stream, seconds * kFramesPerSecond * stream->speed);
+        stream->movedInUpdate = state.updateCount;
+        Motion* motion = nullptr;
+        if (mixdown::isOn()) motion = &state.motions.emplace_back(Motion{id, start, start + seconds, {}});
+        const double perSecond = kFramesPerSecond * stream->speed;
+        const std::optional<double> leftover = advance(*stream, seconds * perSecond, motion ? &motion->stretches : nullptr);
         if (!leftover) return;
-        const double leftoverSeconds = *leftover / (kFramesPerSecond * stream->speed);
+        const double leftoverSeconds = *leftover / perSecond;
+        if (motion) motion->to -= leftoverSeconds;
         rewind(*stream);
         record(AudioEvent::Finished, stream);
         StreamState* next = findStream(stream->next);
         if (!next) return;
         const bool wasMoving = next->transport == Transport::Playing;
         startPlaying(*next);
-        if (wasMoving || next->movedInUpdate == kit().updateCount) return;
+        if (wasMoving || next->movedInUpdate == state.updateCount) return;
         id = stream->next;
+        start += seconds - leftoverSeconds;
         seconds = leftoverSeconds;
     }
 }
@@ -239,7 +268,62 @@ std::optional<int> lengthInKitFrames(const AudioFileInfo& info) {
     return checkedCast<int>(seconds * perSecond + rest * perSecond / info.sampleRate);
 }
 
+// The balance of a stereo sound: the side it moves away from grows quieter.
+std::array<float, 2> panGains(float pan) { return {pan > 0 ? 1 - pan : 1.0f, pan < 0 ? 1 + pan : 1.0f}; }
+
+// One motion heard into the target, from frame `first` of the block on.
+void hearMotion(StreamState& stream, const Motion& motion, float* target, int frames, std::vector<float>& scratch) {
+    if (!stream.voice) stream.voice = std::make_unique<Voice>(stream.path);
+    if (!stream.voice->isOpen()) return;
+    scratch.assign(2 * size_t(frames), 0.0f);
+    stream.voice->render(motion.stretches, frames, scratch.data());
+    stream.voice->pitch.process(stream.pitchShift, scratch.data(), frames);
+    const float volume = stream.volume * mixerVolume(stream.mixer);
+    const std::array<float, 2> pan = panGains(stream.pan);
+    const PanMatrix& m = stream.panMatrix;
+    addWithGains(*stream.voice, scratch.data(), target, frames, volume * pan[0], volume * pan[1],
+                 {m.leftToLeft, m.rightToLeft, m.leftToRight, m.rightToRight});
+}
+
 }  // namespace
+
+// The kit's part of a block: each motion spread over its share of the block, a stream on a bus
+// through the bus's effects in their order; then the motions are done with.
+void mixdown::mixKitInto(float* stereo, int frames) {
+    Kit& state = kit();
+    if (stereo && frames > 0 && state.motionSeconds > 0) {
+        std::map<uint32_t, std::vector<float>> buses;
+        std::vector<float> scratch;
+        const auto frameAt = [&](double seconds) {
+            return std::clamp(static_cast<int>(std::lround(seconds / state.motionSeconds * frames)), 0, frames);
+        };
+        for (const Motion& motion : state.motions) {
+            StreamState* stream = findStream(motion.stream);
+            const int first = frameAt(motion.from);
+            const int count = frameAt(motion.to) - first;
+            if (!stream || count <= 0) continue;
+            float* target = stereo;
+            if (findBus(stream->bus)) {
+                std::vector<float>& bus = buses[stream->bus];
+                bus.resize(2 * size_t(frames), 0.0f);
+                target = bus.data();
+            }
+            hearMotion(*stream, motion, target + 2 * first, count, scratch);
+        }
+        for (auto& [id, sound] : buses) {
+            for (uint32_t effectId : findBus(id)->effects) {
+                EffectState* effect = findEffect(effectId);
+                effect->processor.process(static_cast<int>(effect->kind), effect->values.data(), sound.data(), frames);
+            }
+            for (size_t i = 0; i < sound.size(); ++i) stereo[i] += sound[i];
+        }
+    }
+    state.motions.clear();
+    state.motionSeconds = 0;
+    // A stopped sound lets its file go; it is opened again when it plays.
+    for (auto& [id, stream] : state.streams)
+        if (stream.transport == Transport::Stopped) stream.voice.reset();
+}
 
 // ---- AudioMixer ----
 
@@ -544,9 +628,12 @@ void AudioKit::update(float dt) {
     if (!state.running || state.suspended || !(dt > 0)) return;
     state.clock += dt;
     ++state.updateCount;
+    if (mixdown::isOn()) mixdown::ensureHooked();
+    const double start = state.motionSeconds;
     // Streams opened by a chained start are not added during the pass, so iterating is safe.
     for (auto& [id, stream] : state.streams)
-        if (stream.movedInUpdate != state.updateCount) moveStream(id, dt);
+        if (stream.movedInUpdate != state.updateCount) moveStream(id, start, dt);
+    if (mixdown::isOn()) state.motionSeconds += dt;
 }
 
 void AudioKit::suspend() {
@@ -600,6 +687,7 @@ AudioStream AudioKit::openStream(const std::string& name, StreamSource source) {
     }
     StreamState stream;
     stream.name = name;
+    stream.path = path;
     stream.length = *length;
     stream.loopEnd = stream.length;
     stream.mixer = state.master;

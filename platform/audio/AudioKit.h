@@ -1,9 +1,11 @@
 // The streaming-audio kit of the engine layer: named mixers, stream sounds, effect buses and
 // effects, driven once per frame by AudioKit::update.
 //
-// This build has no sound output. Files are read only for their length (see AudioFile.h), and
-// every sound moves along the kit's virtual clock: an update of dt seconds moves a playing sound
-// by dt × 44100 × speed sample frames. Positions, loop points and lengths are sample frames at
+// Every sound moves along the kit's virtual clock: an update of dt seconds moves a playing sound
+// by dt × 44100 × speed sample frames. While an output device is attached (AudioOutput.h) the
+// moves are also heard: each stream's file is streamed through its voice, with the stream's
+// volume, mixers, pan matrix, pan, pitch shift and bus effects, into the output's block of the
+// frame. Positions, loop points and lengths are sample frames at
 // 44100 per second (44.1 per millisecond) whatever the file's own rate, so a 2-second file at
 // 22050 Hz is 88200 frames long.
 //

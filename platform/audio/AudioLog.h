@@ -1,4 +1,4 @@
-// One running count shared by the logs of both audio stand-ins, so tests can tell which of two
+// One running count shared by the logs of both audio engines, so tests can tell which of two
 // events logged by different stand-ins came first (their clocks are separate).
 #pragma once
 

@@ -5,6 +5,8 @@
 
 #include "platform/audio/AudioFile.h"
 #include "platform/audio/AudioLog.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/Mixdown.h"
 #include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
@@ -16,6 +18,8 @@ namespace {
 int64_t clockNow() { return Director::instance().elapsedMicros(); }
 
 float clampVolume(float volume) { return volume >= 0 ? std::min(volume, 1.0f) : 0.0f; }  // NaN gives 0
+
+constexpr double kOutputFramesPerMicro = AudioOutput::kRate / 1e6;
 
 }  // namespace
 
@@ -45,6 +49,7 @@ int SoundEffects::play(const std::string& path, bool loop, float volume) {
         return kInvalidId;
     }
     ensureFrameEndHook();
+    if (mixdown::isOn()) mixdown::ensureHooked();
     Sound sound;
     sound.path = path;
     sound.length = *length;
@@ -62,12 +67,16 @@ bool SoundEffects::preload(const std::string& path) { return lengthOf(path).has_
 void SoundEffects::stop(int id) {
     auto found = sounds_.find(id);
     if (found == sounds_.end()) return;
+    hearUpToNow(found->second);
     record(Event::Stopped, id, found->second);
     sounds_.erase(found);
 }
 
 void SoundEffects::stopAll() {
-    for (const auto& [id, sound] : sounds_) record(Event::Stopped, id, sound);
+    for (auto& [id, sound] : sounds_) {
+        hearUpToNow(sound);
+        record(Event::Stopped, id, sound);
+    }
     sounds_.clear();
 }
 
@@ -134,6 +143,7 @@ void SoundEffects::reset() {
     sounds_.clear();
     lengths_.clear();
     log_.clear();
+    heard_.clear();
     nextId_ = 0;
 }
 
@@ -154,8 +164,59 @@ void SoundEffects::record(Event event, int id, const Sound& sound) {
 
 void SoundEffects::countTime(Sound& sound, int64_t now) {
     // The clock only goes back when the director is reset; no time has passed for the sound then.
-    if (!sound.paused) sound.played += std::max<int64_t>(0, now - sound.countedTo);
+    const int64_t passed = sound.paused ? 0 : std::max<int64_t>(0, now - sound.countedTo);
+    sound.played += passed;
+    if (mixdown::isOn()) sound.unheard += passed;
     sound.countedTo = now;
+}
+
+void SoundEffects::hearUpToNow(Sound& sound) {
+    countTime(sound, clockNow());
+    hear(sound, mixdown::pendingFrames());
+}
+
+// The sound's unheard time from where hearing stands in its file, a looping sound round and round,
+// added at the start of the block (every sound plays from the frame's start on the virtual clock).
+void SoundEffects::hear(Sound& sound, int blockFrames) {
+    if (sound.unheard <= 0 || !mixdown::isOn()) return;
+    const double due = double(sound.unheard) * kOutputFramesPerMicro + sound.heardCarry;
+    sound.unheard = 0;
+    const int frames = static_cast<int>(due);
+    sound.heardCarry = due - frames;
+    const double length = double(sound.length) * kOutputFramesPerMicro;
+    // Time beyond the block (a block cut short) goes by unheard, so hearing keeps its place.
+    const int skipped = std::max(0, frames - blockFrames);
+    sound.heardTo = sound.loop ? std::fmod(sound.heardTo + skipped, length) : std::min(sound.heardTo + skipped, length);
+    std::vector<mixdown::Stretch> stretches;
+    double left = frames - skipped;
+    while (left > 0 && length > 0) {
+        if (sound.heardTo >= length) {
+            if (!sound.loop) break;
+            sound.heardTo = 0;
+        }
+        const double run = std::min(left, length - sound.heardTo);
+        stretches.push_back({sound.heardTo, run});
+        sound.heardTo += run;
+        left -= run;
+    }
+    const int heardFrames = static_cast<int>(frames - skipped - left);
+    if (heardFrames <= 0) return;
+    if (!sound.voice) sound.voice = std::make_shared<Voice>(FileUtils::instance().fullPathForFilename(sound.path));
+    std::vector<float> rendered(2 * size_t(heardFrames), 0.0f);
+    sound.voice->render(stretches, heardFrames, rendered.data());
+    if (heard_.size() < 2 * size_t(blockFrames)) heard_.resize(2 * size_t(blockFrames), 0.0f);
+    addWithGains(*sound.voice, rendered.data(), heard_.data(), heardFrames, sound.volume, sound.volume, {1, 0, 0, 1});
+}
+
+void SoundEffects::mixInto(float* stereo, int frames) {
+    const int64_t now = clockNow();
+    for (auto& [id, sound] : sounds_) {
+        countTime(sound, now);
+        hear(sound, frames);
+    }
+    if (stereo)
+        for (size_t i = 0; i < std::min(heard_.size(), 2 * size_t(frames)); ++i) stereo[i] += heard_[i];
+    heard_.clear();
 }
 
 // The director drops its hooks when it is reset, so the hook is put back at every play; this
@@ -168,9 +229,11 @@ void SoundEffects::ensureFrameEndHook() {
 
 void SoundEffects::onFrameEnd() {
     const int64_t now = clockNow();
+    const int blockFrames = mixdown::pendingFrames();
     std::vector<std::pair<int, FinishCallback>> finished;
     for (auto& [id, sound] : sounds_) {
         countTime(sound, now);
+        hear(sound, blockFrames);
         if (sound.loop) {
             sound.played %= sound.length;
         } else if (sound.played >= sound.length) {

@@ -1,7 +1,10 @@
 // The engine's sound-effect engine: short sounds played whole and addressed by a play id.
 //
-// This build has no sound output. A sound lasts its file's real length (see AudioFile.h) on the
-// director's virtual clock, counted from the clock time at which it was played. The engine looks
+// A sound lasts its file's real length (see AudioFile.h) on the director's virtual clock, counted
+// from the clock time at which it was played. While an output device is attached
+// (AudioOutput.h), the time each sound plays is also heard: the sound is streamed from its file
+// at its volume into the output's block of the frame, whole passes of a looping sound one after
+// another, nothing of a paused one. The engine looks
 // at its sounds in the director's end-of-frame work (a frame-end hook): a non-looping sound that
 // has played its length is released there and its finish call-back runs then, on the main
 // thread. Pausing stops a sound's time; a looping sound never ends by itself, and when looping is
@@ -16,11 +19,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+class Voice;
 
 class SoundEffects {
 public:
@@ -73,6 +79,10 @@ public:
     // starts the ids at 0 again (for tests).
     void reset();
 
+    // Adds what the sounds played since the last block into the output's block (`frames` stereo
+    // frames); called by the output. Without a block (null) it is forgotten.
+    void mixInto(float* stereo, int frames);
+
 private:
     // Times are whole microseconds, like the director's clock, so ends fall on exact frames.
     struct Sound {
@@ -84,6 +94,11 @@ private:
         int64_t played = 0;     // into the file
         int64_t countedTo = 0;  // clock time up to which `played` is counted
         FinishCallback onFinish;
+        // For the output: played time not heard yet, and where in the file hearing goes on.
+        int64_t unheard = 0;
+        double heardTo = 0;  // output frames into the file
+        double heardCarry = 0;
+        std::shared_ptr<Voice> voice;
     };
 
     SoundEffects() = default;
@@ -94,10 +109,14 @@ private:
     static void countTime(Sound& sound, int64_t now);
     void ensureFrameEndHook();
     void onFrameEnd();
+    // Renders the sound's unheard time into `heard_`, the output's coming block.
+    void hear(Sound& sound, int blockFrames);
+    void hearUpToNow(Sound& sound);
 
     std::map<int, Sound> sounds_;
     std::map<std::string, int64_t> lengths_;  // microseconds, by full path
     std::vector<LogEntry> log_;
+    std::vector<float> heard_;
     int nextId_ = 0;
     std::optional<int> frameEndHook_;
 };

@@ -285,6 +285,11 @@ void Director::removeFrameEndHook(int id) {
     }
 }
 
+bool Director::hasFrameEndHook(int id) const {
+    return std::any_of(impl_->hooks.begin(), impl_->hooks.end(),
+                       [id](const Impl::FrameEndHook& h) { return h.id == id && !h.removed; });
+}
+
 void Director::end() { impl_->ended = true; }
 
 bool Director::hasEnded() const { return impl_->ended; }

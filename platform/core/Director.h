@@ -100,6 +100,8 @@ public:
     // is drawn by then.
     int addFrameEndHook(std::function<void(float)> hook);
     void removeFrameEndHook(int id);
+    // False once the hook was removed, or dropped by a reset.
+    bool hasFrameEndHook(int id) const;
     // Marks the game as ended (the loop stops for good).
     void end();
     bool hasEnded() const;

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/core/Director.h"
+#include "platform/gl/SdlAudioDevice.h"
+#include "platform/services/Log.h"
 
 namespace pf {
 
@@ -52,10 +54,18 @@ std::unique_ptr<WindowHost> WindowHost::create(const std::string& title, const S
     SDL_GL_MakeCurrent(host->window_, host->context_);
     SDL_GL_SetSwapInterval(1);
     host->renderer_ = std::make_unique<Gles2Renderer>(Gles2Renderer::Screen::Window, attributes);
+    std::string audioError;
+    host->audio_ = SdlAudioDevice::open(audioError);
+    if (!host->audio_) {
+        Log::write("no sound device (%s); the game runs without sound", audioError.c_str());
+        host->audio_ = std::make_unique<NullAudioDevice>(AudioOutput::kRate);
+    }
     return host;
 }
 
 WindowHost::~WindowHost() {
+    AudioOutput::detach(audio_.get());
+    audio_.reset();
     renderer_.reset();  // before its context goes
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
@@ -68,6 +78,7 @@ void WindowHost::attach() {
     Director& director = Director::instance();
     director.setFrameSize(Size(float(width), float(height)));
     director.setRenderer(renderer_.get());
+    AudioOutput::attach(audio_.get());
 }
 
 void WindowHost::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }

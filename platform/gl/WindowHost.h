@@ -1,6 +1,9 @@
 // Drawing in a desktop window: an SDL2 window with an OpenGL ES 2 context made with the
 // application's drawing-surface attributes.
 //
+// Sound goes to the machine's sound card (SdlAudioDevice.h); when none opens, to a null device,
+// with one log line, and the game runs on silently.
+//
 // Mouse presses become touch id 0 in design coordinates (a press outside the design area is
 // dropped, a release outside it cancels the touch); closing the window ends the director. The
 // host does not step the director: whoever runs the frames does (the play driver, by the
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Application.h"
 #include "platform/core/Types.h"
 #include "platform/gl/Gles2Renderer.h"
@@ -28,7 +32,8 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     Gles2Renderer& renderer() { return *renderer_; }
-    // Makes the director draw through this window, its frame the window's drawable size.
+    // Makes the director draw through this window, its frame the window's drawable size, and the
+    // engine's sound play through its audio device.
     void attach();
     void setTitle(const std::string& title);
     // Turns pending window events into touches; false once the window was closed.
@@ -44,6 +49,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Gles2Renderer> renderer_;
+    std::unique_ptr<AudioDevice> audio_;
     bool pressed_ = false;
     Vec2 lastPoint_;
     uint64_t nextFrameTicks_ = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,7 +20,10 @@ namespace pf {
 
 namespace {
 
-constexpr float kFallbackAscender = 0.8f;
+constexpr float kStandInAscender = 0.8f;
+
+// The platform's fallback fonts, asked in this order for the letters a font lacks.
+constexpr const char* kFallbackFontFiles[] = {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
 
 float fromFixed(FT_Pos value) { return float(value) / 64.0f; }
 
@@ -44,11 +48,15 @@ public:
         const std::string path = FileUtils::instance().fullPathForFilename(fileName);
         if (path.empty()) {
             warnOnce("missing file:" + fileName);
-            return fallback(size);
+            return standIn(size);
         }
         std::unique_ptr<Font>& font = fonts_[{path, size}];
         if (!font) font = open(path, size);
-        return font ? *font : fallback(size);
+        return font ? *font : standIn(size);
+    }
+
+    void warnOnce(const std::string& message) {
+        if (warned_.insert(message).second) Log::line(message);
     }
 
 private:
@@ -67,17 +75,13 @@ private:
             warnOnce("cannot size font:" + path);
             return nullptr;
         }
-        return std::unique_ptr<Font>(new Font(face, size));
+        return std::unique_ptr<Font>(new Font(face, path, size));
     }
 
-    const Font& fallback(float size) {
+    const Font& standIn(float size) {
         std::unique_ptr<Font>& font = fonts_[{std::string(), size}];
-        if (!font) font.reset(new Font(nullptr, size));
+        if (!font) font.reset(new Font(nullptr, std::string(), size));
         return *font;
-    }
-
-    void warnOnce(const std::string& message) {
-        if (warned_.insert(message).second) Log::line(message);
     }
 
     FT_Library library_ = nullptr;
@@ -89,15 +93,15 @@ const Font& Font::get(const std::string& fileName, float size) {
     return FontRegistry::instance().get(fileName, std::max(size, 1.0f));
 }
 
-Font::Font(FT_FaceRec_* face, float size) : face_(face), size_(size) {
+Font::Font(FT_FaceRec_* face, std::string path, float size) : face_(face), path_(std::move(path)), size_(size) {
     if (face_) {
         const FT_Size_Metrics& metrics = face_->size->metrics;
         ascender_ = fromFixed(metrics.ascender);
         descender_ = fromFixed(metrics.descender);
         lineHeight_ = fromFixed(metrics.height);
     } else {
-        ascender_ = size * kFallbackAscender;
-        descender_ = -size * (1 - kFallbackAscender);
+        ascender_ = size * kStandInAscender;
+        descender_ = -size * (1 - kStandInAscender);
         lineHeight_ = size;
     }
 }
@@ -106,12 +110,33 @@ Font::~Font() {
     if (face_) FT_Done_Face(face_);
 }
 
-const GlyphMetrics& Font::glyph(char32_t character) const {
+bool Font::hasGlyph(char32_t character) const { return face_ && FT_Get_Char_Index(face_, FT_ULong(character)) != 0; }
+
+const Font& Font::fontFor(char32_t character) const { return *drawn(character).font; }
+
+const GlyphMetrics& Font::glyph(char32_t character) const { return drawn(character).metrics; }
+
+const Font::DrawnGlyph& Font::drawn(char32_t character) const {
     auto found = glyphs_.find(character);
     if (found == glyphs_.end()) {
-        found = glyphs_.emplace(character, face_ ? loadGlyph(character) : fallbackGlyph(character)).first;
+        const Font& font = findFontFor(character);
+        const GlyphMetrics metrics =
+            !face_ ? standInGlyph(character) : &font == this ? loadGlyph(character) : font.glyph(character);
+        found = glyphs_.emplace(character, DrawnGlyph{&font, metrics}).first;
     }
     return found->second;
+}
+
+const Font& Font::findFontFor(char32_t character) const {
+    if (!face_ || character < 0x20 || hasGlyph(character)) return *this;
+    for (const char* file : kFallbackFontFiles) {
+        const Font& fallback = get(file, size_);
+        if (fallback.hasGlyph(character)) return fallback;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(character));
+    FontRegistry::instance().warnOnce(std::string("no font has the letter ") + code + ", drawn as missing in " + path_);
+    return *this;
 }
 
 GlyphMetrics Font::loadGlyph(char32_t character) const {
@@ -126,7 +151,7 @@ GlyphMetrics Font::loadGlyph(char32_t character) const {
     return glyph;
 }
 
-GlyphMetrics Font::fallbackGlyph(char32_t character) const {
+GlyphMetrics Font::standInGlyph(char32_t character) const {
     GlyphMetrics glyph;
     if (character < 0x20) return glyph;
     glyph.advance = character < 0x80 ? size_ / 2 : size_;
@@ -157,6 +182,10 @@ bool growOutline(FT_Glyph& glyph, int outline) {
 }  // namespace
 
 bool Font::rasterize(char32_t character, int outline, GlyphBitmap& out) const {
+    return fontFor(character).rasterizeOwn(character, outline, out);
+}
+
+bool Font::rasterizeOwn(char32_t character, int outline, GlyphBitmap& out) const {
     if (!face_ || !glyph(character).inked()) return false;
     if (FT_Load_Char(face_, FT_ULong(character), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_Glyph glyph = nullptr;

@@ -27,9 +27,12 @@ void GlyphAtlas::clear() {
 }
 
 const AtlasGlyph& GlyphAtlas::glyph(const Font& font, char32_t character, int outline) {
-    const auto key = std::make_tuple(&font, outline, character);
+    // Kept under the font that draws the letter, so a fallback letter is rasterised once for
+    // every font that lacks it.
+    const Font& drawer = font.fontFor(character);
+    const auto key = std::make_tuple(&drawer, outline, character);
     auto found = glyphs_.find(key);
-    if (found == glyphs_.end()) found = glyphs_.emplace(key, place(font, character, outline)).first;
+    if (found == glyphs_.end()) found = glyphs_.emplace(key, place(drawer, character, outline)).first;
     return found->second;
 }
 

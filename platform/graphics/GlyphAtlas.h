@@ -1,7 +1,8 @@
 // Rasterised letters packed into shared textures, so a label's letters draw from one texture.
 //
 // Pages are white with the letter's coverage as alpha, so texel × colour gives the text colour.
-// A letter is rasterised the first time it is asked for at its font, size and outline.
+// A letter is rasterised the first time it is asked for at the font that draws it (see Font.h), its
+// size and outline.
 #pragma once
 
 #include <map>

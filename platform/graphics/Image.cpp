@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace pf {
 
@@ -22,42 +24,97 @@ Color4B Image::at(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::vector<uint8_t> encodePng(const Image& image, bool withAlpha) {
-    if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) return {};
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    // Screenshots are written while the game runs: fast compression over the smallest file.
-    png.flags = PNG_IMAGE_FLAG_FAST;
-    // Without alpha the pixels are written as RGB: libpng drops the alpha channel (composing on
-    // black is not wanted, so the colour bytes are kept as they are).
-    std::vector<uint8_t> rgb;
-    const void* pixels = image.rgba.data();
-    if (!withAlpha) {
-        png.format = PNG_FORMAT_RGB;
-        rgb.reserve(size_t(image.width) * size_t(image.height) * 3);
-        for (size_t i = 0; i < image.rgba.size(); i += 4) rgb.insert(rgb.end(), &image.rgba[i], &image.rgba[i + 3]);
-        pixels = rgb.data();
+namespace {
+
+using Sink = std::vector<uint8_t>;
+
+void appendToSink(png_structp png, png_bytep data, size_t length) {
+    Sink& sink = *static_cast<Sink*>(png_get_io_ptr(png));
+    sink.insert(sink.end(), data, data + length);
+}
+
+void writeToFile(png_structp png, png_bytep data, size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) png_error(png, "write");
+}
+
+void noFlush(png_structp) {}
+
+[[noreturn]] void failEncoding(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+bool fits(int width, int height, const std::vector<uint8_t>& rgba) {
+    return width > 0 && height > 0 && rgba.size() == size_t(width) * size_t(height) * 4;
+}
+
+// Hands the PNG to `write` as it is made, in the pieces zlib gives. libpng reports errors by a
+// long jump back here, so nothing in this function owns memory that such a jump would leak.
+bool encodeInto(void* destination, png_rw_ptr write, int width, int height, const uint8_t* rgba, bool withAlpha) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failEncoding, ignoreWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
     }
-    // One pass into room for the worst case: asking for the size first would compress twice.
-    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
-    png_alloc_size_t size = encoded.size();
-    if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, pixels, 0, nullptr)) return {};
-    encoded.resize(size);
+    png_set_write_fn(png, destination, write, noFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    // Without alpha libpng drops the fourth byte of every pixel as it writes (composing on black
+    // is not wanted, so the colour bytes are kept as they are).
+    if (!withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    const size_t rowBytes = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * rowBytes);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba, bool withAlpha) {
+    if (!fits(width, height, rgba)) return {};
+    Sink encoded;
+    if (!encodeInto(&encoded, appendToSink, width, height, rgba.data(), withAlpha)) return {};
     return encoded;
 }
 
+std::vector<uint8_t> encodePng(const Image& image, bool withAlpha) {
+    return encodePng(image.width, image.height, image.rgba, withAlpha);
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool withAlpha) {
+    if (!fits(width, height, rgba)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool encoded = encodeInto(file, writeToFile, width, height, rgba.data(), withAlpha);
+    const bool closed = std::fclose(file) == 0;
+    if (encoded && closed) return true;
+    std::remove(path.c_str());
+    return false;
+}
+
 bool writePng(const std::string& path, const Image& image, bool withAlpha) {
-    const std::vector<uint8_t> encoded = encodePng(image, withAlpha);
-    if (encoded.empty()) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(encoded.data()), std::streamsize(encoded.size()));
-    out.close();
-    return bool(out);
+    return writePng(path, image.width, image.height, image.rgba, withAlpha);
+}
+
+void scaleToCover(const Image& picture, int width, int height, uint8_t* into) {
+    if (picture.empty() || width <= 0 || height <= 0) return;
+    const float scale = std::max(float(width) / float(picture.width), float(height) / float(picture.height));
+    // The source pixel under the centre of target pixel i, the pictures' centres on each other.
+    const auto sourceOf = [scale](int i, int target, int source) {
+        const float at = (float(i) + 0.5f - float(target) / 2) / scale + float(source) / 2;
+        return std::clamp(int(std::floor(at)), 0, source - 1);
+    };
+    std::vector<int> columns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) columns[size_t(x)] = sourceOf(x, width, picture.width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = &picture.rgba[size_t(sourceOf(y, height, picture.height)) * size_t(picture.width) * 4];
+        for (int x = 0; x < width; ++x, into += 4) std::memcpy(into, row + size_t(columns[size_t(x)]) * 4, 4);
+    }
 }
 
 }  // namespace pf

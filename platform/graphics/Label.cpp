@@ -332,7 +332,7 @@ void Label::addGlyphQuads(const Font& font, size_t index, std::vector<GlyphQuad>
 
 void Label::draw(Renderer& renderer, const DrawState& own) {
     const Font& font = Font::get(fontFile_, fontSize_);
-    if (font.isFallback()) return;
+    if (font.isStandIn()) return;
     std::vector<GlyphQuad> pieces;
     for (size_t i = 0; i < glyphs_.size(); ++i) {
         if (glyphs_[i].inked) addGlyphQuads(font, i, pieces, own);

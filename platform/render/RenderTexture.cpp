@@ -12,9 +12,9 @@ namespace pf {
 
 namespace {
 
-// Writes the picture; logs a failure.
-bool writeFile(const Image& picture, const std::string& fullPath, bool withAlpha) {
-    if (picture.empty() || !writePng(fullPath, picture, withAlpha)) {
+// Writes the pixels; logs a failure.
+bool writeFile(int width, int height, const std::vector<uint8_t>& rgba, const std::string& fullPath, bool withAlpha) {
+    if (width <= 0 || height <= 0 || !writePng(fullPath, width, height, rgba, withAlpha)) {
         Log::write("cannot write file:%s", fullPath.c_str());
         return false;
     }
@@ -24,17 +24,31 @@ bool writeFile(const Image& picture, const std::string& fullPath, bool withAlpha
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
+    if (!sizeInRange(width, height)) return nullptr;
+    return holding(Image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4)});
+}
+
+RenderTexture* RenderTexture::createWithPicture(Image picture) {
+    if (!sizeInRange(picture.width, picture.height) ||
+        picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4)
+        return nullptr;
+    return holding(std::move(picture));
+}
+
+bool RenderTexture::sizeInRange(int width, int height) {
     const Renderer* renderer = Director::instance().getRenderer();
     const int limit = renderer ? renderer->maxTextureSide() : 8192;
-    if (width <= 0 || height <= 0 || width > limit || height > limit) {
-        Log::write("render texture size out of range:%dx%d", width, height);
-        return nullptr;
-    }
+    if (width > 0 && height > 0 && width <= limit && height <= limit) return true;
+    Log::write("render texture size out of range:%dx%d", width, height);
+    return false;
+}
+
+RenderTexture* RenderTexture::holding(Image picture) {
     auto* target = new RenderTexture();
-    target->texture_ = Texture::createWithPixels(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4));
+    target->texture_ = Texture::createWithPixels(picture.width, picture.height, std::move(picture.rgba));
     target->texture_->retain();
     target->setAnchorPoint({0.5f, 0.5f});
-    target->setContentSize(Size(float(width), float(height)));
+    target->setContentSize(Size(float(target->texture_->getPixelsWide()), float(target->texture_->getPixelsHigh())));
     target->autorelease();
     return target;
 }
@@ -64,8 +78,7 @@ void RenderTexture::end() {
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, const SavedCallback& callback) {
     RefPtr<RenderTexture> keepAlive(this);
     const std::string fullPath = FileUtils::instance().getWritablePath() + fileName;
-    const Image picture{getPixelsWide(), getPixelsHigh(), texture_->getPixels()};
-    const bool written = writeFile(picture, fullPath, withAlpha);
+    const bool written = writeFile(getPixelsWide(), getPixelsHigh(), texture_->getPixels(), fullPath, withAlpha);
     if (callback) callback(this, written, fullPath);
     return written;
 }
@@ -80,15 +93,21 @@ void captureScreen(const std::string& fileName, CaptureCallback callback) {
 }
 
 void captureScreenToPath(const std::string& fullPath, CaptureCallback callback) {
+    captureScreenPixels([fullPath, callback = std::move(callback)](const Image& frame) {
+        const bool written = !frame.empty() && writeFile(frame.width, frame.height, frame.rgba, fullPath, false);
+        if (callback) callback(written, fullPath);
+    });
+}
+
+void captureScreenPixels(FrameCallback callback) {
     Director& director = Director::instance();
     auto hookId = std::make_shared<int>(0);
-    *hookId = director.addFrameEndHook([fullPath, callback = std::move(callback), hookId](float) {
+    *hookId = director.addFrameEndHook([callback = std::move(callback), hookId](float) {
         Director& director = Director::instance();
         director.removeFrameEndHook(*hookId);
         Renderer* renderer = director.getRenderer();
         if (!renderer) Log::line("no renderer: nothing to capture");
-        const bool written = renderer && writeFile(renderer->readFrame(), fullPath, false);
-        if (callback) callback(written, fullPath);
+        if (callback) callback(renderer ? renderer->readFrame() : Image());
     });
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/Node.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Texture.h"
 
 namespace pf {
@@ -21,6 +22,9 @@ class RenderTexture : public Node {
 public:
     // Null, with a log line, for a size of zero or less or beyond the renderer's limit.
     static RenderTexture* create(int width, int height);
+    // One that holds the picture (straight alpha, rows from the top) as if it had been drawn
+    // into; null as above, and for a picture whose bytes do not match its size.
+    static RenderTexture* createWithPicture(Image picture);
     ~RenderTexture() override;
 
     // Starts drawing into it, cleared to `clear`. Without a renderer nothing is drawn (logged).
@@ -43,6 +47,9 @@ protected:
     RenderTexture() = default;
 
 private:
+    static bool sizeInRange(int width, int height);
+    static RenderTexture* holding(Image picture);
+
     Texture* texture_ = nullptr;
     bool drawing_ = false;
 };
@@ -54,5 +61,9 @@ using CaptureCallback = std::function<void(bool written, const std::string& full
 void captureScreen(const std::string& fileName, CaptureCallback callback);
 // The same into a file named by its full path (the desktop runner's chosen frames).
 void captureScreenToPath(const std::string& fullPath, CaptureCallback callback);
+// The screen's pixels once the current frame is drawn, read back once (straight alpha, rows from
+// the top), for the call-back in that frame's end-of-frame work; empty without a renderer.
+using FrameCallback = std::function<void(Image frame)>;
+void captureScreenPixels(FrameCallback callback);
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/Director.h"
@@ -29,21 +30,37 @@ PixelRect roundedPixels(const Rect& r) {
 
 }  // namespace
 
-Image Renderer::straightFromBottomUp(const Image& raw) {
-    Image out{raw.width, raw.height, std::vector<uint8_t>(raw.rgba.size())};
-    const size_t rowBytes = size_t(raw.width) * 4;
-    for (int y = 0; y < raw.height; ++y) {
-        const uint8_t* from = &raw.rgba[size_t(raw.height - 1 - y) * rowBytes];
-        uint8_t* to = &out.rgba[size_t(y) * rowBytes];
+namespace {
+
+// One premultiplied pixel with straight alpha; opaque and clear pixels, all of most frames, need
+// no division.
+void straighten(uint8_t* pixel) {
+    const unsigned alpha = pixel[3];
+    if (alpha == 255) return;
+    for (int k = 0; k < 3; ++k) {
+        pixel[k] = alpha == 0 ? 0 : uint8_t(std::min(255u, (pixel[k] * 255u + alpha / 2) / alpha));
+    }
+}
+
+}  // namespace
+
+Image Renderer::straightFromBottomUp(Image raw) {
+    const size_t rowBytes = size_t(std::max(raw.width, 0)) * 4;
+    // Rows are swapped in pairs from both ends, each pixel straightened on its way.
+    for (int top = 0, bottom = raw.height - 1; top <= bottom; ++top, --bottom) {
+        uint8_t* upper = &raw.rgba[size_t(top) * rowBytes];
+        uint8_t* lower = &raw.rgba[size_t(bottom) * rowBytes];
         for (size_t i = 0; i < rowBytes; i += 4) {
-            const unsigned alpha = from[i + 3];
-            for (size_t k = 0; k < 3; ++k) {
-                to[i + k] = alpha == 0 ? 0 : uint8_t(std::min(255u, (from[i + k] * 255u + alpha / 2) / alpha));
-            }
-            to[i + 3] = uint8_t(alpha);
+            uint8_t fromAbove[4], fromBelow[4];
+            std::memcpy(fromAbove, upper + i, 4);
+            std::memcpy(fromBelow, lower + i, 4);
+            straighten(fromAbove);
+            straighten(fromBelow);
+            std::memcpy(upper + i, fromBelow, 4);
+            std::memcpy(lower + i, fromAbove, 4);
         }
     }
-    return out;
+    return raw;
 }
 
 // A renderer that goes away must not stay attached.
@@ -51,11 +68,15 @@ Renderer::~Renderer() {
     if (Director::instance().getRenderer() == this) Director::instance().setRenderer(nullptr);
 }
 
-Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect& viewport) {
+Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect& viewport, const Size& targetPixels) {
     TargetState state;
     const float w = area.size.width > 0 ? area.size.width : 1, h = area.size.height > 0 ? area.size.height : 1;
     state.projection = {2 / w, 0, 0, 2 / h, -1 - 2 * area.origin.x / w, -1 - 2 * area.origin.y / h};
     state.viewport = viewport;
+    // Every pixel of the target, at the viewport's world units per pixel.
+    const float perPixelX = w / float(std::max(viewport.width, 1)), perPixelY = h / float(std::max(viewport.height, 1));
+    state.shownWorld = Rect(area.minX() - float(viewport.x) * perPixelX, area.minY() - float(viewport.y) * perPixelY,
+                            targetPixels.width * perPixelX, targetPixels.height * perPixelY);
     return state;
 }
 
@@ -63,7 +84,7 @@ Renderer::TargetState Renderer::targetShowing(const Rect& area, const PixelRect&
 
 void Renderer::beginFrame(const FrameSetup& setup) {
     if (inFrame_) endFrame();
-    targets_.assign(1, targetShowing(Rect(Vec2(), setup.designSize), roundedPixels(setup.viewport)));
+    targets_.assign(1, targetShowing(Rect(Vec2(), setup.designSize), roundedPixels(setup.viewport), setup.frameSize));
     inFrame_ = true;
     onBeginFrame(setup);
     applyViewport(current().viewport);
@@ -202,7 +223,7 @@ void Renderer::closeOpenClips() {
 void Renderer::beginTarget(int width, int height, const Rect& worldArea, Color4B clear) {
     flush();
     onClipCommand("target " + std::to_string(width) + "x" + std::to_string(height));
-    targets_.push_back(targetShowing(worldArea, {0, 0, width, height}));
+    targets_.push_back(targetShowing(worldArea, {0, 0, width, height}, Size(float(width), float(height))));
     onBeginTarget(width, height, clear);
     applyViewport(current().viewport);
     applyScissor(std::nullopt);
@@ -217,7 +238,7 @@ Image Renderer::endTarget() {
     Image raw = onEndTarget();
     targets_.pop_back();
     restoreTargetState();
-    return straightFromBottomUp(raw);
+    return straightFromBottomUp(std::move(raw));
 }
 
 void Renderer::restoreTargetState() {

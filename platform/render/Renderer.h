@@ -118,6 +118,9 @@ public:
 
     // The pixels of the current target that the world area covers.
     const PixelRect& currentViewport() const { return current().viewport; }
+    // The world rectangle that the whole current target shows: for the screen the design area
+    // and whatever the frame shows beyond it. Nodes leave out what lies outside it.
+    const Rect& shownWorldArea() const { return current().shownWorld; }
 
     const RenderStats& stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -150,8 +153,8 @@ protected:
     virtual void onQuadCommand(const QuadCommand&) {}
 
     // Raw pixels (premultiplied, bottom row first) as a picture with straight alpha, rows from
-    // the top.
-    static Image straightFromBottomUp(const Image& raw);
+    // the top: turned and converted in place, in one pass.
+    static Image straightFromBottomUp(Image raw);
     // World space to the target's clip space (-1..1).
     const Affine& projection() const { return current().projection; }
     // The pixels of the current target that the projection covers.
@@ -167,6 +170,7 @@ private:
     struct TargetState {
         Affine projection;
         PixelRect viewport;
+        Rect shownWorld;
         std::optional<PixelRect> scissor;
         std::vector<ClipEntry> clips;
         bool drawingStencil = false;  // between beginStencilClip and beginClippedContent
@@ -175,7 +179,7 @@ private:
 
     TargetState& current() { return targets_.back(); }
     const TargetState& current() const { return targets_.back(); }
-    static TargetState targetShowing(const Rect& worldArea, const PixelRect& viewport);
+    static TargetState targetShowing(const Rect& worldArea, const PixelRect& viewport, const Size& targetPixels);
     PixelRect pixelBoxOf(const Rect& worldBox) const;
     int stencilLayers() const;
     std::optional<StencilTest> stencilTest() const;

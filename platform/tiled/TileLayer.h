@@ -4,7 +4,14 @@
 // layer's bottom-left corner is the origin, so the top row is drawn highest. Drawn, each tile is
 // one quad from its tileset's texture, flipped as Tiled says, in the layer's displayed colour and
 // opacity; the tiles of one tileset go to the renderer together, so they cost one draw call.
-// Tiles of a tileset without a texture and ids beyond every tileset draw nothing.
+// Tiles of a tileset without a texture and ids beyond every tileset draw nothing. Only the cells
+// in view are drawn: the area the renderer shows, carried into the layer through its whole
+// transform, with a margin of one cell (more where a tileset's tiles are larger than a cell).
+//
+// A cell can be handed out as a sprite of its own (`getTileAt`), for code that animates single
+// tiles: the sprite is a child of the layer centred on its cell, shows the tile as the layer would
+// (flips included) and is drawn in place of the cell's quad, so its visibility, opacity, colour,
+// scale and actions show on the map. The layer cascades its colour and opacity to it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +19,8 @@
 #include <vector>
 
 #include "platform/core/Node.h"
+#include "platform/core/Ref.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/render/Renderer.h"
 #include "platform/tiled/Tileset.h"
 
@@ -31,6 +40,11 @@ public:
     uint32_t getTileGidAt(int x, int y) const;
     // The flip bits of the tile there (kTileFlipped...); 0 outside the layer.
     uint32_t getTileFlipsAt(int x, int y) const;
+    // The sprite standing for the tile at (x, y), made on the first request and the same one
+    // afterwards; null outside the layer and for a cell that draws nothing (no tile, a tile of a
+    // tileset without a picture, an id beyond every tileset). Taken off the layer, it no longer
+    // stands for the cell, and the cell's quad draws again.
+    Sprite* getTileAt(int x, int y);
 
     void draw(Renderer& renderer, const DrawState& own) override;
 
@@ -41,7 +55,17 @@ private:
     bool init(const tmx::LayerData& data, std::shared_ptr<const Tilesets> tilesets, const Size& tileSize);
     uint32_t tileAt(int x, int y) const;
     void groupTilesByTileset();
+    // Rows (from the top) and columns of the cells that may show in the world area; empty when
+    // none may.
+    struct CellRange {
+        int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+        bool empty() const { return firstColumn > lastColumn || firstRow > lastRow; }
+    };
+    CellRange cellsShowingIn(const Rect& worldArea, const Affine& world) const;
     Quad tileQuad(const Affine& world, const Tileset& tileset, size_t cell, Color4B color) const;
+    // The cell's place in the layer: the rectangle a tile of that size covers, in node space.
+    Rect cellRect(size_t cell, const Size& shown) const;
+    bool isShownBySprite(size_t cell) const;
 
     // The cells (row-major indices) whose tiles one tileset draws.
     struct TilesetCells {
@@ -54,7 +78,10 @@ private:
     std::vector<uint32_t> tiles_;
     std::shared_ptr<const Tilesets> tilesets_;
     std::vector<TilesetCells> drawable_;
+    int reach_ = 1;  // cells beyond the view whose tiles may still reach into it
     std::vector<Quad> quads_;  // reused by every draw
+    // By cell, once the first sprite has been asked for.
+    std::vector<RefPtr<Sprite>> cellSprites_;
 };
 
 }  // namespace pf

@@ -79,6 +79,48 @@ bool waitForText(const std::string& path, const std::string& text, std::chrono::
     return false;
 }
 
+// ---- the options, checked before anything starts ----
+
+TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
+    const std::string folder = testenv::makeTempDir("runner-options");
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{"--frames", "abc"}, "--frames abc: not a number of frames"},
+        {{"--frames", "5x"}, "--frames 5x: not a number of frames"},
+        {{"--frames", "-1"}, "--frames -1: not a number of frames"},
+        {{"--frames", "99999999999"}, "--frames 99999999999: not a number of frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--tap", "1,2"}, "--tap 1,2: not F,X,Y"},
+        {{"--tap", "a,10,10"}, "\"a\" is not a frame"},
+        {{"--tap", "0,10,10"}, "\"0\" is not a frame"},
+        {{"--tap", "1,10,1e99"}, "the point is not two numbers"},
+        {{"--tap", "1,10,10px"}, "the point is not two numbers"},
+        {{"--tap", "1,320,10"}, "the point is off the 320 x 480 screen"},
+        {{"--tap", "1,-0.5,10"}, "the point is off the 320 x 480 screen"},
+        {{"--save", "12"}, "--save 12: not F,FILE"},
+        {{"--save", "12,"}, "--save 12,: not F,FILE"},
+        {{"--save", "twelve,shot.png"}, "\"twelve\" is not a frame"},
+        {{"--frames", "100", "--save", "101,shot.png"}, "after the last frame, 100"},
+        {{"--userdata", ""}, "--userdata needs a folder"},
+        {{"--fast"}, "unknown option --fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda"};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const std::string output = folder + "options.log";
+        EXPECT_EQ(waitFor(spawn(command, output, ""), 30s), 2);
+        const std::string printed = readAll(output);
+        EXPECT_NE(printed.find("quenda: "), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.complaint), std::string::npos) << printed;
+        EXPECT_NE(printed.find("usage: quenda"), std::string::npos) << printed;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,6 +169,14 @@ protected:
         return readAll(output);
     }
 
+    // A frame the runner saved under that name in the test's folder; null (quietly) when none.
+    pf::Texture* savedFrame(const std::string& name) const {
+        pf::Log::setEcho(false);
+        pf::Texture* frame = pf::Texture::createFromFile(folder + name);
+        pf::Log::setEcho(true);
+        return frame;
+    }
+
     pf::ScopedAutoreleasePool pool;
     std::string folder;
     std::string display;
@@ -141,10 +191,8 @@ TEST_F(DesktopRunner, WindowFrameMatchesTheOffscreenOne) {
     const std::string windowed = run({"--frames", "12", "--save", "10," + folder + "win.png"}, display);
     ASSERT_NE(windowed.find("window shown"), std::string::npos) << windowed;
 
-    pf::Log::setEcho(false);
-    pf::Texture* off = pf::Texture::createFromFile(folder + "off.png");
-    pf::Texture* win = pf::Texture::createFromFile(folder + "win.png");
-    pf::Log::setEcho(true);
+    pf::Texture* off = savedFrame("off.png");
+    pf::Texture* win = savedFrame("win.png");
     ASSERT_NE(off, nullptr);
     ASSERT_NE(win, nullptr);
     ASSERT_EQ(win->getPixelsWide(), 320);
@@ -165,14 +213,45 @@ TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
     EXPECT_NE(output.find("splash scene not showing"), std::string::npos) << output;
     EXPECT_NE(output.find("save slots present: 2 (-1, 0)"), std::string::npos) << output;
 
-    pf::Log::setEcho(false);
-    pf::Texture* frame = pf::Texture::createFromFile(folder + "field.png");
-    pf::Log::setEcho(true);
+    pf::Texture* frame = savedFrame("field.png");
     ASSERT_NE(frame, nullptr);
     const pf::Color4B line(235, 231, 215, 255);
     EXPECT_EQ(frame->pixelAt(160, 57), line);   // the name band's, 2 above its bottom
     EXPECT_EQ(frame->pixelAt(160, 383), line);  // the menu band's, 2 below its top
     EXPECT_NE(frame->pixelAt(144, 230), pf::Color4B(0, 0, 0, 255));  // the player on tile (4, 5)
+}
+
+// Without a sound device (here: a driver that does not exist) the window says so once and the
+// game runs on.
+TEST_F(DesktopRunner, AWindowWithoutASoundDeviceRunsSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const std::string output = run({"--frames", "30"}, display);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(output.find("window shown"), std::string::npos) << output;
+    const size_t said = output.find("no sound device (");
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find("no sound device (", said + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("quenda: 30 frame(s)"), std::string::npos) << output;
+}
+
+// A tap on the elder walks the player to him and opens his message; once it is typed, a tap
+// closes it and the map name comes back. Every picture and sound of the way is in the package.
+TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePackage) {
+    const std::string output = run({"--headless", "--field", "--frames", "320", "--tap", "130,176,346", "--save",
+                                    "250," + folder + "open.png", "--tap", "260,160,240", "--save",
+                                    "315," + folder + "closed.png"},
+                                   "");
+    EXPECT_EQ(output.find("cannot play"), std::string::npos) << output;
+    EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
+
+    pf::Texture* open = savedFrame("open.png");
+    pf::Texture* closed = savedFrame("closed.png");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    const pf::Color4B line(235, 231, 215, 255);
+    EXPECT_EQ(open->pixelAt(160, 87), line);    // the message window's frame, below the name band
+    EXPECT_NE(closed->pixelAt(160, 87), line);  // the map again
+    EXPECT_EQ(closed->pixelAt(160, 57), line);  // the name band's line
 }
 
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioFile.h"
 #include "platform/graphics/Font.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
+#include "toolkit/SystemFiles.h"
 
 namespace {
 
@@ -112,6 +115,36 @@ TEST(PackageTest, MenuAtlasFramesLieInsideItsTexture) {
     EXPECT_EQ(atlas.frames.at("background/tile_32x32.png").height, 32);
 }
 
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Each file in a form its loader takes: sounds hold audio, pictures are PNGs, atlases name a
+// texture beside them that is there too.
+TEST(PackageTest, EverySystemFileTheCodeLoadsIsInThePackage) {
+    const std::vector<std::string> paths = sysfile::packagePaths();
+    ASSERT_FALSE(paths.empty());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string file = packageDir() + path;
+        ASSERT_FALSE(readPrefix(file, 1).empty()) << "missing or empty";
+        if (endsWith(path, ".mp3") || endsWith(path, ".ogg")) {
+            EXPECT_TRUE(pf::readAudioFileInfo(file));
+        }
+        if (endsWith(path, ".png")) {
+            EXPECT_GT(pngSize(readBytes(file)).width, 0);
+        }
+        if (endsWith(path, ".plist")) {
+            const Atlas atlas = readAtlas(file);
+            EXPECT_FALSE(atlas.frames.empty());
+            const std::string texture = file.substr(0, file.rfind('/') + 1) + atlas.textureFileName;
+            EXPECT_GT(pngSize(readBytes(texture)).width, 0) << texture;
+        }
+    }
+    // Interface sounds are listed by the name they are played by and found under that name's mp3.
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "SYSTEM/sound/message_next.mp3"), paths.end());
+}
+
 TEST(PackageTest, CommittedFilesAreCopiedUnchanged) {
     const std::string source = testenv::sourceDir() + "/content/package/";
     for (const char* name : {"SYSTEM/image/textureatlas/menu1.plist", "SYSTEM/image/textureatlas/menu1.png",
@@ -138,7 +171,7 @@ TEST(PackageTest, BothGameFontsAreTrueTypeFilesWithLatinAndJapaneseLetters) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readPrefix(packageDir() + name, 4), std::string("\0\1\0\0", 4));
         const pf::Font& font = pf::Font::get(packageDir() + name, 24);
-        ASSERT_FALSE(font.isFallback());
+        ASSERT_FALSE(font.isStandIn());
         // Latin capitals, small letters and digits, kana, kanji and a full-width digit.
         for (const char32_t letter : {U'Q', U'g', U'7', U'あ', U'ア', U'漢', U'１'}) {
             EXPECT_TRUE(drawsALetterOfItsOwn(font, letter)) << static_cast<unsigned>(letter);

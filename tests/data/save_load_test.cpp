@@ -282,6 +282,30 @@ TEST_F(SaveLoadTest, SummaryRowHoldsTheWrittenForms) {
               (Rows{"a|1700000000123|-1|text", "idle|-1|-1|text", "paused|5000|4000|text"}));
 }
 
+TEST_F(SaveLoadTest, EachMusicTrackKeepsItsOwnEffectTextEmptyOnesIncluded) {
+    struct Case {
+        std::vector<std::string> effects;
+        const char* written;
+        std::vector<std::string> loaded;
+    };
+    const std::vector<Case> cases = {
+        {{"", "ディストーション,", ""}, "##:##ディストーション,##:##", {"", "ディストーション,", ""}},
+        {{"Biquadフィルタ,", ""}, "Biquadフィルタ,##:##", {"Biquadフィルタ,", ""}},
+        {{"", ""}, "##:##", {"", ""}},
+        {{}, "", {}},
+        {{""}, "", {}},
+    };
+    for (const Case& c : cases) {
+        startNewGame();
+        game.current_bgms_effect = c.effects;
+        ASSERT_TRUE(CF::saveTmpDb());
+        EXPECT_EQ(query("SELECT current_bgms_effect FROM table_save WHERE game_no = 0"), Rows{c.written}) << c.written;
+        game.reset();
+        ASSERT_TRUE(CF::loadTmpDb());
+        EXPECT_EQ(game.current_bgms_effect, c.loaded) << c.written;
+    }
+}
+
 TEST_F(SaveLoadTest, CrossGameVariablesStayOutOfTheSlot) {
     fillEveryField();
     ASSERT_TRUE(CF::saveTmpDb());

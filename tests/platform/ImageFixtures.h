@@ -89,10 +89,10 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(packaged(name)).parent_path());
         ASSERT_TRUE(writePng(packaged(name), image)) << name;
     }
-    // The machine's system font, linked into the package under `name`.
-    void packageSystemFontAs(const std::string& name) const {
+    // A font of the machine (by default its system font), linked into the package under `name`.
+    void packageSystemFontAs(const std::string& name, const std::string& font = testenv::kSystemFontFile) const {
         std::filesystem::create_directories(std::filesystem::path(packaged(name)).parent_path());
-        std::filesystem::create_symlink(testenv::kSystemFontFile, packaged(name));
+        std::filesystem::create_symlink(font, packaged(name));
     }
 
     pf::ScopedAutoreleasePool pool;

@@ -303,6 +303,45 @@ TEST_F(ActionManagerTest, NodeTakenOutWithoutCleanupResumesWhereItWas) {
     EXPECT_FLOAT_EQ(node->getPositionX(), 50);
 }
 
+// Moved to another parent within one frame (a layer change), a node keeps every action where it
+// was, tagged ones and endless ones too.
+TEST_F(ActionManagerTest, ActionsGoOnWhenTheirNodeMovesToAnotherParent) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    RefPtr<Node> keep(node);
+    node->runAction(act::moveBy(1, {100, 0}));
+    int cycles = 0;
+    node->runAction(tagged(act::repeatForever(act::sequence({act::delay(0.25f), act::callback([&] { ++cycles; })})), 1));
+    step(0.25);
+    node->removeFromParent(false);
+    other->addChild(node);
+    step(0.25);
+    EXPECT_EQ(node->getParent(), other);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 50);
+    EXPECT_EQ(cycles, 2);
+    EXPECT_NE(node->getActionByTag(1), nullptr);
+}
+
+// The repeat-and-stop handshake of endless cycles: a cycle re-tagged while it runs is stopped by
+// a check inside itself, at the check's place, however long the frame.
+TEST_F(ActionManagerTest, AnEndlessCycleRetaggedWhileItRunsStopsAtItsOwnCheck) {
+    int passes = 0;
+    const auto check = act::callbackWithTarget([](Node* target) {
+        if (target->getActionByTag(2)) target->stopActionByTag(2);
+    });
+    Action* cycle = node->runAction(tagged(
+        act::repeatForever(act::sequence({act::moveBy(0.5f, {10, 0}), check, act::moveBy(0.5f, {-10, 0}),
+                                          act::callback([&] { ++passes; })})),
+        1));
+    step(0.75);  // half-way back
+    cycle->setTag(2);
+    EXPECT_EQ(node->getActionByTag(1), nullptr);
+    step(5);  // one long frame: the cycle ends at its next check, not in the middle of a move
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(passes, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10) << "stopped at the check, after the move out";
+}
+
 TEST_F(ActionManagerTest, PausingFromACallbackHoldsTheNodesLaterActions) {
     node->runAction(act::callback([&] { node->pause(); }));
     node->runAction(act::moveBy(1, {100, 0}));

@@ -55,6 +55,47 @@ TEST_F(OffscreenDrawing, RenderTextureHoldsWhatWasVisitedTheRightWayUp) {
     EXPECT_TRUE(near(at(frame, 160, 230), kBlue));
 }
 
+// Rows are turned in pairs from both ends; an odd height leaves the middle row in place, and
+// every row comes out with straight alpha.
+TEST_F(OffscreenDrawing, EveryRowOfAnOddHeightLandsTheRightWayUpWithStraightAlpha) {
+    const Color4B rows[] = {{200, 100, 50, 128}, {0, 255, 0, 255}, {10, 20, 240, 64}, {255, 255, 255, 0}, kRed};
+    pf::Node* stripes = pf::Node::create();
+    for (int row = 0; row < 5; ++row) {
+        auto* stripe = pf::Sprite::createWithTexture(
+            pf::Texture::createWithPixels(1, 1, {rows[row].r, rows[row].g, rows[row].b, rows[row].a}));
+        stripe->setScaleX(3);
+        stripe->setPosition(1.5f, 4.5f - float(row));  // row 0 at the top
+        stripes->addChild(stripe);
+    }
+    RenderTexture* target = RenderTexture::create(3, 5);
+    target->begin();
+    stripes->visit();
+    target->end();
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const Color4B pixel = target->getTexture()->pixelAt(1, row);
+        EXPECT_EQ(pixel.a, rows[row].a);
+        if (rows[row].a > 0) {
+            EXPECT_TRUE(near(pixel, rows[row], 4));
+        }
+    }
+}
+
+TEST_F(OffscreenDrawing, ARenderTextureMadeFromAPictureHoldsAndShowsIt) {
+    const pf::Image picture = pf::Image::filled(4, 2, kRed);
+    RenderTexture* target = RenderTexture::createWithPicture(picture);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getContentSize(), pf::Size(4, 2));
+    EXPECT_EQ(target->getTexture()->getPixels(), picture.rgba);
+    target->setScale(8);
+    target->setPosition(160, 240);
+    scene->addChild(target);
+    EXPECT_TRUE(near(at(drawFrame(), 160, 240), kRed));
+
+    EXPECT_EQ(RenderTexture::createWithPicture(pf::Image{}), nullptr);
+    EXPECT_EQ(RenderTexture::createWithPicture(pf::Image{2, 2, std::vector<uint8_t>(12)}), nullptr) << "too few bytes";
+}
+
 // Straight alpha in, straight alpha out: the file keeps the sprite's own alpha and colour.
 TEST_F(OffscreenDrawing, HalfTransparentSpriteSavesItsOwnAlpha) {
     pf::Sprite* sprite = pf::Sprite::createWithTexture(pf::Texture::createWithPixels(1, 1, {200, 100, 50, 128}));

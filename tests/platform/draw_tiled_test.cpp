@@ -154,6 +154,33 @@ TEST_F(TileDrawing, HiddenLayersDrawNothingAndOpacityBlends) {
     EXPECT_TRUE(near(texelOfCell(drawFrame(), 1, 0, 0, 8, 8), kWhite));
 }
 
+TEST_F(TileDrawing, ACellSpriteShowsItsOwnLooksInPlaceOfTheCell) {
+    // Three quarters tiles (the last flipped horizontally: G R / W B) and a yellow one.
+    TiledMap* map = show(tmx::map(4, 1, tmx::tileset(1, "quarters.png", 2, 4) +
+                                            tmx::layer("ground", 4, 1,
+                                                       tmx::data({1, 2, 1 | tmx::kFlipH, 1}, Encoding::Csv))));
+    ASSERT_NE(map, nullptr);
+    pf::TileLayer* layer = map->getLayer("ground");
+    layer->getTileAt(0, 0)->setVisible(false);
+    pf::Sprite* yellow = layer->getTileAt(1, 0);
+    yellow->setColor({255, 0, 255});
+    yellow->setOpacity(128);
+    layer->getTileAt(2, 0)->setScale(0.5f);
+    ASSERT_NE(layer->getTileAt(3, 0), nullptr);  // asked for and left as it is
+
+    pf::Image frame = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 16, 16), kBlack)) << "hidden, and no quad of the layer under it";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 1, 0, 16, 16), {128, 0, 0, 255})) << "yellow tinted magenta, half opaque";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, 4, 4), kBlack)) << "shrunk around its centre";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, 12, 12), kGreen)) << "the flip kept";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, 20, 20), kBlue));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 3, 0, 8, 8), kRed)) << "an untouched sprite looks like its tile";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 3, 0, 24, 24), kWhite));
+
+    layer->setOpacity(0);
+    EXPECT_TRUE(near(texelOfCell(drawFrame(), 1, 3, 0, 8, 8), kBlack)) << "the layer's opacity reaches its sprites";
+}
+
 // ---- recorded ----
 
 class RecordedTiles : public fixtures::EngineFilesTest {
@@ -226,6 +253,39 @@ TEST_F(RecordedTiles, TilesThatCannotBeDrawnAreLeftOut) {
     EXPECT_EQ(drawnCommands(tmx::map(3, 3, body + tmx::layer("ground", 3, 3, tmx::data(undrawable, Encoding::Csv)))),
               std::vector<std::string>{})
         << "a layer without a drawable tile draws nothing";
+}
+
+TEST_F(RecordedTiles, ACellSpriteTakesItsCellsQuadOutOfTheLayersDrawCall) {
+    fixtures::writeText(packaged("maps/recorded.tmx"),
+                        tmx::map(3, 1, tmx::tileset(1, "quarters.png", 2, 4) +
+                                           tmx::layer("ground", 3, 1, tmx::data({1, 2, 3}, Encoding::Csv))));
+    TiledMap* map = TiledMap::create("maps/recorded.tmx");
+    ASSERT_NE(map, nullptr);
+    scene->addChild(map);
+    pf::Sprite* tile = map->getLayer("ground")->getTileAt(1, 0);
+    ASSERT_NE(tile, nullptr);
+    tile->setName("cell");
+    const auto frameCommands = [&] {
+        recorder.clear();
+        director().stepFrame();
+        std::vector<std::string> drawn;
+        for (const std::string& line : recorder.commands()) {
+            if (line.rfind("frame", 0) != 0) drawn.push_back(line);
+        }
+        return drawn;
+    };
+    EXPECT_EQ(frameCommands(), (std::vector<std::string>{
+                                   "quads ground texture=quarters.png sampling=nearest program=standard n=2",
+                                   "quads cell texture=quarters.png sampling=nearest program=standard n=1",
+                                   "draw n=3",
+                               }))
+        << "one call still";
+    tile->removeFromParent();
+    EXPECT_EQ(frameCommands(), (std::vector<std::string>{
+                                   "quads ground texture=quarters.png sampling=nearest program=standard n=3",
+                                   "draw n=3",
+                               }))
+        << "taken off the layer, it no longer stands for the cell";
 }
 
 // ---- the sample map ----

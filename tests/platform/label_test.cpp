@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GlyphAtlas.h"
 #include "platform/graphics/Label.h"
 #include "tests/platform/ImageFixtures.h"
 #include "tests/support/TestEnv.h"
@@ -272,6 +273,90 @@ TEST_F(LabelTest, TypingLetterByLetterGrowsTheLabel) {
         ASSERT_NE(l->getLetter(l->getStringLength() - 1), nullptr) << typed;
     }
     EXPECT_EQ(l->getStringLength(), 5);
+}
+
+// ---- letters the font lacks ----
+
+class FallbackLetterTest : public LabelTest {
+protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        packageSystemFontAs(kJapanese, testenv::kJapaneseFontFile);
+    }
+
+    static constexpr const char* kJapanese = "fonts/japanese.ttf";
+    static const pf::Font& japanese() { return pf::Font::get(kJapanese, 64); }
+    static const pf::Font& fallback() { return pf::Font::get(testenv::kSystemFontFile, 64); }
+    static int logLinesAbout(const std::string& text) {
+        int count = 0;
+        for (const std::string& line : pf::Log::lines()) count += line.find(text) != std::string::npos;
+        return count;
+    }
+};
+
+TEST_F(FallbackLetterTest, ALetterTheFontLacksIsDrawnByTheFallbackFont) {
+    struct Case {
+        char32_t letter;
+        bool fromFallback;
+    };
+    for (const Case& c : {Case{U'欢', true}, Case{U'们', true}, Case{U'あ', false}, Case{U'漢', false}, Case{U'Q', false},
+                          Case{U'\n', false}}) {
+        SCOPED_TRACE(static_cast<unsigned>(c.letter));
+        const pf::Font& drawer = japanese().fontFor(c.letter);
+        EXPECT_EQ(&drawer, c.fromFallback ? &fallback() : &japanese());
+        if (c.letter != U'\n') {
+            EXPECT_TRUE(drawer.hasGlyph(c.letter));
+        }
+    }
+    EXPECT_FALSE(japanese().hasGlyph(U'欢'));
+    EXPECT_EQ(logLinesAbout("no font has the letter"), 0);
+}
+
+// A private-use letter stands for one that no font has.
+TEST_F(FallbackLetterTest, ALetterNoFontHasKeepsTheFontsOwnBoxAndIsLoggedOncePerFont) {
+    constexpr char32_t kNowhere = U'\U0010FFFD';
+    EXPECT_EQ(&japanese().fontFor(kNowhere), &japanese());
+    Label* l = Label::createWithTTF("\U0010FFFD\U0010FFFD", kJapanese, 64);
+    Label::createWithTTF("\U0010FFFD", kJapanese, 32);
+    EXPECT_TRUE(l->getGlyphs()[0].inked) << "the box for missing letters";
+    EXPECT_FLOAT_EQ(l->getContentSize().width, 2 * japanese().glyph(kNowhere).advance);
+    EXPECT_EQ(logLinesAbout("no font has the letter U+10FFFD, drawn as missing in " + packaged(kJapanese)), 1);
+    label("\U0010FFFD");
+    EXPECT_EQ(logLinesAbout("no font has the letter U+10FFFD"), 2) << "the label tests' own font too";
+}
+
+// The Japanese font's box for missing letters is far narrower than 欢, so measuring by it would
+// show at once.
+TEST_F(FallbackLetterTest, AFallbackLetterIsMeasuredWrappedAndOutlinedByTheFontThatDrawsIt) {
+    const pf::GlyphMetrics& own = fallback().glyph(U'欢');
+    ASSERT_GT(own.advance, japanese().glyph(U'\U0010FFFD').advance + 10);
+
+    Label* l = Label::createWithTTF("欢a欢", kJapanese, 64);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, 2 * own.advance + japanese().glyph(U'a').advance);
+    const Label::Glyph& placed = l->getGlyphs()[0];
+    EXPECT_FLOAT_EQ(placed.box.minX(), own.bearingX);
+    EXPECT_FLOAT_EQ(placed.box.size.width, own.width);
+    EXPECT_FLOAT_EQ(placed.box.size.height, own.height);
+    EXPECT_EQ(l->getLetter(0)->getContentSize(), placed.box.size) << "the typewriter's letter node";
+
+    l->setString("欢欢欢");
+    l->setMaxLineWidth(2.5f * own.advance);
+    EXPECT_EQ(linesOf(l), (std::vector<int>{0, 0, 1}));
+
+    l->enableOutline(pf::Color4B(34, 34, 34, 255), 4);
+    EXPECT_FLOAT_EQ(l->getGlyphs()[0].box.size.width, own.width + 8);
+}
+
+// One raster serves every font that lacks the letter.
+TEST_F(FallbackLetterTest, TheGlyphPageHoldsTheFallbackFontsRaster) {
+    const pf::AtlasGlyph& borrowed = pf::GlyphAtlas::instance().glyph(japanese(), U'欢', 0);
+    const pf::AtlasGlyph& own = pf::GlyphAtlas::instance().glyph(fallback(), U'欢', 0);
+    ASSERT_NE(borrowed.page, nullptr);
+    EXPECT_EQ(&borrowed, &own);
+    pf::GlyphBitmap bitmap;
+    ASSERT_TRUE(japanese().rasterize(U'欢', 0, bitmap));
+    EXPECT_EQ(bitmap.width, int(borrowed.texels.size.width));
+    pf::GlyphAtlas::instance().clear();
 }
 
 // ---- missing font ----

@@ -207,6 +207,35 @@ TEST_F(TiledMapTest, TwoLoadsOfOneFileAreIndependent) {
     EXPECT_TRUE(second->getLayer("ground")->isVisible());
 }
 
+// ---- the sprite of one cell ----
+
+TEST_F(TiledMapTest, ACellGivesOneSpriteCentredOnItsCellAndNoneWhereNothingDraws) {
+    // kTiles over a tileset with a picture (ids 1-4) and one without (ids 5-8).
+    writeMap("cells.tmx", tmx::map(3, 2, tmx::tileset(1, "tiles.png", 2, 4) + tmx::tileset(5, "nowhere.png", 2, 4) +
+                                             tmx::layer("ground", 3, 2, tmx::data(kTiles, Encoding::Csv))));
+    TiledMap* map = TiledMap::create("maps/cells.tmx");
+    ASSERT_NE(map, nullptr);
+    TileLayer* layer = map->getLayer("ground");
+    const size_t children = layer->getChildrenCount();
+
+    pf::Sprite* tile = layer->getTileAt(1, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(layer->getTileAt(1, 0), tile) << "made once";
+    EXPECT_EQ(tile->getParent(), layer);
+    EXPECT_EQ(tile->getContentSize(), pf::Size(32, 32));
+    EXPECT_EQ(tile->getPosition(), pf::Vec2(48, 48)) << "column 1 of the top row, from the bottom-left corner";
+    EXPECT_EQ(tile->getAnchorPoint(), pf::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(tile->getTexture(), layer->getTileAt(2, 0)->getTexture()) << "the tileset's picture";
+
+    const struct {
+        int x, y;
+        const char* why;
+    } none[] = {{0, 0, "an empty cell"},   {1, 1, "an empty cell"}, {0, 1, "a tileset without a picture"},
+                {2, 1, "a tileset without a picture"}, {3, 0, "outside"}, {0, 2, "outside"}, {-1, 0, "outside"}};
+    for (const auto& cell : none) EXPECT_EQ(layer->getTileAt(cell.x, cell.y), nullptr) << cell.x << "," << cell.y << " " << cell.why;
+    EXPECT_EQ(layer->getChildrenCount(), children + 2) << "only the two cells asked for";
+}
+
 TEST_F(TiledMapTest, OtherTileSizesLoadWithALogLine) {
     writeMap("small.tmx", tmx::map(2, 1, tmx::layer("bg", 2, 1, tmx::data({0, 0}, Encoding::Csv)), "", 16));
     TiledMap* map = TiledMap::create("maps/small.tmx");

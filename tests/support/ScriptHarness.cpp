@@ -61,6 +61,13 @@ void ScriptHarness::start(int no) {
     field()->runEvent();
 }
 
+Dungeon* ScriptHarness::play(int no, const std::vector<std::string>& lines, int x, int y) {
+    addRow(no, lines, x, y);
+    if (!enter()) return nullptr;
+    start(no);
+    return field();
+}
+
 void ScriptHarness::advance(double seconds) { pf::Director::instance().advance(seconds); }
 
 bool ScriptHarness::tap(const pf::Vec2& point) { return fixture_.driver().tap(point); }

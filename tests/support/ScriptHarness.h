@@ -46,6 +46,9 @@ public:
     CEvent* event(int no) const;
     // Sets the cursor at line 0 of the event's own row and runs the run step.
     void start(int no);
+    // A map event on the tile running the lines: added, entered and started; null when no
+    // scene was made.
+    Dungeon* play(int no, const std::vector<std::string>& lines, int x = 1, int y = 1);
     void advance(double seconds);
     // A tap at a design point, through the engine's touch dispatch.
     bool tap(const pf::Vec2& point);

@@ -12,6 +12,9 @@ std::string binaryDir();
 // A font file of the system that every machine set up by the install script has: engine tests
 // and benchmarks measure and draw with it directly.
 inline constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+// VL Gothic, which stands in for the game's fonts: Latin letters, kana and Japanese kanji, but no
+// simplified Chinese forms such as 欢, which come from the fallback font (kSystemFontFile).
+inline constexpr const char* kJapaneseFontFile = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
 
 // Makes a new empty folder under the system's temporary folder; ends with "/".
 std::string makeTempDir(const std::string& prefix);

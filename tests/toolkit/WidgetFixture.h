@@ -22,6 +22,7 @@
 #include "platform/services/Log.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/MenuAtlas.h"
+#include "toolkit/SystemFiles.h"
 
 class WidgetTest : public ::testing::Test {
 protected:
@@ -55,7 +56,7 @@ protected:
     // Puts a menu atlas without the named frames in front of the sample one.
     void useAtlasWithout(const std::vector<std::string>& frames) const {
         const std::string atlasDir = "SYSTEM/image/textureatlas/";
-        std::ifstream in(packageDir() + menuAtlas::kFile);
+        std::ifstream in(packageDir() + sysfile::kMenuAtlas);
         std::string atlas{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         for (const std::string& frame : frames) {
             const std::regex entry("\\s*<key>" + std::regex_replace(frame, std::regex("\\."), "\\.") +
@@ -63,7 +64,7 @@ protected:
             atlas = std::regex_replace(atlas, entry, "");
         }
         std::filesystem::create_directories(ownDir + atlasDir);
-        std::ofstream(ownDir + menuAtlas::kFile) << atlas;
+        std::ofstream(ownDir + sysfile::kMenuAtlas) << atlas;
         std::filesystem::copy_file(packageDir() + atlasDir + "menu1.png", ownDir + atlasDir + "menu1.png");
     }
 

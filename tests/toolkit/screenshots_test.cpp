@@ -131,6 +131,21 @@ TEST_F(TakingScreenShots, AtScaleTwoThePictureIsTwiceTheVisibleSizeTheRightWayUp
     EXPECT_EQ(writtenFiles(), std::vector<std::string>{"shot.png"}) << "the capture is gone";
 }
 
+// The frame is read back once and scaled on the way: nothing more is drawn or uploaded for it.
+TEST_F(TakingScreenShots, AScreenShotDrawsAndUploadsNothingOfItsOwn) {
+    director().stepFrame();
+    renderer().resetStats();
+    director().stepFrame();
+    const pf::RenderStats plain = renderer().stats();
+    renderer().resetStats();
+    Outcome outcome;
+    ask("shot.png", outcome);
+    director().stepFrame();
+    ASSERT_EQ(outcome.saved, 1);
+    EXPECT_EQ(renderer().stats().drawCalls, plain.drawCalls);
+    EXPECT_EQ(renderer().stats().uploads, plain.uploads);
+}
+
 TEST_F(TakingScreenShots, AtScaleOneThePictureHasTheVisibleSize) {
     std::string saved;
     CF::saveScreenShot("one.png", [&](pf::RenderTexture*, const std::string& path) { saved = path; }, 1.0f);
