@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
 #include "platform/services/NumberCast.h"
+#include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 
@@ -23,7 +24,6 @@ constexpr float kSpriteScale = 4;
 constexpr float kSpriteX = 44;
 constexpr float kSpriteGap = 8;  // between the sprite's top and the band
 
-constexpr const char* kMark = "E";
 constexpr pf::Color4B kMarkColor{9, 203, 62, 255};
 constexpr float kMarkX = 4;
 
@@ -114,7 +114,7 @@ void addSprite(pf::Node& panel, float bandY, const std::string& file, bool marke
         panel.addChild(sprite);
     }
     if (!marked) return;
-    pf::Label* mark = boldLabel(kMark, kMarkColor, kMarkOutline);
+    pf::Label* mark = boldLabel(shownText::kCostumeMark, kMarkColor, kMarkOutline);
     mark->setAnchorPoint({0, 1});
     mark->setScale(0.35f, 0.25f);
     mark->setPosition(kMarkX, bandY);
@@ -157,8 +157,8 @@ void addLeader(pf::Node& panel, float bandY, const Shown& shown) {
     CF::conversionString(file);
     addSprite(panel, bandY, file, costume.marked, shown.sprite);
 
-    pf::Label* defence = addValueLine(panel, "DEF", CF::getDef(no), {kStartX, kDefenceY});
-    pf::Label* attack = addValueLine(panel, "ATK", CF::getAtk(no),
+    pf::Label* defence = addValueLine(panel, shownText::kDefenceWord, CF::getDef(no), {kStartX, kDefenceY});
+    pf::Label* attack = addValueLine(panel, shownText::kAttackWord, CF::getAtk(no),
                                      {kStartX, kDefenceY + scaledHeight(*defence) - kLineOverlap});
     defence->setVisible(shown.status);
     attack->setVisible(shown.status);

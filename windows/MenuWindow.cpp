@@ -13,10 +13,12 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"
 #include "platform/services/NumberCast.h"
+#include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Gauges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "windows/IconBadges.h"
 #include "windows/IconButton.h"
@@ -50,7 +52,6 @@ constexpr float kMessageBoxRightGap = 5;
 constexpr float kMessageBoxRoom = 30;  // between the box and the leader's column
 constexpr float kMessageBoxInset = 3;
 const pf::Color4B kMessageBoxLines{0, 0, 0, 8};
-constexpr const char* kGlintImage = "SYSTEM/image/in_menu_bar.png";
 constexpr uint8_t kGlintOpacity = 64;
 constexpr float kGlintRiseSeconds = 3;
 constexpr float kGlintPauseSeconds = 2;
@@ -234,7 +235,7 @@ void MenuWindow::addGrid(pf::Node& panel) {
     addTiles(*inner, pf::Rect({i, -i}, {box.width, box.height + i}), kLineTile, kMessageBoxLines);
     pf::ClippingRectNode* clip = pf::ClippingRectNode::create(pf::Rect({i, -i}, box));
     inner->addChild(clip);
-    if (pf::Sprite* glint = CF::createSprite(kGlintImage)) {
+    if (pf::Sprite* glint = CF::createSprite(sysfile::kMenuGlintPicture)) {
         glint->setOpacity(kGlintOpacity);
         const float glintHeight = glint->getContentSize().height;
         const pf::Vec2 start(inner->getContentSize().width * 0.5f, -glintHeight);
@@ -313,7 +314,7 @@ void MenuWindow::addBonusLine() {
             x = scaledSize(*unit).width;
         }
     }
-    pf::Label* bonus = CF::createLabelBold("Bonus " + std::to_string(percent - 100) + "％", 64);
+    pf::Label* bonus = CF::createLabelBold(shownText::kBonusWord + std::to_string(percent - 100) + shownText::kPercentSign, 64);
     bonus->setAnchorPoint({0, 0});
     bonus->setColor(kBonusColor);
     bonus->setPosition(x + kBonusGap, 0);

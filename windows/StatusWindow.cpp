@@ -12,6 +12,7 @@
 #include "toolkit/CTableView.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "windows/WindowFrame.h"
 
@@ -43,7 +44,6 @@ constexpr float kDetailHeader = 44;
 constexpr float kDetailTextRoom = 30;
 constexpr float kDetailShortText = 100;  // a description up to this much (with its room) keeps the panel's height
 
-constexpr const char* kRollSound = "roll.mp3";
 
 int descriptionType() { return GC::STATUS_DESC_TYPE; }
 bool inRows() { return descriptionType() == StatusWindow::IN_ROWS; }
@@ -215,7 +215,7 @@ pf::TableViewCell* StatusWindow::tableCellAtIndex(pf::TableView* table, ssize_t 
     const STRUCT_STATUS_DATA& row = rows.at(size_t(index));
     if (pf::TableViewCell* cell = table->dequeueCell()) {
         refreshRow(*cell, row, cellSizeForTable(table));
-        if (loaded) CF::playSystemEffect(kRollSound);
+        if (loaded) CF::playSystemEffect(sysfile::kRollSound);
         return cell;
     }
     pf::TableViewCell* cell = pf::TableViewCell::create();
@@ -260,7 +260,7 @@ void StatusWindow::refreshRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA&
 
 void StatusWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
     if (descriptionType() != IN_POP_UP || !cell) return;
-    CF::playSystemEffect("decision.ogg");
+    CF::playSystemEffect(sysfile::kDecisionSound);
     popUpDetailWindow(cell->getIdx());
 }
 
@@ -311,7 +311,7 @@ void StatusWindow::popUpDetailWindow(long index) {
 }
 
 void StatusWindow::popDownDetailWindow() {
-    CF::playSystemEffect("cancel.ogg");
+    CF::playSystemEffect(sysfile::kCancelSound);
     removeChildByTag(windowframe::kDetailPopUpTag);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/widgets/TableView.h"
+#include "text/ShownTexts.h"
 
 class CTableView;
 
@@ -27,7 +28,7 @@ public:
         std::string shownName;  // the name with its placeholders expanded
         std::string sex;        // shown as stored
         std::string file;       // the sprite sheet, placeholders expanded
-        std::string description = "----";
+        std::string description = shownText::kNoDescription;
         std::string shownDescription;
     };
 

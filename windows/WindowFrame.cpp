@@ -17,6 +17,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 #include "windows/IconButton.h"
 
 namespace windowframe {
@@ -40,7 +41,7 @@ WindowLook menuLook() {
     look.name = "MenuWindow";
     look.opacity = 128;
     look.hasExitIcon = false;
-    look.closingSound = "menu_close.ogg";
+    look.closingSound = sysfile::kMenuCloseSound;
     look.report = ClosingReport::WhenOpenedByEvent;
     return look;
 }
@@ -288,7 +289,7 @@ pf::Layer* addDetailPopUp(pf::Node& window) {
     pf::Node* windowNode = &window;
     pf::MenuItem* closer = pf::ImageMenuItem::create(pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height),
                                                      nullptr, [windowNode](pf::MenuItem*) {
-                                                         CF::playSystemEffect("cancel.ogg");
+                                                         CF::playSystemEffect(sysfile::kCancelSound);
                                                          windowNode->removeChildByTag(kDetailPopUpTag);
                                                      });
     closer->setPosition(size.width / 2, size.height / 2);

@@ -26,6 +26,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Types.h"
 #include "platform/input/MenuItem.h"
+#include "toolkit/SystemFiles.h"
 
 class CTableView;
 class Dungeon;
@@ -123,7 +124,7 @@ struct WindowLook {
     // Where confirm windows go; none when `confirmOrder` is 0.
     int confirmOrder = 0;
     int confirmTag = pf::Node::kNoTag;
-    const char* closingSound = "cancel.ogg";
+    const char* closingSound = sysfile::kCancelSound;
     FieldRefresh refresh = FieldRefresh::None;
     ClosingReport report = ClosingReport::ToFieldScene;
 
