@@ -214,8 +214,7 @@ pf::Rect Dungeon::getTileRect(const pf::Vec2& tile) const {
 }
 
 pf::Vec2 Dungeon::getTilePosFromMapPosition(const pf::Vec2& point) const {
-    const int width = static_cast<int>(tiledMap->getMapSize().width);
-    const int height = static_cast<int>(tiledMap->getMapSize().height);
+    const auto [width, height] = tiledMap->getMapSize();
     pf::Vec2 found(-1, -1);
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
@@ -252,8 +251,7 @@ pf::Vec2 Dungeon::getTileMapPositionFromPos(const pf::Vec2& tile) const {
 
 void Dungeon::setMapData() {
     mapData.clear();
-    const int width = static_cast<int>(tiledMap->getMapSize().width);
-    const int height = static_cast<int>(tiledMap->getMapSize().height);
+    const auto [width, height] = tiledMap->getMapSize();
     pf::TileLayer* hit = tiledMap->getLayer("hit");
     for (int y = 0; y < height; ++y) {
         std::vector<int> row(size_t(width), 0);

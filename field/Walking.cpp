@@ -68,8 +68,8 @@ float Dungeon::getMoveDistance(int index) {
 }
 
 bool Dungeon::isInsideMap(const pf::Vec2& tile) const {
-    const pf::Size& size = tiledMap->getMapSize();
-    return tile.x >= 0 && tile.y >= 0 && tile.x <= size.width - 1 && tile.y <= size.height - 1;
+    const pf::IntSize size = tiledMap->getMapSize();
+    return tile.x >= 0 && tile.y >= 0 && tile.x <= float(size.width - 1) && tile.y <= float(size.height - 1);
 }
 
 CEvent* Dungeon::getEventFromPos(const pf::Vec2& tile) const {
@@ -98,13 +98,13 @@ pf::Vec2 Dungeon::getSMapAreaPosFromTilePos(const pf::Vec2& tile) const {
 bool Dungeon::isDMapLeftEdge(const pf::Vec2& tile) const { return isFirstLineOfArea(tile.x); }
 
 bool Dungeon::isDMapRightEdge(const pf::Vec2& tile) const {
-    return isLastLineOfArea(tile.x, tiledMap->getMapSize().width);
+    return isLastLineOfArea(tile.x, float(tiledMap->getMapSize().width));
 }
 
 bool Dungeon::isDMapTopEdge(const pf::Vec2& tile) const { return isFirstLineOfArea(tile.y); }
 
 bool Dungeon::isDMapBottomEdge(const pf::Vec2& tile) const {
-    return isLastLineOfArea(tile.y, tiledMap->getMapSize().height);
+    return isLastLineOfArea(tile.y, float(tiledMap->getMapSize().height));
 }
 
 bool Dungeon::isPassableRoot(const pf::Vec2& tile) {
@@ -182,7 +182,7 @@ void Dungeon::searchNextTPosRoute(const pf::Vec2& tapped) {
         route = getRoute(start, tapped);
     } else {
         // The free tile next to the target with the shortest route; ties go up, right, down, left.
-        size_t best = size_t(int(tiledMap->getMapSize().width * tiledMap->getMapSize().height));
+        size_t best = size_t(tiledMap->getMapSize().width) * size_t(tiledMap->getMapSize().height);
         pf::Vec2 chosen = tapped;
         const auto tryTile = [&](const pf::Vec2& tile) {
             const size_t length = isPassableRoot(tile) ? getRoute(start, tile).size() : 0;

@@ -128,6 +128,6 @@ void Dungeon::bringEventToFront(CEvent& event) {
     if (parent == tiledMap) {
         tiledMap->reorderChild(&event, event.getLocalZOrder());
     } else if (parent == eventLayer) {
-        eventLayer->reorderChild(&event, getBaseZForEvent(tiledMap->getMapSize().height));
+        eventLayer->reorderChild(&event, getBaseZForEvent(float(tiledMap->getMapSize().height)));
     }
 }

@@ -205,8 +205,8 @@ bool Dungeon::setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, 
     const CEvent* occupant = getEventFromPos(goal);
     bool endsBeside = false;
     if (occupant && occupant->eventNo != mover.eventNo) {
-        const pf::Size& mapSize = tiledMap->getMapSize();
-        size_t best = size_t(std::max(0.0f, mapSize.width * mapSize.height));
+        const pf::IntSize mapSize = tiledMap->getMapSize();
+        size_t best = size_t(mapSize.width) * size_t(mapSize.height);
         for (const pf::Vec2& step : kNeighbourSteps) {
             const pf::Vec2 beside = occupied + step;
             if (!isPassableRoot(beside)) continue;

@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev rapidjson-dev zlib1g-dev libpng-dev libfreetype-dev libtinyxml2-dev
+  libsqlite3-dev rapidjson-dev zlib1g-dev libzstd-dev libpng-dev libfreetype-dev libtinyxml2-dev
   # the content updater: HTTP, SHA-256 and zip archives
   libcurl4-openssl-dev libssl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # clang builds the fuzz targets; libFuzzer and the sanitizer runtimes come with its runtime package
+  clang-14 libclang-rt-14-dev llvm-14
   libvorbis-dev libmpg123-dev libmp3lame-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   xvfb xauth xdotool

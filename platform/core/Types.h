@@ -36,6 +36,26 @@ struct Size {
     constexpr bool operator!=(const Size& o) const { return !(*this == o); }
 };
 
+// Whole-number sizes and points, for what is counted rather than measured: tiles of a map, pixels
+// of a picture.
+struct IntSize {
+    int width = 0;
+    int height = 0;
+
+    constexpr IntSize() = default;
+    constexpr IntSize(int w, int h) : width(w), height(h) {}
+    constexpr bool operator==(const IntSize& o) const = default;
+};
+
+struct IntPoint {
+    int x = 0;
+    int y = 0;
+
+    constexpr IntPoint() = default;
+    constexpr IntPoint(int x_, int y_) : x(x_), y(y_) {}
+    constexpr bool operator==(const IntPoint& o) const = default;
+};
+
 struct Rect {
     Vec2 origin;
     Size size;

@@ -11,9 +11,11 @@ TiledMap* TiledMap::create(const std::string& fileName) {
 bool TiledMap::init(const std::string& fileName) {
     std::optional<tmx::MapData> data = tmx::readMap(fileName);
     if (!data) return false;
-    mapSize_ = Size(float(data->width), float(data->height));
-    tileSize_ = Size(float(data->tileWidth), float(data->tileHeight));
-    setContentSize(Size(mapSize_.width * tileSize_.width, mapSize_.height * tileSize_.height));
+    mapSize_ = data->size;
+    tileSize_ = data->tileSize;
+    tileOrigin_ = data->origin;
+    // Exact: the reader bounds both factors to 4,096.
+    setContentSize(Size(float(mapSize_.width * tileSize_.width), float(mapSize_.height * tileSize_.height)));
     tilesets_ = std::make_shared<const Tilesets>(std::move(data->tilesets));
     for (const tmx::LayerData& layerData : data->layers) {
         addChild(TileLayer::create(layerData, tilesets_, tileSize_), layerData.index);

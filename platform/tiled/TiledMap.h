@@ -1,7 +1,8 @@
 // A tiled map made in the Tiled map editor, as a node (see TmxReader.h for what is read).
 //
 // Its tile layers are its children in file order, each at the local drawing order of its place
-// among the file's layers; object and image layers are skipped. The map takes other children
+// among the file's layers, those inside group layers with the groups' offsets, opacity and
+// visibility applied; object and image layers are skipped. The map takes other children
 // like any node. The anchor is the bottom-left corner and the content size is the map size in
 // tiles times the tile size. Every load reads the file again, so two loads give two
 // independent maps.
@@ -22,8 +23,12 @@ public:
     static TiledMap* create(const std::string& fileName);
 
     // Width and height in tiles.
-    const Size& getMapSize() const { return mapSize_; }
-    const Size& getTileSize() const { return tileSize_; }
+    IntSize getMapSize() const { return mapSize_; }
+    // In points.
+    IntSize getTileSize() const { return tileSize_; }
+    // The editor's coordinates of tile (0, 0): (0, 0) but in an infinite map with tiles left of or
+    // above the editor's origin.
+    IntPoint getTileOrigin() const { return tileOrigin_; }
     // The first tile layer child of that name; null when none.
     TileLayer* getLayer(const std::string& name) const;
     // Properties of a tile id (flip bits ignored); null when the tile has none.
@@ -35,8 +40,9 @@ protected:
 private:
     bool init(const std::string& fileName);
 
-    Size mapSize_;
-    Size tileSize_;
+    IntSize mapSize_;
+    IntSize tileSize_;
+    IntPoint tileOrigin_;
     std::shared_ptr<const Tilesets> tilesets_;
 };
 

@@ -5,12 +5,32 @@
 
 namespace pf {
 
-Rect Tileset::tileRect(uint32_t localId) const {
-    const int perRow = std::max(columns, 1);
-    const int column = static_cast<int>(localId % static_cast<uint32_t>(perRow));
-    const int row = static_cast<int>(localId / static_cast<uint32_t>(perRow));
-    return {float(margin + column * (tileWidth + spacing)), float(margin + row * (tileHeight + spacing)),
-            float(tileWidth), float(tileHeight)};
+namespace {
+
+// The picture when the pixel rectangle lies inside the texture. The rectangle comes from the
+// file in 64 bits, so no place a tileset declares can overflow on its way here.
+std::optional<TilePicture> inside(Texture* texture, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (!texture || x < 0 || y < 0 || width < 1 || height < 1 || x + width > texture->getPixelsWide() ||
+        y + height > texture->getPixelsHigh()) {
+        return std::nullopt;
+    }
+    return TilePicture{texture, Rect(float(x), float(y), float(width), float(height))};
+}
+
+}  // namespace
+
+std::optional<TilePicture> Tileset::pictureOf(uint32_t localId) const {
+    if (!texture) {
+        const auto found = images.find(localId);
+        if (found == images.end()) return std::nullopt;
+        const Image& image = found->second;
+        return inside(image.texture.get(), image.origin.x, image.origin.y, image.size.width, image.size.height);
+    }
+    const int64_t perRow = std::max(columns, 1);
+    const int64_t column = localId % perRow;
+    const int64_t row = localId / perRow;
+    return inside(texture.get(), margin + column * (tileWidth + spacing), margin + row * (tileHeight + spacing),
+                  tileWidth, tileHeight);
 }
 
 Tilesets::Tilesets(std::vector<Tileset> tilesets) : tilesets_(std::move(tilesets)) {

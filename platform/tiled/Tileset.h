@@ -1,9 +1,10 @@
-// The tilesets of a tiled map: which tileset a global tile id belongs to, where its picture lies
-// in the tileset's image, and its properties.
+// The tilesets of a tiled map: which tileset a global tile id belongs to, where its picture lies,
+// and its properties.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,20 @@ constexpr uint32_t kTileFlipBits = kTileFlippedHorizontally | kTileFlippedVertic
 // Properties of a tile by name; every property type is kept as the text the file gives.
 using TileProperties = std::map<std::string, std::string>;
 
+// Where a tile's picture lies: a texture and its pixels there, from the image's top-left corner.
+struct TilePicture {
+    Texture* texture = nullptr;
+    Rect rect;
+};
+
 struct Tileset {
+    // A tile of an image collection: a picture of its own, or a part of one.
+    struct Image {
+        RefPtr<Texture> texture;  // null when the file is missing
+        IntPoint origin;
+        IntSize size;
+    };
+
     std::string name;
     uint32_t firstGid = 1;
     int tileWidth = 0;
@@ -30,15 +44,20 @@ struct Tileset {
     int spacing = 0;
     int margin = 0;
     int columns = 0;
-    // Tiles it holds: local ids 0 .. tileCount - 1. 0 for a tileset that could not be read.
+    // Moves every tile drawn from the set, in points: x to the right, y downwards, as the editor.
+    IntPoint tileOffset;
+    // Local ids 0 .. tileCount - 1 belong to the set. 0 for a tileset that could not be read.
     uint32_t tileCount = 0;
-    // Null when the image is missing: its tiles then draw nothing.
+    // The one picture of all tiles; null for an image collection and when the image is missing.
     RefPtr<Texture> texture;
+    // Image collections: each tile's picture by local id.
+    std::map<uint32_t, Image> images;
     // By local id.
     std::map<uint32_t, TileProperties> properties;
 
-    // Texture pixels of a local id, from the image's top-left corner.
-    Rect tileRect(uint32_t localId) const;
+    // Nothing when the tile has no picture: its image is missing, or the place the set gives it
+    // does not lie inside the image.
+    std::optional<TilePicture> pictureOf(uint32_t localId) const;
 };
 
 // A map's tilesets in ascending first ids.

@@ -597,7 +597,7 @@ TEST(FieldEntryTest, AWronglyTypedMapRowKeepsItsDefaultsWithOneLogLine) {
     EXPECT_EQ(f.game().visited_maps, "#1,");
     EXPECT_TRUE(field->isEquipVisible);
     EXPECT_EQ(field->mapBgm, "");
-    EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(10, 10));
+    EXPECT_EQ(field->tiledMap->getMapSize(), pf::IntSize(10, 10));
     int lines = 0;
     for (const std::string& line : pf::Log::lines()) lines += line.find("table_map") != std::string::npos;
     EXPECT_EQ(lines, 1);

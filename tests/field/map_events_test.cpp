@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/core/Director.h"
 #include "platform/services/Log.h"
 #include "platform/tiled/TiledMap.h"
+#include "tests/platform/ImageFixtures.h"
 #include "tests/support/FieldFixture.h"
 #include "tests/support/TreeDump.h"
 #include "toolkit/SheetAnimation.h"
@@ -553,25 +555,40 @@ TEST(MapEventsTest, ConditionListsAndInitLinesReadTheirLines) {
 
 // ---- maps that cannot be loaded ----
 
-TEST(MapFailureTest, AMissingMapFileLeavesAnEmptyMapAndTheRestOfTheScene) {
-    FieldFixture f;
-    f.addMap({});  // "field.tmx" is never written
-    f.writeImage("npc.png", 32, 32);
-    EventRow row;
-    row.posX = 1, row.posY = 1;
-    f.addEvent(row);
-    Dungeon* field = f.enter();
-    ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(pf::Log::contains("maps/field.tmx cannot be loaded"));
-    EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(0, 0));
-    EXPECT_TRUE(field->mapLayers.empty());
-    EXPECT_TRUE(field->mapData.empty());
-    EXPECT_NE(field->player, nullptr);
-    EXPECT_NE(field->getEvent(1), nullptr);
-    EXPECT_NE(field->mapNameLayer, nullptr);
-    EXPECT_EQ(field->getTilePosFromMapPosition({0, 0}), pf::Vec2(-1, -1));
-    EXPECT_GT(f.runPastStartDelay(), 0);
-    f.step(5);
+// A missing map, and maps whose declared size would have the collision grid take gigabytes or
+// turn a float beyond int.
+TEST(MapFailureTest, AMapThatCannotBeLoadedLeavesAnEmptyMapAndTheRestOfTheScene) {
+    const auto declaring = [](const std::string& width, const std::string& height) {
+        return "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"" + width + "\" height=\"" + height +
+               "\" tilewidth=\"32\" tileheight=\"32\"/>";
+    };
+    const struct {
+        const char* name;
+        std::optional<std::string> text;
+    } maps[] = {{"missing", std::nullopt},
+                {"100,000 x 100,000 tiles", declaring("100000", "100000")},
+                {"2,147,483,647 tiles wide", declaring("2147483647", "1")}};
+    for (const auto& m : maps) {
+        FieldFixture f;
+        f.addMap({});
+        if (m.text) fixtures::writeText(f.content().packageDir() + "maps/field.tmx", *m.text);
+        f.writeImage("npc.png", 32, 32);
+        EventRow row;
+        row.posX = 1, row.posY = 1;
+        f.addEvent(row);
+        Dungeon* field = f.enter();
+        ASSERT_NE(field, nullptr) << m.name;
+        EXPECT_TRUE(pf::Log::contains("maps/field.tmx cannot be loaded")) << m.name;
+        EXPECT_EQ(field->tiledMap->getMapSize(), pf::IntSize(0, 0)) << m.name;
+        EXPECT_TRUE(field->mapLayers.empty()) << m.name;
+        EXPECT_TRUE(field->mapData.empty()) << m.name;
+        EXPECT_NE(field->player, nullptr) << m.name;
+        EXPECT_NE(field->getEvent(1), nullptr) << m.name;
+        EXPECT_NE(field->mapNameLayer, nullptr) << m.name;
+        EXPECT_EQ(field->getTilePosFromMapPosition({0, 0}), pf::Vec2(-1, -1)) << m.name;
+        EXPECT_GT(f.runPastStartDelay(), 0) << m.name;
+        f.step(5);
+    }
 }
 
 TEST(MapFailureTest, APlayerWithoutImageIsTransparentAndEventsWithoutEnemyTableHaveNoEnemy) {
@@ -611,6 +628,6 @@ TEST(MapFailureTest, WithoutADatabaseOrAMapRowTheSceneStillBuilds) {
         EXPECT_TRUE(field->isEquipVisible);
         EXPECT_EQ(field->mapBgm, "");
         EXPECT_EQ(f.game().visited_maps, "#1,");
-        EXPECT_EQ(field->tiledMap->getMapSize(), pf::Size(0, 0));
+        EXPECT_EQ(field->tiledMap->getMapSize(), pf::IntSize(0, 0));
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <string>
@@ -59,7 +60,14 @@ inline std::string deflated(const std::string& bytes, bool gzip) {
     return out;
 }
 
-enum class Encoding { Csv, Base64, Zlib, Gzip };
+// A zstd frame of the bytes, which states its size.
+inline std::string zstdCompressed(const std::string& bytes) {
+    std::string out(ZSTD_compressBound(bytes.size()), '\0');
+    out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 19));
+    return out;
+}
+
+enum class Encoding { Csv, Base64, Zlib, Gzip, Zstd };
 
 // The <data> element of a layer in one of the encodings Tiled writes.
 inline std::string data(const std::vector<uint32_t>& ids, Encoding encoding) {
@@ -71,6 +79,9 @@ inline std::string data(const std::vector<uint32_t>& ids, Encoding encoding) {
                    "</data>";
         case Encoding::Gzip:
             return "<data encoding=\"base64\" compression=\"gzip\">" + base64(deflated(littleEndian(ids), true)) +
+                   "</data>";
+        case Encoding::Zstd:
+            return "<data encoding=\"base64\" compression=\"zstd\">" + base64(zstdCompressed(littleEndian(ids))) +
                    "</data>";
     }
     return "";
@@ -91,12 +102,37 @@ inline std::string tileset(uint32_t firstGid, const std::string& image, int colu
            "\" height=\"" + std::to_string((tileCount + columns - 1) / columns * 32) + "\"/>" + tiles + "</tileset>";
 }
 
+// A group layer around other layers.
+inline std::string group(const std::string& name, const std::string& layers, const std::string& extraAttributes = "") {
+    return "<group id=\"9\" name=\"" + name + "\"" + extraAttributes + ">" + layers + "</group>";
+}
+
+// An infinite map's layer: `chunks` are <chunk> elements, in the encoding the <data> names.
+inline std::string chunkedLayer(const std::string& name, const std::string& chunks,
+                                const std::string& encoding = "encoding=\"csv\"") {
+    return "<layer id=\"1\" name=\"" + name + "\" width=\"30\" height=\"20\"><data " + encoding + ">" + chunks +
+           "</data></layer>";
+}
+
+inline std::string chunk(int x, int y, int width, int height, const std::string& text) {
+    return "<chunk x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\">" + text + "</chunk>";
+}
+
 inline std::string map(int width, int height, const std::string& body, const std::string& extraAttributes = "",
                        int tileSize = 32) {
     const std::string tile = std::to_string(tileSize);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
            "renderorder=\"right-down\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" tilewidth=\"" + tile + "\" tileheight=\"" + tile + "\" infinite=\"0\"" + extraAttributes + ">\n" +
+           body + "\n</map>\n";
+}
+
+// An infinite map as the editor saves it: the size it was made with, and its layers in chunks.
+inline std::string infiniteMap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+           "renderorder=\"right-down\" width=\"30\" height=\"20\" tilewidth=\"32\" tileheight=\"32\" "
+           "infinite=\"1\">\n<editorsettings><chunksize width=\"4\" height=\"4\"/></editorsettings>\n" +
            body + "\n</map>\n";
 }
 

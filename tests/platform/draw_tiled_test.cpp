@@ -1,6 +1,7 @@
 // Drawing of tile layers: texels in their cells from the right tileset, Tiled's flips, hidden
-// layers and layer opacity (pixel tests); tiles that cannot be drawn and the draw calls of a layer
-// (recorded); and the sample map in a capture.
+// layers and layer opacity, and what the editor adds: image collections, overlapping tiles,
+// offsets, groups, the transparent colour, infinite maps (pixel tests); tiles that cannot be drawn
+// and the draw calls of a layer (recorded); and the sample map in a capture.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ protected:
     }
 };
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
 // Tile (x, y) of a map `rows` tiles high covers scene x from 32x and y from 32 (rows - 1 - y).
 Color4B texelOfCell(const pf::Image& frame, int rows, int x, int y, float inX, float inY) {
     return frame.at(int(32 * x + inX), frame.height - 1 - int(32 * (rows - 1 - y) + (32 - inY)));
@@ -117,7 +122,7 @@ TEST_F(TileDrawing, FlipsAsTiledDefinesThem) {
     };
     std::vector<uint32_t> row;
     for (const auto& c : cases) row.push_back(1 | c.flips);
-    for (const Encoding encoding : {Encoding::Csv, Encoding::Zlib}) {
+    for (const Encoding encoding : {Encoding::Csv, Encoding::Zlib, Encoding::Zstd}) {
         TiledMap* map = show(tmx::map(8, 1, tmx::tileset(1, "quarters.png", 2, 4) +
                                                 tmx::layer("ground", 8, 1, tmx::data(row, encoding))));
         ASSERT_NE(map, nullptr);
@@ -179,6 +184,174 @@ TEST_F(TileDrawing, ACellSpriteShowsItsOwnLooksInPlaceOfTheCell) {
 
     layer->setOpacity(0);
     EXPECT_TRUE(near(texelOfCell(drawFrame(), 1, 3, 0, 8, 8), kBlack)) << "the layer's opacity reaches its sprites";
+}
+
+// ---- what the editor adds: pictures of their own, offsets, groups, colour keys, chunks ----
+
+// An image collection: a stone, a tree twice the cell's height (green crown over a blue trunk),
+// the right half of a red / white sheet, and an id the editor deleted.
+std::string collectionTileset(uint32_t firstGid) {
+    return "<tileset firstgid=\"" + std::to_string(firstGid) +
+           "\" name=\"things\" tilewidth=\"32\" tileheight=\"64\" tilecount=\"3\" columns=\"0\">"
+           "<grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>"
+           "<tile id=\"0\"><image source=\"stone.png\" width=\"32\" height=\"32\"/></tile>"
+           "<tile id=\"2\"><image source=\"tree.png\" width=\"32\" height=\"64\"/></tile>"
+           "<tile id=\"5\" x=\"32\" y=\"0\" width=\"32\" height=\"32\"><image source=\"sheet.png\" width=\"64\" "
+           "height=\"32\"/></tile></tileset>";
+}
+
+TEST_F(TileDrawing, ImageCollectionTilesStandOnTheirCellsAtTheirOwnSize) {
+    writePackagedPng("maps/stone.png", Image::filled(32, 32, kYellow));
+    writePackagedPng("maps/tree.png", Image::make(32, 64, [](int, int y) { return y < 32 ? kGreen : kBlue; }));
+    writePackagedPng("maps/sheet.png", Image::make(64, 32, [](int x, int) { return x < 32 ? kRed : kWhite; }));
+    // The bottom row: the stone, the tree, the sheet's half and the deleted id.
+    ASSERT_NE(show(tmx::map(4, 2, collectionTileset(1) +
+                                      tmx::layer("ground", 4, 2, tmx::data({0, 0, 0, 0, 1, 3, 6, 2}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image frame = drawFrame();
+    pf::writePng(testenv::binaryDir() + "/tiled_image_collection.png", frame);
+    const struct {
+        int x, y;
+        Color4B expected;
+        const char* what;
+    } cells[] = {
+        {0, 1, kYellow, "the stone"},   {1, 1, kBlue, "the trunk in its cell"}, {1, 0, kGreen, "the crown above it"},
+        {2, 1, kWhite, "the sheet's right half"}, {3, 1, kBlack, "a deleted id"}, {0, 0, kBlack, "nothing"},
+    };
+    for (const auto& c : cells) {
+        for (const auto& in : {std::pair{0.5f, 0.5f}, std::pair{16.0f, 16.0f}, std::pair{31.5f, 31.5f}}) {
+            EXPECT_TRUE(near(texelOfCell(frame, 2, c.x, c.y, in.first, in.second), c.expected))
+                << c.what << " at " << in.first << "," << in.second;
+        }
+    }
+}
+
+TEST_F(TileDrawing, TilesReachingOutOfTheirCellsOverlapInTheEditorsOrder) {
+    writePackagedPng("maps/stone.png", Image::filled(32, 32, kYellow));
+    writePackagedPng("maps/tree.png", Image::make(32, 64, [](int, int y) { return y < 32 ? kGreen : kBlue; }));
+    // The editor draws rows from the top, each from the left, so a later tile covers an earlier
+    // one: the lower tree's crown covers the stone above it, and the last stone covers the trunk
+    // of the tree lying on its side (green left, blue right) to its left.
+    ASSERT_NE(show(tmx::map(3, 2, collectionTileset(1) +
+                                      tmx::layer("ground", 3, 2,
+                                                 tmx::data({3, 1, 0, 1, 3, 0}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image upright = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 1, 0, 16, 16), kGreen)) << "the lower tree over the stone above";
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 0, 0, 16, 16), kBlue)) << "the upper tree's trunk";
+    EXPECT_TRUE(near(texelOfCell(upright, 2, 0, 1, 16, 16), kYellow));
+
+    scene->removeAllChildren();
+    ASSERT_NE(show(tmx::map(3, 1, collectionTileset(1) +
+                                      tmx::layer("ground", 3, 1, tmx::data({1, 3 | tmx::kFlipD, 1}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image turned = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 0, 0, 16, 16), kYellow));
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 1, 0, 16, 16), kGreen)) << "the tree's crown in its own cell";
+    EXPECT_TRUE(near(texelOfCell(turned, 1, 2, 0, 16, 16), kYellow)) << "the later stone over the trunk";
+}
+
+TEST_F(TileDrawing, OffsetsMoveTilesAsInTheEditor) {
+    // The yellow tile in the top-left cell of a 3 x 3 map, moved (dx, dy) editor pixels (y down).
+    const std::string yellow = tmx::data({2, 0, 0, 0, 0, 0, 0, 0, 0}, Encoding::Csv);
+    const std::string offsetTileset =
+        replaced(tmx::tileset(1, "quarters.png", 2, 4), "<image", "<tileoffset x=\"8\" y=\"16\"/><image");
+    const struct {
+        const char* name;
+        std::string text;
+        int dx, dy;
+    } cases[] = {
+        {"tileset", tmx::map(3, 3, offsetTileset + tmx::layer("bg", 3, 3, yellow)), 8, 16},
+        {"layer", tmx::map(3, 3, tmx::tileset(1, "quarters.png", 2, 4) +
+                                     tmx::layer("bg", 3, 3, yellow, " offsetx=\"16\" offsety=\"8\"")), 16, 8},
+        {"group, layer and tileset",
+         tmx::map(3, 3, offsetTileset + tmx::group("g", tmx::layer("bg", 3, 3, yellow, " offsety=\"-8\""), " offsetx=\"24\"")),
+         32, 8},
+    };
+    for (const auto& c : cases) {
+        TiledMap* map = show(c.text);
+        ASSERT_NE(map, nullptr) << c.name;
+        const pf::Image frame = drawFrame();
+        // Editor pixel (x, y) from the map's top-left corner.
+        const auto editorPixel = [&](float x, float y) { return at(frame, x, 96 - y); };
+        EXPECT_TRUE(near(editorPixel(c.dx + 0.5f, c.dy + 0.5f), kYellow)) << c.name;
+        EXPECT_TRUE(near(editorPixel(c.dx + 31.5f, c.dy + 31.5f), kYellow)) << c.name;
+        EXPECT_TRUE(near(editorPixel(c.dx - 1.5f, c.dy + 16), kBlack)) << c.name << ": left of the tile";
+        EXPECT_TRUE(near(editorPixel(c.dx + 16, c.dy - 1.5f), kBlack)) << c.name << ": above the tile";
+        EXPECT_TRUE(near(editorPixel(c.dx + 32.5f, c.dy + 16), kBlack)) << c.name << ": right of the tile";
+        map->removeFromParent();
+    }
+}
+
+TEST_F(TileDrawing, GroupOpacityAndVisibilityApplyToTheLayersInside) {
+    // White ground; red over the left cell in a half-opaque group, red at half opacity over the
+    // right cell in another, and an orange layer in a hidden group over both.
+    const std::string white = tmx::layer("bg", 2, 1, tmx::data({4, 4}, Encoding::Csv));
+    ASSERT_NE(show(tmx::map(2, 1, tmx::tileset(1, "quarters.png", 2, 4) + spacedTilesetElement(5) + white +
+                                      tmx::group("half", tmx::layer("left", 2, 1, tmx::data({1, 0}, Encoding::Csv)),
+                                                 " opacity=\"0.5\"") +
+                                      tmx::group("quarter", tmx::layer("right", 2, 1, tmx::data({0, 1}, Encoding::Csv),
+                                                                       " opacity=\"0.5\""),
+                                                 " opacity=\"0.5\"") +
+                                      tmx::group("hidden", tmx::layer("orange", 2, 1, tmx::data({5, 5}, Encoding::Csv)),
+                                                 " visible=\"0\""))),
+              nullptr);
+    const pf::Image frame = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 8, 8), {255, 128, 128, 255})) << "half red over white";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 1, 0, 8, 8), {255, 191, 191, 255})) << "a quarter red over white";
+}
+
+TEST_F(TileDrawing, TheTransparentColourShowsWhatLiesBelow) {
+    // Magenta around a red square; keyed in the left tileset, not in the right one.
+    writePackagedPng("maps/keyed.png", Image::make(32, 32, [](int x, int y) {
+        return x >= 8 && x < 24 && y >= 8 && y < 24 ? kRed : kMagenta;
+    }));
+    const std::string keyedTileset =
+        "<tileset firstgid=\"10\" name=\"keyed\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\" columns=\"1\">"
+        "<image source=\"keyed.png\" trans=\"ff00ff\" width=\"32\" height=\"32\"/></tileset>";
+    const std::string plainTileset = replaced(replaced(keyedTileset, " trans=\"ff00ff\"", ""), "\"10\"", "\"11\"");
+    ASSERT_NE(show(tmx::map(2, 1, tmx::tileset(1, "quarters.png", 2, 4) + keyedTileset + plainTileset +
+                                      tmx::layer("bg", 2, 1, tmx::data({4, 4}, Encoding::Csv)) +
+                                      tmx::layer("top", 2, 1, tmx::data({10, 11}, Encoding::Csv)))),
+              nullptr);
+    const pf::Image frame = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 2, 2), kWhite)) << "the keyed colour lets the ground show";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 16, 16), kRed));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 1, 0, 2, 2), kMagenta)) << "the same picture without a key";
+    EXPECT_TRUE(pf::TextureCache::instance().getTextureForName("maps/keyed.png")->pixelAt(2, 2) == kMagenta)
+        << "the shared picture keeps its colour";
+}
+
+TEST_F(TileDrawing, InfiniteMapsDrawTheirChunksInPlace) {
+    // Chunks at x = -2 and x = 0 of the editor: quarters, yellow, then white.
+    ASSERT_NE(show(tmx::infiniteMap(tmx::tileset(1, "quarters.png", 2, 4) +
+                                    tmx::chunkedLayer("bg", tmx::chunk(0, 0, 1, 1, "4") + tmx::chunk(-2, 0, 2, 1, "1,2")))),
+              nullptr);
+    const pf::Image frame = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 8, 8), kRed));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 24, 24), kWhite));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 1, 0, 16, 16), kYellow));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, 8, 8), kWhite));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 3, 0, 8, 8), kBlack)) << "right of the map";
+}
+
+TEST_F(TileDrawing, TwoTilesetsWithAGapAndALayerOfOnlyFlippedTiles) {
+    // The quarters from id 1 (ids 1-4), the spaced pair from id 10: ids 5 to 9 belong to none.
+    ASSERT_NE(show(tmx::map(4, 1, tmx::tileset(1, "quarters.png", 2, 4) + spacedTilesetElement(10) +
+                                      tmx::layer("flipped", 4, 1,
+                                                 tmx::data({1 | tmx::kFlipH, 7 | tmx::kFlipV,
+                                                            10 | tmx::kFlipH | tmx::kFlipV | tmx::kFlipD,
+                                                            11 | tmx::kFlipD},
+                                                           Encoding::Zlib)))),
+              nullptr);
+    const pf::Image frame = drawFrame();
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 8, 8), kGreen)) << "the quarters mirrored";
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 0, 0, 8, 24), kWhite));
+    EXPECT_TRUE(near(texelOfCell(frame, 1, 1, 0, 16, 16), kBlack)) << "an id in the gap";
+    for (const auto& in : {std::pair{0.5f, 0.5f}, std::pair{31.5f, 31.5f}, std::pair{0.5f, 31.5f}}) {
+        EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, in.first, in.second), kOrange)) << "the first of the pair";
+        EXPECT_TRUE(near(texelOfCell(frame, 1, 3, 0, in.first, in.second), kCyan)) << "the second of the pair";
+    }
 }
 
 // ---- recorded ----
@@ -286,6 +459,36 @@ TEST_F(RecordedTiles, ACellSpriteTakesItsCellsQuadOutOfTheLayersDrawCall) {
                                    "draw n=3",
                                }))
         << "taken off the layer, it no longer stands for the cell";
+}
+
+TEST_F(RecordedTiles, PicturesGoToTheRendererTogetherWhereTheOrderDoesNotShow) {
+    writePackagedPng("maps/stone.png", Image::filled(32, 32, kYellow));
+    writePackagedPng("maps/tree.png", Image::filled(32, 64, kGreen));
+    writePackagedPng("maps/sheet.png", Image::filled(64, 32, kRed));
+    const auto quadsOf = [&](const std::vector<uint32_t>& ids) {
+        std::vector<std::string> quads;
+        for (const std::string& line : drawnCommands(tmx::map(3, 3, tmx::tileset(1, "quarters.png", 2, 4) +
+                                                                     collectionTileset(11) +
+                                                                     tmx::layer("l", 3, 3, tmx::data(ids, Encoding::Csv))))) {
+            // "quads l texture=NAME sampling=... program=... n=COUNT" as "texture=NAME n=COUNT"
+            if (line.rfind("quads", 0) == 0) {
+                quads.push_back(line.substr(8, line.find(" sampling") - 8) + line.substr(line.rfind(" n=")));
+            }
+        }
+        return quads;
+    };
+    // Stones (11) and parts of the sheet (16) stay in their cells: one call per picture.
+    EXPECT_EQ(quadsOf({16, 11, 16, 1, 16, 11, 16, 2, 0}),
+              (std::vector<std::string>{"texture=quarters.png n=2", "texture=sheet.png n=4", "texture=stone.png n=2"}));
+    // Trees (13) reach into the row above: row by row, so a lower row covers the one above.
+    EXPECT_EQ(quadsOf({13, 11, 13, 1, 16, 11, 16, 2, 0}),
+              (std::vector<std::string>{"texture=tree.png n=2", "texture=stone.png n=1", "texture=quarters.png n=1",
+                                        "texture=sheet.png n=1", "texture=stone.png n=1", "texture=quarters.png n=1",
+                                        "texture=sheet.png n=1"}));
+    // A tree on its side (13, turned) reaches into the next cell: cell by cell, runs of one picture together.
+    EXPECT_EQ(quadsOf({11, 13 | tmx::kFlipD, 11, 11, 11, 1, 1, 2, 0}),
+              (std::vector<std::string>{"texture=stone.png n=1", "texture=tree.png n=1", "texture=stone.png n=3",
+                                        "texture=quarters.png n=3"}));
 }
 
 // ---- the sample map ----

@@ -325,7 +325,8 @@ class RemovedInsideItsOwnCallback : public EngineTest,
 
 // The window holds a menu holding the probe; after set-up the tree holds the only references.
 TEST_P(RemovedInsideItsOwnCallback, LivesUntilTheCallbackReturnsAndIsFreedAfterwards) {
-    const auto& [kind, remover] = GetParam();
+    const CallbackKind& kind = std::get<0>(GetParam());
+    const Remover remover = std::get<1>(GetParam());  // not a binding: clang 14 cannot capture one
     pf::Scene* scene = runScene();
     pf::Node* window = pf::Node::create();
     scene->addChild(window);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Director.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RecordingRenderer.h"
 #include "platform/services/Log.h"
 #include "platform/tiled/TileData.h"
 #include "platform/tiled/TiledMap.h"
@@ -50,6 +53,25 @@ protected:
     }
 };
 
+// The quads the map gives in one frame, drawn alone in a scene.
+uint32_t drawnQuads(TiledMap* map) {
+    pf::Director& director = pf::Director::instance();
+    pf::RecordingRenderer recorder;
+    director.reset();
+    director.setRenderer(&recorder);
+    pf::Scene* scene = pf::Scene::create();
+    scene->addChild(map);
+    director.runWithScene(scene);
+    director.stepFrame();
+    uint32_t drawn = 0;
+    for (const std::string& line : recorder.commands()) {
+        if (line.rfind("quads", 0) == 0) drawn += uint32_t(std::stoul(line.substr(line.rfind("n=") + 2)));
+    }
+    director.reset();
+    director.setRenderer(nullptr);
+    return drawn;
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     return text.replace(text.find(from), from.size(), to);
 }
@@ -57,12 +79,36 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // Every id of a layer, rows from the top, with its flip bits put back.
 std::vector<uint32_t> tilesOf(const TileLayer& layer) {
     std::vector<uint32_t> ids;
-    for (int y = 0; y < int(layer.getLayerSize().height); ++y) {
-        for (int x = 0; x < int(layer.getLayerSize().width); ++x) {
+    for (int y = 0; y < layer.getLayerSize().height; ++y) {
+        for (int x = 0; x < layer.getLayerSize().width; ++x) {
             ids.push_back(layer.getTileGidAt(x, y) | layer.getTileFlipsAt(x, y));
         }
     }
     return ids;
+}
+
+// What the map's children should be: its tile layers, in this order and with these looks.
+struct LayerLook {
+    const char* name;
+    int order;
+    pf::Vec2 position;
+    uint8_t opacity;
+    bool visible;
+};
+
+void expectLayers(const TiledMap& map, const std::vector<LayerLook>& expected) {
+    ASSERT_EQ(map.getChildrenCount(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto* layer = dynamic_cast<const TileLayer*>(map.getChildren()[i]);
+        ASSERT_NE(layer, nullptr);
+        const LayerLook& look = expected[i];
+        EXPECT_EQ(layer->getName(), look.name);
+        EXPECT_EQ(map.getLayer(look.name), layer);
+        EXPECT_EQ(layer->getLocalZOrder(), look.order) << look.name;
+        EXPECT_EQ(layer->getPosition(), look.position) << look.name;
+        EXPECT_EQ(layer->getOpacity(), look.opacity) << look.name;
+        EXPECT_EQ(layer->isVisible(), look.visible) << look.name;
+    }
 }
 
 // ---- layer data ----
@@ -71,7 +117,8 @@ TEST_F(TiledMapTest, EveryEncodingGivesTheSameIdsAndFlips) {
     const struct {
         const char* name;
         Encoding encoding;
-    } cases[] = {{"csv", Encoding::Csv}, {"base64", Encoding::Base64}, {"zlib", Encoding::Zlib}, {"gzip", Encoding::Gzip}};
+    } cases[] = {{"csv", Encoding::Csv},   {"base64", Encoding::Base64}, {"zlib", Encoding::Zlib},
+                 {"gzip", Encoding::Gzip}, {"zstd", Encoding::Zstd}};
     for (const auto& c : cases) {
         writeMap(std::string(c.name) + ".tmx", oneLayerMap(c.encoding));
         TiledMap* map = TiledMap::create(std::string("maps/") + c.name + ".tmx");
@@ -89,24 +136,47 @@ TEST_F(TiledMapTest, EveryEncodingGivesTheSameIdsAndFlips) {
     EXPECT_TRUE(pf::Log::lines().empty());
 }
 
-TEST_F(TiledMapTest, InflatingStopsAtTheLayersSize) {
+TEST_F(TiledMapTest, UnpackingStopsAtTheLayersSize) {
+    using pf::tmx::Compression;
     std::string error;
     const std::string fourIds = tmx::littleEndian({1, 2, 3, 4});
-    for (const bool gzip : {false, true}) {
-        const std::string stream = tmx::deflated(fourIds, gzip);
-        const auto kind = gzip ? pf::tmx::Compression::Gzip : pf::tmx::Compression::Zlib;
-        EXPECT_EQ(pf::tmx::inflate(stream, kind, 16, error), fourIds);
-        EXPECT_EQ(pf::tmx::inflate(stream, kind, 15, error), std::nullopt) << "one byte more than allowed";
-        EXPECT_EQ(pf::tmx::inflate(stream.substr(0, stream.size() - 5), kind, 16, error), std::nullopt)
-            << "cut short";
+    const struct {
+        const char* name;
+        Compression kind;
+        std::string stream;
+    } streams[] = {{"zlib", Compression::Zlib, tmx::deflated(fourIds, false)},
+                   {"gzip", Compression::Gzip, tmx::deflated(fourIds, true)},
+                   {"zstd", Compression::Zstd, tmx::zstdCompressed(fourIds)}};
+    for (const auto& c : streams) {
+        EXPECT_EQ(pf::tmx::decompress(c.stream, c.kind, 16, error), fourIds) << c.name;
+        EXPECT_EQ(pf::tmx::decompress(c.stream, c.kind, 15, error), std::nullopt) << c.name << ": one byte too many";
+        EXPECT_EQ(pf::tmx::decompress(c.stream.substr(0, c.stream.size() - 3), c.kind, 16, error), std::nullopt)
+            << c.name << ": cut short";
+        EXPECT_EQ(pf::tmx::decompress("", c.kind, 16, error), std::nullopt) << c.name << ": nothing";
     }
-    // A megabyte of zeros squeezed into a 2 x 2 layer is refused, not inflated.
-    const std::string bomb = tmx::deflated(std::string(1 << 20, '\0'), false);
-    writeMap("bomb.tmx", tmx::map(2, 2, tmx::layer("hit", 2, 2,
-                                                   "<data encoding=\"base64\" compression=\"zlib\">" +
-                                                       tmx::base64(bomb) + "</data>")));
-    EXPECT_EQ(TiledMap::create("maps/bomb.tmx"), nullptr);
-    EXPECT_EQ(logLinesAbout("maps/bomb.tmx").size(), 1u);
+    // zstd frames may follow one another.
+    const std::string twoFrames = tmx::zstdCompressed(fourIds) + tmx::zstdCompressed(fourIds);
+    EXPECT_EQ(pf::tmx::decompress(twoFrames, Compression::Zstd, 32, error), fourIds + fourIds);
+    EXPECT_EQ(pf::tmx::decompress(twoFrames.substr(0, twoFrames.size() - 3), Compression::Zstd, 32, error),
+              std::nullopt);
+    // A zstd frame that leaves its size out and asks for a 1 MiB window is refused before the
+    // window is given, when the layer is smaller.
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, 20);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 0);
+    const std::string zeros(1 << 20, '\0');
+    std::string framed(ZSTD_compressBound(zeros.size()), '\0');
+    framed.resize(ZSTD_compress2(context, framed.data(), framed.size(), zeros.data(), zeros.size()));
+    ZSTD_freeCCtx(context);
+    EXPECT_EQ(pf::tmx::decompress(framed, Compression::Zstd, 4096, error), std::nullopt);
+    EXPECT_NE(error.find("more memory"), std::string::npos) << error;
+    EXPECT_EQ(pf::tmx::decompress(framed, Compression::Zstd, zeros.size(), error), zeros);
+}
+
+// The part of a refusal line after the file's name, so a reason is never found in the name.
+std::string reasonIn(const std::string& line, const std::string& file) {
+    const size_t at = line.find(file);
+    return at == std::string::npos ? "" : line.substr(at + file.size());
 }
 
 TEST_F(TiledMapTest, MapsThatCannotBeUsedAreRefusedWithOneLineNamingFileAndReason) {
@@ -123,28 +193,153 @@ TEST_F(TiledMapTest, MapsThatCannotBeUsedAreRefusedWithOneLineNamingFileAndReaso
         {"empty.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"csv\">\n  \n</data>")), "empty data"},
         {"short.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Csv))), "3 tiles instead of 4"},
         {"long.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1, 1, 1}, Encoding::Zlib))), "compressed data holds more"},
+        {"longcsv.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1, 1, 1}, Encoding::Csv))), "more than 4 tiles"},
+        {"short16.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Csv)), "", 16), "3 tiles instead of 4"},
         {"short64.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, tmx::data({1, 1, 1}, Encoding::Base64))), "3 tiles instead of 4"},
         {"words.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"csv\">1,2,x,4</data>")), "CSV"},
         {"tiles.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data><tile gid=\"1\"/></data>")), "unknown encoding"},
         {"hex.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"hex\">01</data>")), "unknown encoding hex"},
-        {"zstd.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"base64\" compression=\"zstd\">KLUv/QBYAQA=</data>")), "zstd"},
+        {"lzma.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"base64\" compression=\"lzma\">AA==</data>")), "compression lzma"},
+        {"notzstd.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"base64\" compression=\"zstd\">" + tmx::base64("no frame at all") + "</data>")), "damaged compressed data"},
         {"damaged.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"base64\">AQ*A</data>")), "base64"},
-        {"infinite.tmx", replaced(tmx::map(2, 2, ground), "infinite=\"0\"", "infinite=\"1\""), "infinite"},
-        {"chunks.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,1,1,1</chunk></data>")), "chunks"},
+        {"unchunked.tmx", replaced(tmx::map(2, 2, ground), "infinite=\"0\"", "infinite=\"1\""), "an infinite map without tiles"},
+        {"halfchunked.tmx", tmx::infiniteMap(tmx::chunkedLayer("a", tmx::chunk(0, 0, 2, 2, "1,1,1,1")) + ground), "layer ground: an infinite map's layer data not in chunks"},
+        {"chunks.tmx", tmx::map(2, 2, tmx::layer("ground", 2, 2, "<data encoding=\"csv\">" + tmx::chunk(0, 0, 2, 2, "1,1,1,1") + "</data>")), "in chunks (an infinite map)"},
         {"iso.tmx", replaced(tmx::map(2, 2, ground), "orthogonal", "isometric"), "isometric"},
-        {"nosize.tmx", tmx::map(0, 2, ground), "size"},
+        {"nosize.tmx", replaced(tmx::map(2, 2, ground), " width=\"2\"", ""), "<map> has no width"},
     };
     for (const auto& c : cases) {
         pf::Log::clear();
         writeMap(c.file, c.text);
-        EXPECT_EQ(TiledMap::create(std::string("maps/") + c.file), nullptr) << c.file;
+        const std::string name = std::string("maps/") + c.file;
+        EXPECT_EQ(TiledMap::create(name), nullptr) << c.file;
         ASSERT_EQ(pf::Log::lines().size(), 1u) << c.file;
-        EXPECT_NE(pf::Log::lines()[0].find(std::string("maps/") + c.file), std::string::npos) << pf::Log::lines()[0];
-        EXPECT_NE(pf::Log::lines()[0].find(c.reason), std::string::npos) << pf::Log::lines()[0];
+        EXPECT_NE(reasonIn(pf::Log::lines()[0], name).find(c.reason), std::string::npos) << pf::Log::lines()[0];
     }
     pf::Log::clear();
     EXPECT_EQ(TiledMap::create("maps/absent.tmx"), nullptr);
     EXPECT_TRUE(pf::Log::contains("missing file:maps/absent.tmx"));
+}
+
+// Maps made to hurt the loader: each is refused with one line before anything is allocated for
+// what it declares, and the sanitizer build sees nothing read or computed out of bounds.
+TEST_F(TiledMapTest, HostileMapsAreRefusedByTheRuleTheyBreak) {
+    const std::string ground = tmx::layer("ground", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv));
+    const std::string tiles = tmx::tileset(1, "tiles.png", 2, 4);
+    const auto onMap = [&](const std::string& from, const std::string& to) {
+        return replaced(tmx::map(2, 2, tiles + ground), from, to);
+    };
+    const auto onTileset = [&](const std::string& from, const std::string& to) {
+        return tmx::map(2, 2, replaced(tiles, from, to) + ground);
+    };
+    const auto withData = [](const std::string& data) { return tmx::map(2, 2, tmx::layer("ground", 2, 2, data)); };
+    const auto compressed = [](const char* kind, const std::string& stream) {
+        return "<data encoding=\"base64\" compression=\"" + std::string(kind) + "\">" + tmx::base64(stream) + "</data>";
+    };
+    const std::string fourIds = tmx::littleEndian({1, 1, 1, 1});
+    const std::string megabyteOfZeros(1 << 20, '\0');
+    std::string deep = ground;
+    for (int i = 0; i < 200; ++i) deep = tmx::group("g", deep);
+    const std::string tsxElsewhere = "<tileset firstgid=\"1\" source=\"../../outside.tsx\"/>";
+
+    const struct {
+        const char* file;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        // sizes of the map and its layers
+        {"wide.tmx", tmx::map(4097, 1, ""), "width=\"4097\" is not a whole number from 1 to 4096"},
+        {"square.tmx", tmx::map(100000, 100000, ""), "width=\"100000\""},
+        {"intmax.tmx", tmx::map(2147483647, 1, ""), "width=\"2147483647\""},
+        {"int64.tmx", onMap("width=\"2\"", "width=\"99999999999999999999999\""), "width=\"99999999999999999999999\""},
+        {"negative.tmx", onMap("height=\"2\"", "height=\"-2\""), "height=\"-2\""},
+        {"layerwide.tmx", tmx::map(2, 2, tmx::layer("ground", 16777217, 1, "")), "width=\"16777217\""},
+        {"bigzip.tmx", tmx::map(2, 2, tmx::layer("ground", 20000, 20000, compressed("zlib", megabyteOfZeros))), "width=\"20000\""},
+        {"cells.tmx", tmx::map(4096, 4096, tmx::layer("one", 1, 1, tmx::data({1}, Encoding::Csv)) + tmx::layer("all", 4096, 4096, "")), "more than 16777216 tiles in all"},
+        // tiles and tilesets
+        {"tilezero.tmx", onMap("tilewidth=\"32\"", "tilewidth=\"0\""), "tilewidth=\"0\""},
+        {"tilehuge.tmx", onMap("tileheight=\"32\"", "tileheight=\"4097\""), "tileheight=\"4097\""},
+        {"tilefraction.tmx", onMap("tilewidth=\"32\"", "tilewidth=\"32.5\""), "tilewidth=\"32.5\" is not a whole number"},
+        {"setwide.tmx", onTileset("tilewidth=\"32\"", "tilewidth=\"3216777217\""), "<tileset> tilewidth=\"3216777217\""},
+        {"margin.tmx", onTileset("tilecount", "margin=\"1200000000\" tilecount"), "margin=\"1200000000\""},
+        {"spacing.tmx", onTileset("tilecount", "spacing=\"-1\" tilecount"), "spacing=\"-1\""},
+        {"columns.tmx", onTileset("columns=\"2\"", "columns=\"2147483647\""), "columns=\"2147483647\""},
+        {"tilecount.tmx", onTileset("tilecount=\"4\"", "tilecount=\"4294967295\""), "tilecount=\"4294967295\""},
+        {"firstzero.tmx", onTileset("firstgid=\"1\"", "firstgid=\"0\""), "firstgid=\"0\""},
+        {"firsthigh.tmx", onTileset("firstgid=\"1\"", "firstgid=\"268435456\""), "firstgid=\"268435456\""},
+        {"tileoffset.tmx", onTileset("<image", "<tileoffset x=\"0\" y=\"99999\"/><image"), "<tileoffset> y=\"99999\""},
+        {"tileid.tmx", onTileset("</tileset>", "<tile id=\"4294967295\"/></tileset>"), "<tile> id=\"4294967295\""},
+        {"trans.tmx", onTileset("<image", "<image trans=\"purple\""), "trans=\"purple\" is not a colour"},
+        {"subrect.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" name=\"c\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\" columns=\"0\"><tile id=\"0\" width=\"99999\"><image source=\"tiles.png\"/></tile></tileset>" + ground), "<tile> width=\"99999\""},
+        // layers
+        {"offset.tmx", onMap("<layer", "<layer offsetx=\"1e300\""), "offsetx=\"1e300\""},
+        {"nan.tmx", onMap("<layer", "<layer offsety=\"nan\""), "offsety=\"nan\""},
+        {"opacity.tmx", tmx::map(2, 2, tmx::group("g", ground, " opacity=\"2\"")), "opacity=\"2\""},
+        {"deep.tmx", tmx::map(2, 2, deep), "not XML"},
+        // chunks of infinite maps
+        {"spread.tmx", tmx::infiniteMap(tmx::chunkedLayer("ground", tmx::chunk(0, 0, 1, 1, "1") + tmx::chunk(5000, 0, 1, 1, "1"))), "spread over 5001 x 1 tiles"},
+        {"edge.tmx", tmx::infiniteMap(tmx::chunkedLayer("ground", tmx::chunk(2147483647, 0, 16, 1, "1"))), "spread over 2147483663 x 1"},
+        {"chunkzero.tmx", tmx::infiniteMap(tmx::chunkedLayer("ground", tmx::chunk(0, 0, 0, 1, ""))), "<chunk> width=\"0\""},
+        {"chunkshort.tmx", tmx::infiniteMap(tmx::chunkedLayer("ground", tmx::chunk(0, 0, 2, 2, "1,1,1"))), "3 tiles instead of 4"},
+        // compressed data
+        {"cutzlib.tmx", withData(compressed("zlib", tmx::deflated(fourIds, false).substr(0, 8))), "damaged compressed data"},
+        {"cutgzip.tmx", withData(compressed("gzip", tmx::deflated(fourIds, true).substr(0, 12))), "damaged compressed data"},
+        {"cutzstd.tmx", withData(compressed("zstd", tmx::zstdCompressed(fourIds).substr(0, 8))), "damaged compressed data"},
+        {"morezstd.tmx", withData(tmx::data({1, 1, 1, 1, 1}, Encoding::Zstd)), "holds more than the layer's tiles"},
+        {"zlibbomb.tmx", withData(compressed("zlib", tmx::deflated(megabyteOfZeros, false))), "holds more than the layer's tiles"},
+        {"zstdbomb.tmx", withData(compressed("zstd", tmx::zstdCompressed(megabyteOfZeros))), "asks for more memory than the layer's tiles"},
+        // paths
+        {"climbs.tmx", tmx::map(2, 2, tsxElsewhere + ground), "tileset ../../outside.tsx lies outside the package"},
+        {"absolute.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" source=\"/etc/passwd\"/>" + ground), "/etc/passwd lies outside the package"},
+        {"image.tmx", onTileset("tiles.png", "../../../../tiles.png"), "image ../../../../tiles.png lies outside the package"},
+        {"noimage.tmx", onTileset("source=\"tiles.png\"", "source=\"\""), "an image names no file"},
+        {"longvalue.tmx", onMap("width=\"2\"", "width=\"" + std::string(100000, '7') + "\""), "is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        pf::Log::clear();
+        writeMap(c.file, c.text);
+        const std::string name = std::string("maps/") + c.file;
+        EXPECT_EQ(TiledMap::create(name), nullptr) << c.file;
+        ASSERT_EQ(pf::Log::lines().size(), 1u) << c.file << ": " << pf::Log::lines().front();
+        EXPECT_NE(reasonIn(pf::Log::lines()[0], name).find(c.reason), std::string::npos) << pf::Log::lines()[0];
+        EXPECT_LT(pf::Log::lines()[0].size(), 200u) << c.file << ": a value is quoted only in part";
+    }
+}
+
+// What looks odd but is no fault loads and draws what it can.
+TEST_F(TiledMapTest, OddButHarmlessMapsLoadSanely) {
+    const std::string ground = tmx::layer("ground", 2, 2, tmx::data({1, 2, 99, 1 | kFlipH}, Encoding::Csv));
+    fixtures::writeText(packaged("maps/self.tsx"),
+                        "<?xml version=\"1.0\"?><tileset name=\"self\" source=\"self.tsx\" tilewidth=\"32\" "
+                        "tileheight=\"32\" tilecount=\"4\" columns=\"2\"><image source=\"tiles.png\"/></tileset>");
+    std::string nested = ground;
+    for (int i = 0; i < 90; ++i) nested = tmx::group("g", nested, " offsetx=\"1\"");
+    const struct {
+        const char* file;
+        std::string text;
+        uint32_t drawnTiles;  // of the four
+    } cases[] = {
+        {"names-itself.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" source=\"names-itself.tmx\"/>" + ground), 0},
+        {"self-source.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" source=\"self.tsx\"/>" + ground), 3},
+        {"beyond.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 4) + ground), 3},
+        // Id 99 inside the tileset's count but beyond its 2 x 2 picture.
+        {"count.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 100) + ground), 3},
+        {"nested.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 4) + nested), 3},
+        // No picture, and a declared one of 8192 x 8192 one-point tiles: 2^26 ids, no picture.
+        {"pointtiles.tmx", tmx::map(2, 2, "<tileset firstgid=\"1\" name=\"p\" tilewidth=\"1\" tileheight=\"1\"><image "
+                                          "source=\"none.png\" width=\"8192\" height=\"8192\"/></tileset>" + ground), 0},
+    };
+    for (const auto& c : cases) {
+        writeMap(c.file, c.text);
+        TiledMap* map = TiledMap::create(std::string("maps/") + c.file);
+        ASSERT_NE(map, nullptr) << c.file;
+        TileLayer* layer = map->getLayer("ground");
+        ASSERT_NE(layer, nullptr) << c.file;
+        EXPECT_EQ(tilesOf(*layer), (std::vector<uint32_t>{1, 2, 99, 1 | kFlipH})) << c.file;
+        EXPECT_EQ(drawnQuads(map), c.drawnTiles) << c.file;
+    }
+    EXPECT_EQ(logLinesAbout("cannot read tileset names-itself.tmx").size(), 1u);
+    EXPECT_NEAR(TiledMap::create("maps/nested.tmx")->getLayer("ground")->getPosition().x, 90, 1e-3);
 }
 
 // ---- the map node ----
@@ -161,28 +356,15 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
                           tmx::layer("hit", 4, 3, tmx::data(ids, Encoding::Csv), " visible=\"0\"")));
     TiledMap* map = TiledMap::create("maps/village.tmx");
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->getMapSize(), pf::Size(4, 3));
-    EXPECT_EQ(map->getTileSize(), pf::Size(32, 32));
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(4, 3));
+    EXPECT_EQ(map->getTileSize(), pf::IntSize(32, 32));
     EXPECT_EQ(map->getContentSize(), pf::Size(128, 96));
     EXPECT_EQ(map->getAnchorPoint(), pf::Vec2(0, 0));
 
-    const struct {
-        const char* name;
-        int order;
-        bool visible;
-        uint8_t opacity;
-    } expected[] = {{"bg", 0, true, 255}, {"obj", 2, true, 128}, {"hit", 4, false, 255}};
-    ASSERT_EQ(map->getChildrenCount(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        auto* layer = dynamic_cast<TileLayer*>(map->getChildren()[i]);
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->getName(), expected[i].name);
-        EXPECT_EQ(layer->getLocalZOrder(), expected[i].order) << expected[i].name;
-        EXPECT_EQ(layer->isVisible(), expected[i].visible) << expected[i].name;
-        EXPECT_EQ(layer->getOpacity(), expected[i].opacity) << expected[i].name;
-        EXPECT_EQ(layer->getLayerSize(), pf::Size(4, 3));
-        EXPECT_EQ(layer->getContentSize(), pf::Size(128, 96));
-        EXPECT_EQ(map->getLayer(expected[i].name), layer);
+    expectLayers(*map, {{"bg", 0, {0, 0}, 255, true}, {"obj", 2, {0, 0}, 128, true}, {"hit", 4, {0, 0}, 255, false}});
+    for (const char* name : {"bg", "obj", "hit"}) {
+        EXPECT_EQ(map->getLayer(name)->getLayerSize(), pf::IntSize(4, 3));
+        EXPECT_EQ(map->getLayer(name)->getContentSize(), pf::Size(128, 96));
     }
     EXPECT_EQ(map->getLayer("people"), nullptr) << "object layers are skipped";
     EXPECT_EQ(map->getLayer("fg"), nullptr);
@@ -194,6 +376,134 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
     map->addChild(pf::Node::create(), 3);
     EXPECT_EQ(map->getChildrenCount(), 4u);
     EXPECT_EQ(map->getLayer("obj")->getLocalZOrder(), 2);
+}
+
+TEST_F(TiledMapTest, GroupLayersHandTheirOffsetOpacityAndVisibilityToTheLayersInside) {
+    const std::vector<uint32_t> ids(4, 1);
+    const std::string inner = tmx::group("inner", tmx::layer("roofs", 2, 2, tmx::data(ids, Encoding::Csv)),
+                                         " visible=\"0\"");
+    writeMap("groups.tmx",
+             tmx::map(2, 2,
+                      tmx::tileset(1, "tiles.png", 2, 4) + tmx::layer("bg", 2, 2, tmx::data(ids, Encoding::Csv)) +
+                          tmx::group("town",
+                                     tmx::layer("walls", 2, 2, tmx::data(ids, Encoding::Zlib),
+                                                " offsetx=\"2\" offsety=\"-2.5\" opacity=\"0.5\"") +
+                                         "<objectgroup id=\"3\" name=\"people\"/>" + inner,
+                                     " offsetx=\"8\" offsety=\"4\" opacity=\"0.5\"") +
+                          tmx::layer("top", 2, 2, tmx::data(ids, Encoding::Csv))));
+    TiledMap* map = TiledMap::create("maps/groups.tmx");
+    ASSERT_NE(map, nullptr);
+    // Positions: the editor's offsets with y turned upwards.
+    expectLayers(*map, {{"bg", 0, {0, 0}, 255, true},
+                        {"walls", 1, {10, -1.5f}, 64, true},
+                        {"roofs", 3, {8, -4}, 128, false},
+                        {"top", 4, {0, 0}, 255, true}});
+    for (const char* name : {"bg", "walls", "roofs", "top"}) EXPECT_EQ(tilesOf(*map->getLayer(name)), ids) << name;
+    EXPECT_EQ(logLinesAbout("maps/groups.tmx"), std::vector<std::string>{"map maps/groups.tmx: skipped objectgroup people"});
+}
+
+TEST_F(TiledMapTest, InfiniteMapsCoverEveryChunkAndKeepTheEditorsOrigin) {
+    const auto numbered = [](uint32_t first) {
+        std::vector<uint32_t> ids(16);
+        for (uint32_t i = 0; i < 16; ++i) ids[i] = first + i;
+        return ids;
+    };
+    const std::string zlibChunk = tmx::chunk(4, 4, 4, 4, tmx::base64(tmx::deflated(tmx::littleEndian(numbered(200)), false)));
+    // "bg" reaches left of the editor's origin, "top" above it; the map runs from (-4, -4) to (8, 8).
+    writeMap("open.tmx", tmx::infiniteMap(
+                             tmx::tileset(1, "tiles.png", 2, 4) +
+                             tmx::chunkedLayer("bg", tmx::chunk(-4, 0, 4, 4, tmx::csv(numbered(100))) +
+                                                         "<chunk x=\"4\" y=\"4\" width=\"4\" height=\"4\">" +
+                                                         tmx::csv(numbered(300)) + "</chunk>") +
+                             tmx::group("g", tmx::chunkedLayer("top", tmx::chunk(0, -4, 4, 4, tmx::csv(numbered(1))))) +
+                             tmx::chunkedLayer("packed", zlibChunk, "encoding=\"base64\" compression=\"zlib\"") +
+                             tmx::chunkedLayer("none", "")));
+    TiledMap* map = TiledMap::create("maps/open.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(12, 12));
+    EXPECT_EQ(map->getTileOrigin(), pf::IntPoint(-4, -4));
+    EXPECT_EQ(map->getContentSize(), pf::Size(384, 384));
+    EXPECT_EQ(logLinesAbout("maps/open.tmx"),
+              std::vector<std::string>{"map maps/open.tmx: infinite, its tile (0, 0) is the editor's (-4, -4)"});
+    // (x, y) in the editor's coordinates.
+    const auto gidAt = [&](const char* layer, int x, int y) {
+        return map->getLayer(layer)->getTileGidAt(x + 4, y + 4);
+    };
+    EXPECT_EQ(gidAt("bg", -4, 0), 100u);
+    EXPECT_EQ(gidAt("bg", -1, 3), 115u);
+    EXPECT_EQ(gidAt("bg", 4, 4), 300u) << "a later chunk of the layer";
+    EXPECT_EQ(gidAt("bg", 0, 0), 0u) << "between chunks";
+    EXPECT_EQ(gidAt("top", 0, -4), 1u);
+    EXPECT_EQ(gidAt("top", 3, -1), 16u);
+    EXPECT_EQ(gidAt("packed", 7, 7), 215u);
+    EXPECT_EQ(tilesOf(*map->getLayer("none")), std::vector<uint32_t>(144, 0));
+    for (pf::Node* child : map->getChildren()) {
+        EXPECT_EQ(dynamic_cast<TileLayer*>(child)->getLayerSize(), pf::IntSize(12, 12));
+    }
+
+    // Painted right of and below the origin only: tile coordinates are the editor's.
+    pf::Log::clear();
+    writeMap("right.tmx", tmx::infiniteMap(tmx::chunkedLayer("bg", tmx::chunk(4, 0, 4, 4, tmx::csv(numbered(1))))));
+    map = TiledMap::create("maps/right.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(8, 4));
+    EXPECT_EQ(map->getTileOrigin(), pf::IntPoint(0, 0));
+    EXPECT_EQ(map->getLayer("bg")->getTileGidAt(4, 0), 1u);
+    EXPECT_EQ(map->getLayer("bg")->getTileGidAt(0, 0), 0u);
+    EXPECT_TRUE(pf::Log::lines().empty());
+}
+
+TEST_F(TiledMapTest, FeaturesDrawnWithoutAreLoggedOncePerMap) {
+    const std::string ground = tmx::layer("ground", 2, 2, tmx::data({1, 2, 1, 2}, Encoding::Csv));
+    const std::string tiles = tmx::tileset(1, "tiles.png", 2, 4);
+    const std::string animations =
+        "<tile id=\"0\"><animation><frame tileid=\"1\" duration=\"100\"/><frame tileid=\"0\" duration=\"100\"/>"
+        "</animation></tile><tile id=\"1\"><animation><frame tileid=\"0\" duration=\"50\"/></animation></tile>";
+    const struct {
+        const char* file;
+        std::string text;
+        const char* line;
+    } cases[] = {
+        {"animated.tmx", tmx::map(2, 2, tmx::tileset(1, "tiles.png", 2, 4, animations) + ground), "tile animations are not played"},
+        {"parallax.tmx", tmx::map(2, 2, tiles + tmx::group("far", tmx::layer("a", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " parallaxx=\"0.5\""), " parallaxy=\"0.8\"")), "parallax scrolling is not applied"},
+        {"tint.tmx", tmx::map(2, 2, tiles + tmx::layer("a", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " tintcolor=\"#ff8040\"") + tmx::layer("b", 2, 2, tmx::data({1, 1, 1, 1}, Encoding::Csv), " tintcolor=\"#ff8040\"")), "layer tint colours are not applied"},
+        {"background.tmx", tmx::map(2, 2, tiles + ground, " backgroundcolor=\"#203040\""), "the background colour is not drawn"},
+        {"leftup.tmx", replaced(tmx::map(2, 2, tiles + ground), "right-down", "left-up"), "tiles are drawn in the order right-down, not left-up"},
+        {"fitted.tmx", tmx::map(2, 2, replaced(tiles, "columns", "tilerendersize=\"grid\" fillmode=\"preserve-aspect-fit\" columns") + ground), "tiles are drawn at their own size, not fitted to the grid"},
+    };
+    for (const auto& c : cases) {
+        pf::Log::clear();
+        writeMap(c.file, c.text);
+        const std::string name = std::string("maps/") + c.file;
+        ASSERT_NE(TiledMap::create(name), nullptr) << c.file;
+        EXPECT_EQ(pf::Log::lines(), std::vector<std::string>{"map " + name + ": " + c.line}) << c.file;
+    }
+}
+
+TEST_F(TiledMapTest, ImageCollectionsKeepTheirIdsAndPropertiesWhenTilesWereDeleted) {
+    writePackagedPng("maps/things/stone.png", Image::filled(32, 32, {1, 1, 1, 255}));
+    writePackagedPng("maps/things/sheet.png", Image::filled(64, 48, {2, 2, 2, 255}));
+    // Ids 1 and 3 were deleted in the editor; tile 4 is a part of a sheet.
+    fixtures::writeText(
+        packaged("maps/things/things.tsx"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"things\" tilewidth=\"64\" "
+        "tileheight=\"48\" tilecount=\"3\" columns=\"0\"><grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>"
+        "<tile id=\"0\"><properties><property name=\"footsteps\" value=\"音:stone\"/></properties>"
+        "<image source=\"stone.png\" width=\"32\" height=\"32\"/></tile>"
+        "<tile id=\"2\"><image source=\"sheet.png\" width=\"64\" height=\"48\"/></tile>"
+        "<tile id=\"4\" x=\"32\" y=\"16\" width=\"16\" height=\"32\"><image source=\"sheet.png\" width=\"64\" "
+        "height=\"48\"/></tile></tileset>\n");
+    writeMap("collection.tmx",
+             tmx::map(2, 1, "<tileset firstgid=\"3\" source=\"things/things.tsx\"/>" + tmx::tileset(8, "tiles.png", 2, 4) +
+                                tmx::layer("ground", 2, 1, tmx::data({3, 8}, Encoding::Csv))));
+    TiledMap* map = TiledMap::create("maps/collection.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(pf::Log::lines().empty()) << pf::Log::lines().front();
+    ASSERT_NE(map->getPropertiesForGid(3), nullptr);
+    EXPECT_EQ(map->getPropertiesForGid(3)->at("footsteps"), "音:stone");
+    EXPECT_EQ(map->getPropertiesForGid(7), nullptr);
+    EXPECT_EQ(map->getPropertiesForGid(8), nullptr) << "the next tileset's first tile, which has none";
+    EXPECT_EQ(map->getLayer("ground")->getTileGidAt(1, 0), 8u);
 }
 
 TEST_F(TiledMapTest, TwoLoadsOfOneFileAreIndependent) {
@@ -314,8 +624,8 @@ TEST(SampleMap, VillageHasItsLayersAndTileProperties) {
     pf::ScopedAutoreleasePool pool;
     TiledMap* map = TiledMap::create("maps/village.tmx");
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->getMapSize(), pf::Size(30, 20));
-    EXPECT_EQ(map->getTileSize(), pf::Size(32, 32));
+    EXPECT_EQ(map->getMapSize(), pf::IntSize(30, 20));
+    EXPECT_EQ(map->getTileSize(), pf::IntSize(32, 32));
     for (const char* name : {"bg", "obj", "hit"}) EXPECT_NE(map->getLayer(name), nullptr) << name;
 
     // Some tile of every layer carries each of the two properties the field reads.

@@ -366,9 +366,9 @@ std::string dumpTree(const pf::Node* node, const TreeDumpOptions& options) {
 }
 
 void expectTree(const pf::Node* node, const std::string& expected, const TreeDumpOptions& options,
-                std::source_location where) {
+                const char* callerFile, int callerLine) {
     const ::testing::AssertionResult result = treeMatches(node, expected, options);
-    if (!result) ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << result.message();
+    if (!result) ADD_FAILURE_AT(callerFile, callerLine) << result.message();
 }
 
 }  // namespace testenv

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <source_location>
 #include <string>
 
 namespace pf {
@@ -50,8 +49,9 @@ std::string dumpTree(const pf::Node* node, const TreeDumpOptions& options = {});
 ::testing::AssertionResult treeMatches(const pf::Node* node, const std::string& expected,
                                        const TreeDumpOptions& options = {});
 
-// A non-fatal failure at the caller's line when the tree does not match.
+// A non-fatal failure at the caller's line when the tree does not match. The caller's file and
+// line come from the compiler's built-ins: clang 14 has no std::source_location with libstdc++.
 void expectTree(const pf::Node* node, const std::string& expected, const TreeDumpOptions& options = {},
-                std::source_location where = std::source_location::current());
+                const char* callerFile = __builtin_FILE(), int callerLine = __builtin_LINE());
 
 }  // namespace testenv
