@@ -113,13 +113,13 @@ MenuWindow* MenuWindow::create(pf::Node* fieldScene) {
 
 MenuWindow::~MenuWindow() {
     delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener);
+    windowframe::releaseFrame(*this, touchListener.get());
 }
 
 bool MenuWindow::init(pf::Node* fieldScene) {
     delegate = fieldScene;
     touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener) return false;
+    if (!touchListener.get()) return false;
     pf::ColorLayer* bar = windowframe::addBottomBar(*this, look().hasBarLine);
     addBarSlots(*bar);
     addOutsideArea();

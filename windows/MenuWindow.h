@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 
 namespace pf {
@@ -62,6 +63,8 @@ private:
     void addBonusLine();
     void openEntry(int type);
 
-    pf::TouchListener* touchListener = nullptr;
+    // Held, so that the destructor can still take it from the dispatcher after the removal from
+    // the parent has dropped the dispatcher's own reference.
+    pf::RefPtr<pf::TouchListener> touchListener;
     bool moneyShown = false;
 };

@@ -148,12 +148,12 @@ StatusWindow* StatusWindow::create() {
 
 StatusWindow::~StatusWindow() {
     delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener);
+    windowframe::releaseFrame(*this, touchListener.get());
 }
 
 bool StatusWindow::init() {
     touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener) return false;
+    if (!touchListener.get()) return false;
     windowframe::addBackdrop(*this, look());
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });

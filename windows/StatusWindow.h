@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/widgets/TableView.h"
 #include "text/ShownTexts.h"
@@ -86,5 +87,7 @@ private:
     void buildRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& row, const pf::Size& size) const;
     void refreshRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& row, const pf::Size& size) const;
 
-    pf::TouchListener* touchListener = nullptr;
+    // Held, so that the destructor can still take it from the dispatcher after the removal from
+    // the parent has dropped the dispatcher's own reference.
+    pf::RefPtr<pf::TouchListener> touchListener;
 };
