@@ -44,6 +44,7 @@ class TouchListener;
 }  // namespace pf
 
 class CEvent;
+class SheetAnimation;
 
 namespace effect {
 struct StepKeys;
@@ -759,6 +760,58 @@ public:
     // The black frame around the field (tag 52), made once; the existing one afterwards.
     pf::Layer* createScreenEffectFrame();
 
+    // ---- executors and handlers: pictures and sheet animations ----
+
+    // Sheet animations of the animation command are named by this and their tag.
+    static constexpr const char* kAnimationNamePrefix = "anim_";
+
+    // "#ドット画像追加:" / "#画像追加:": each block of the line adds one picture, then the script
+    // goes on.
+    void runEventDotImageAdd(const std::string& line);
+    void runEventImageAdd(const std::string& line);
+    // "#ドット画像エフェクト:" / "#画像エフェクト:": every "#" piece of the line is one step; the
+    // executor goes on with the script.
+    void runEventDotImageEffect(const std::string& line);
+    void runEventImageEffect(const std::string& line);
+    // "#ドット画像エフェクトリピート停止:" / "#画像エフェクトリピート停止:": the repeats of the pictures
+    // of "タグ:" end at the end of their cycles; the script waits for that unless "非同期:" is
+    // "する". A line of the animation stop looks for sheet animations instead of dot images.
+    void runEventDotImageEffectStop(const std::string& line);
+    void runEventImageEffectStop(const std::string& line);
+    // "#アニメーション:": a sheet animation made from its file (or the one the tag names, changed
+    // in place) placed on a tile and played; the script waits for one pass unless it loops or
+    // is asynchronous. "削除" removes the tagged animation.
+    void runEventAnimation(const std::string& line);
+    // "#アニメーションエフェクト:" / "#アニメーションエフェクトリピート停止:": the dot-image effect and
+    // its stop on the animations the tags name.
+    void runEventAnimationEffect(const std::string& line);
+    void runEventAnimationEffectStop(const std::string& line);
+
+    // One dot image: a picture centred on a tile, drawn with nearest-neighbour sampling, on the
+    // field scene at a named drawing order or on the tiled map above a tile layer ("fg" by
+    // default). Nothing is added without a file, a tag or both coordinates, for a tag in use, a
+    // picture that does not load or a map without that layer and without "fg".
+    void doEventDotImageAdd(const std::string& text);
+    // Runs step `index` of the list on the dot image (or sheet animation) its tag names; a step
+    // naming none is skipped. The last step goes on with the script.
+    void doEventDotImageEffect(int index, std::vector<std::string>& steps);
+    // Polls every 0.01 s until no picture's cycle is still stopping; each one that has stopped
+    // gets its snapshot back at once (place, colour, opacity, scale). Then the script goes on.
+    void waitingDotImageEffectStop(std::vector<pf::Sprite*>& pictures);
+    // One image on the field scene: at a point (the centre of the screen by default), at a
+    // displayed size or fitted into the visible size, at a named drawing order (0, behind the
+    // map, by default).
+    void doEventImageAdd(const std::string& text);
+    void doEventImageEffect(int index, std::vector<std::string>& steps);
+    void waitingImageEffectStop(std::vector<pf::Sprite*>& pictures);
+
+    // The picture of that tag; null when none.
+    pf::Sprite* getDotImage(const std::string& tag) const;
+    pf::Sprite* getImage(const std::string& tag) const;
+    // The sheet animation of that name ("anim_" and its tag): the first child of that name that
+    // is one, of the field scene, else of the tiled map; null when none.
+    SheetAnimation* getSheetAnimation(const std::string& name) const;
+
     // ---- interpreter and executors: sound ----
 
     // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
@@ -990,6 +1043,21 @@ private:
     pf::FiniteAction* doScreenShake(const std::string& line, float seconds);
     pf::FiniteAction* screenShakeCheck();
     void showScreenEffectFrameFor(float seconds);
+
+    // ---- pictures and sheet animations ----
+
+    void doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                   const std::function<void()>& end);
+    void doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                const std::function<void()>& end);
+    static SheetAnimation* findSheetAnimation(const pf::Node& parent, const std::string& name);
+    // Takes the picture out of its list and off the scene.
+    static void deletePicture(std::vector<pf::Sprite*>& pictures, pf::Sprite* picture);
+    // The waiting stop of both kinds of picture.
+    void waitingPictureStop(std::vector<pf::Sprite*>& pictures);
+    // The centre of a tile (decimal tiles too) in the space of the parent: the map's own, or the
+    // field scene's, which adds the map's position.
+    pf::Vec2 getTileCentreIn(const pf::Node& parent, const pf::Vec2& tile) const;
 
     // ---- the movement executor ----
 

@@ -2,16 +2,14 @@
 // with its appended title, the choice, the skip button and the confirm dialog.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
+#include "tests/support/SampleVillage.h"
 #include "tests/support/ScriptHarness.h"
-#include "tests/support/TestEnv.h"
 #include "toolkit/ConfirmWindow.h"
 
 namespace {
@@ -19,11 +17,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr pf::Vec2 kFieldPoint{160, 300};
-
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The village with the sample rows of the panels, the player on the square.
 class SamplePanelsTest : public ::testing::Test {
@@ -35,7 +28,7 @@ protected:
         testenv::MapRow village;
         village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
         f.addMap(village);
-        f.addRows(sampleRows("telops_choices.sql"));
+        f.addRows(testenv::sampleRows("telops_choices.sql"));
         f.game().map_name = "village";
         f.game().map_pos_x = 4, f.game().map_pos_y = 5;
         field = h.enter();
