@@ -24,7 +24,8 @@ std::string oggName(std::string path) {
 
 const std::vector<std::string>& MenuFieldFixture::interfaceSounds() {
     static const std::vector<std::string> names = {"decision.ogg",  "cancel.ogg",     "map_open.ogg",
-                                                   "menu_open.ogg", "menu_close.ogg", "backlog.ogg"};
+                                                   "menu_open.ogg", "menu_close.ogg", "backlog.ogg",
+                                                   "roll.ogg"};
     return names;
 }
 
