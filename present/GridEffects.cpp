@@ -62,15 +62,6 @@ pf::FiniteAction* gridActionOf(const effect::StepKeys& keys) {
 }
 
 // The sheet animation itself, or the one a grid node wraps.
-SheetAnimation* sheetAnimationIn(pf::Node* node) {
-    if (auto* animation = dynamic_cast<SheetAnimation*>(node)) return animation;
-    if (!dynamic_cast<pf::GridNode*>(node)) return nullptr;
-    for (pf::Node* child : node->getChildren()) {
-        if (auto* animation = dynamic_cast<SheetAnimation*>(child)) return animation;
-    }
-    return nullptr;
-}
-
 pf::Sprite* firstNamed(const std::vector<pf::Sprite*>& pictures, const std::string& name) {
     for (pf::Sprite* picture : pictures) {
         if (picture && picture->getName() == name) return picture;
@@ -85,9 +76,7 @@ pf::Sprite* Dungeon::getPictureTarget(const std::string& kind, const std::string
     if (kind == "画像") return firstNamed(images, tag);
     if (kind == "ドット画像") return firstNamed(dotImages, tag);
     if (kind != "アニメーション") return nullptr;
-    const std::string name = "anim_" + tag;
-    if (SheetAnimation* animation = sheetAnimationIn(getChildByName(name))) return animation;
-    return tiledMap ? sheetAnimationIn(tiledMap->getChildByName(name)) : nullptr;
+    return getSheetAnimation(kAnimationNamePrefix + tag);
 }
 
 pf::Node* Dungeon::gridNodeFor(pf::Sprite& picture) {

@@ -10,6 +10,7 @@
 
 #include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
+#include "platform/graphics/GridNode.h"
 #include "platform/tiled/TiledMap.h"
 #include "present/EffectSteps.h"
 #include "text/TagString.h"
@@ -93,6 +94,12 @@ SheetAnimation* Dungeon::findSheetAnimation(const pf::Node& parent, const std::s
     for (pf::Node* child : parent.getChildren()) {
         if (child->getName() != name) continue;
         if (auto* animation = dynamic_cast<SheetAnimation*>(child)) return animation;
+        // A grid effect wraps its picture in a grid node of the picture's name.
+        if (!dynamic_cast<pf::GridNode*>(child)) continue;
+        for (pf::Node* wrapped : child->getChildren()) {
+            auto* animation = dynamic_cast<SheetAnimation*>(wrapped);
+            if (animation && animation->getName() == name) return animation;
+        }
     }
     return nullptr;
 }
@@ -109,7 +116,7 @@ pf::Vec2 Dungeon::getTileCentreIn(const pf::Node& parent, const pf::Vec2& tile) 
 
 void Dungeon::deletePicture(std::vector<pf::Sprite*>& pictures, pf::Sprite* picture) {
     pictures.erase(std::remove(pictures.begin(), pictures.end(), picture), pictures.end());
-    picture->removeFromParent();
+    removePicture(picture);
 }
 
 void Dungeon::waitingPictureStop(std::vector<pf::Sprite*>& pictures) {

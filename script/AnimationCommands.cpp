@@ -48,8 +48,8 @@ void Dungeon::runEventAnimation(const std::string& line) {
     const std::string tag = value("タグ:");
     const std::string name = kAnimationNamePrefix + tag;
     if (file == "削除") {
-        if (SheetAnimation* onScene = findSheetAnimation(*this, name)) onScene->removeFromParent();
-        if (SheetAnimation* onMap = findSheetAnimation(*tiledMap, name)) onMap->removeFromParent();
+        if (SheetAnimation* onScene = findSheetAnimation(*this, name)) removePicture(onScene);
+        if (SheetAnimation* onMap = findSheetAnimation(*tiledMap, name)) removePicture(onMap);
         feedBackEvent();
         return;
     }

@@ -7,7 +7,7 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
                          pos_x, pos_y, direction, option, load_tag, enable_condition,
                          disable_condition, enemy_no, event1, event2, event3, event4, event5,
                          event6, event7, event8, event9, event10, event11, event12, event13) VALUES
-    (181, 'village', 'merchant', 'elder.png', 1, 1, 1, 11, 8, 0, '', '', '', 'フラグ:商人==1', NULL,
+    (3401, 'village', 'merchant', 'elder.png', 1, 1, 1, 11, 8, 0, '', '', '', 'フラグ:商人==1', NULL,
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '旅途辛苦了，这些送给你。',
      '#メニュー設定:登録' || char(10) || 'メニュー:アイテム' || char(10) || 'メニュー番号:1',
      '#アイテム増減:1' || char(10) || '個数:3' || char(10) ||
@@ -27,7 +27,7 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type,
                          pos_x, pos_y, direction, option, load_tag, enable_condition,
                          disable_condition, enemy_no, event1, event2) VALUES
-    (182, 'village', 'stone circle', 'crystal.png', 1, 0, 2, 29, 7, 0, '', '', '', '', NULL,
+    (3402, 'village', 'stone circle', 'crystal.png', 1, 0, 2, 29, 7, 0, '', '', '', '', NULL,
      '#ワープ設定:登録' || char(10) || 'マップ名:village',
      '#マップ移動:village' || char(10) || 'x:1' || char(10) || 'y:7' || char(10) || '移動後向き:右' ||
          char(10) || '時間:1.2' || char(10) || '色:[40,20,80]' || char(10) || '効果:タイルフェードランダム');

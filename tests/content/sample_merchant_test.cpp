@@ -26,8 +26,8 @@ using fixtures::sceneBox;
 using Lines = std::vector<std::string>;
 
 constexpr pf::Vec2 kFieldPoint{160, 300};
-constexpr int kMerchant = 181;
-constexpr int kStoneCircle = 182;
+constexpr int kMerchant = 3401;
+constexpr int kStoneCircle = 3402;
 
 std::string sampleRows(const std::string& file) {
     std::ifstream in(testenv::sourceDir() + "/content/sql/" + file, std::ios::binary);

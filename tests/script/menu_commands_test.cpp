@@ -14,10 +14,10 @@
 #include "platform/services/Log.h"
 #include "toolkit/Labels.h"
 #include "tests/support/MenuFieldFixture.h"
+#include "tests/support/WindowHarness.h"
 #include "title/SimpleSaveWindow.h"
 #include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
-#include "windows/ModalWindow.h"
 #include "windows/OverallMapWindow.h"
 #include "windows/StatusWindow.h"
 
@@ -52,7 +52,7 @@ struct MenuCommands : ::testing::Test {
     }
     pf::Node* window() const {
         for (pf::Node* child : field->getChildren()) {
-            if (dynamic_cast<ModalWindow*>(child)) return child;
+            if (testenv::WindowHarness::isGameWindow(child)) return child;
         }
         return nullptr;
     }
@@ -96,8 +96,9 @@ TEST_F(MenuCommands, AScriptOpenedWindowAdvancesTheScriptByOneLineWhenItCloses) 
         f.step(5);
         EXPECT_TRUE(f.dispatched.empty()) << c.line;
 
-        dynamic_cast<ModalWindow*>(opened)->exitWindow();
-        f.step();
+        ASSERT_TRUE(testenv::WindowHarness::exitWindowOf(opened)) << c.line;
+        // The menu screen slides its panel down before it goes.
+        for (int n = 0; n < 100 && window(); ++n) f.step();
         EXPECT_TRUE(wentOn()) << c.line;
         EXPECT_EQ(field->currentLine, 1) << c.line;
         EXPECT_EQ(window(), nullptr) << c.line;
