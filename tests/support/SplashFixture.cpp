@@ -172,6 +172,13 @@ int SplashFixture::dialogButtons() const {
     return menu ? int(menu->getItems().size()) : 0;
 }
 
+void SplashFixture::useWritableFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(writable_, error);
+    writable_ = folder;
+    pf::FileUtils::instance().setWritablePath(folder);
+}
+
 void SplashFixture::writeFile(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path path = writable_ + name;
     std::filesystem::create_directories(path.parent_path());

@@ -52,6 +52,8 @@ protected:
     void answer(int index);
     int dialogButtons() const;
 
+    // The writable folder is `folder` (ending with "/") from now on; the fixture removes it at the end.
+    void useWritableFolder(const std::string& folder);
     std::string writable(const std::string& name) const { return writable_ + name; }
     void writeFile(const std::string& name, const std::string& bytes) const;
     bool exists(const std::string& name) const;
