@@ -15,7 +15,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SANITIZER_BUILD)
 constexpr bool kLeakChecked = true;
 #else
 constexpr bool kLeakChecked = false;

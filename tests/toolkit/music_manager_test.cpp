@@ -24,7 +24,6 @@ const char* const kDecision = "SYSTEM/sound/decision.ogg";       // 6615 (0.15 s
 const char* const kCancel = "SYSTEM/sound/cancel.ogg";           // 8820 (0.20 s)
 const char* const kSaveComplete = "SYSTEM/sound/save_complete.ogg";  // 26460 (0.60 s)
 constexpr int kFieldFrames = 176400;
-constexpr int kDecisionFrames = 6615;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr bool kMusic = false;
