@@ -19,7 +19,7 @@ struct RunningState {
     std::string* packageDataVersion = nullptr;
     std::string* currentDataVersion = nullptr;
     // Rebuilds everything that depends on the content (the settings, the databases, the looks).
-    std::function<void()> rebuildConfiguration;
+    std::function<void()> rebuildConfiguration = {};
 };
 
 // The newest registration wins; an owner going away clears only its own.
