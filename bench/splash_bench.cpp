@@ -19,6 +19,7 @@
 #include "platform/services/Log.h"
 #include "tests/support/TestEnv.h"
 #include "title/SmartTitle.h"
+#include "title/Splash.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ bool titleIsRunning() {
     return false;
 }
 
+bool checkEnded() {
+    const pf::Scene* scene = pf::Director::instance().getRunningScene();
+    if (!scene) return false;
+    for (const pf::Node* child : scene->getChildren())
+        if (const auto* splash = dynamic_cast<const Splash*>(child)) return splash->isLoadEnded();
+    return true;
+}
+
 // A fresh launch into a new writable folder, as a first run of the game.
 struct Launch {
     Launch() : writable(testenv::makeTempDir("splash-bench")) {
@@ -44,16 +53,21 @@ struct Launch {
         files.setWritablePath(writable);
         pf::AudioKit::shutdown();
         Java_org_quenda_app_GameActivity_initCricket(nullptr, nullptr, &activity);
+        pool = std::make_unique<pf::ScopedAutoreleasePool>();
         app = std::make_unique<GameApp>();
     }
+    // The updater's worker has stopped once the pool that holds it is drained.
     ~Launch() {
         app.reset();
         pf::Director::instance().reset();
+        pool.reset();
         pf::AudioKit::shutdown();
-        std::filesystem::remove_all(writable);
+        std::error_code error;
+        std::filesystem::remove_all(writable, error);
     }
     int activity = 0;
     std::string writable;
+    std::unique_ptr<pf::ScopedAutoreleasePool> pool;
     std::unique_ptr<GameApp> app;
 };
 
@@ -61,7 +75,6 @@ void BM_LaunchToSplashFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto launch = std::make_unique<Launch>();
-        pf::ScopedAutoreleasePool pool;
         state.ResumeTiming();
         launch->app->launch();
         pf::Director::instance().stepFrame(kFrame);
@@ -72,20 +85,19 @@ void BM_LaunchToSplashFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchToSplashFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The check's transfers run on the updater's thread: between frames the loop gives it a moment,
-// as a real frame's wait would.
+// The check's transfers run on the updater's thread; until it has answered, frames of no time
+// keep the clock still, so "virtual_s" is the game time the scene itself takes.
 void BM_UpToDateCheckToTitleFirstFrame(benchmark::State& state) {
     double virtualSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto launch = std::make_unique<Launch>();
-        pf::ScopedAutoreleasePool pool;
         launch->app->launch();
         pf::Director::instance().stepFrame(kFrame);
         const int64_t start = pf::Director::instance().elapsedMicros();
         state.ResumeTiming();
         while (!titleIsRunning()) {
-            pf::Director::instance().stepFrame(kFrame);
+            pf::Director::instance().stepFrame(checkEnded() ? kFrame : 0);
             std::this_thread::yield();
         }
         pf::Director::instance().stepFrame(kFrame);
