@@ -19,7 +19,7 @@
 
 GameApp::GameApp() {
     registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &packageDataVersion, &currentDataVersion,
-                          [this] { initGameConfig(); }});
+                          [this] { initGameConfig(); }, &skipInterstitialOnce});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
 }

@@ -13,6 +13,7 @@
 #include "field/Dungeon.h"
 #include "platform/core/Ref.h"
 #include "platform/tiled/TiledMap.h"
+#include "bench/SceneBuilds.h"
 #include "tests/support/FieldFixture.h"
 
 namespace {
@@ -67,16 +68,9 @@ Dungeon* fieldOf(pf::Scene* scene) {
     return scene->getChildren().empty() ? nullptr : dynamic_cast<Dungeon*>(scene->getChildren().front());
 }
 
-// From createScene to the end of init; the scene's destruction is not counted.
 void BM_MapEntry(benchmark::State& state) {
     largeMap();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        benchmark::DoNotOptimize(Dungeon::createScene());
-        state.PauseTiming();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::timeSceneBuilds(state);
 }
 BENCHMARK(BM_MapEntry)->Unit(benchmark::kMillisecond);
 

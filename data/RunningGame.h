@@ -20,6 +20,8 @@ struct RunningState {
     std::string* currentDataVersion = nullptr;
     // Rebuilds everything that depends on the content (the settings, the databases, the looks).
     std::function<void()> rebuildConfiguration = {};
+    // Set to have the title scene skip its next full-screen ad.
+    bool* skipInterstitialOnce = nullptr;
 };
 
 // The newest registration wins; an owner going away clears only its own.

@@ -132,6 +132,14 @@ void CEvent::showColumn(float x) {
     setTextureRect(pf::Rect(x, float(direction) * frameRect.size.height, frameRect.size.width, frameRect.size.height));
 }
 
+int CEvent::directionOfWord(const std::string& word) {
+    static const char* const words[] = {"下", "上", "左", "右"};  // in the order of their numbers
+    for (int facing = 0; facing < 4; ++facing) {
+        if (word == words[facing]) return facing;
+    }
+    return -1;
+}
+
 void CEvent::setDirection(int facing) {
     if (!hasRow(facing)) return;
     direction = facing;
@@ -196,11 +204,10 @@ void CEvent::setActions(const std::string& text) {
     } else {
         actionData.type = 1;
         actionData.interval = 1;
-        static const std::map<std::string, int> facings = {{"下", 0}, {"上", 1}, {"左", 2}, {"右", 3}};
         // Letters of three bytes each, from the start; pieces that name no facing are skipped.
         for (size_t i = 0; i < type.size(); i += 3) {
-            const auto facing = facings.find(type.substr(i, 3));
-            if (facing != facings.end()) actionData.directions.push_back(facing->second);
+            const int facing = directionOfWord(type.substr(i, 3));
+            if (facing >= 0) actionData.directions.push_back(facing);
         }
     }
 

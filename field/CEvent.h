@@ -114,6 +114,8 @@ public:
     // Shows another image (keeping the facing when the new sheet has that row).
     void setEventTexture(const std::string& fileName);
 
+    // The facing a script word names: "下" 0, "上" 1, "左" 2, "右" 3; -1 for any other text.
+    static int directionOfWord(const std::string& word);
     // Facings that the sheet has no row for, and numbers other than 0..3, change nothing.
     void setDirection(int direction);
     void setDirectionDown() { setDirection(0); }

@@ -36,7 +36,6 @@ namespace {
 
 constexpr const char* kMenuFrame = "frame/1.png";
 constexpr const char* kCursorFrame = "cursor.png";
-constexpr const char* kTickKey = "tick";
 constexpr float kTickInterval = 0.01f;
 constexpr float kBandHeight = 100;  // the bottom band under the field
 constexpr float kFieldSide = 320;

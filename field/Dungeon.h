@@ -44,6 +44,8 @@ class TouchListener;
 }  // namespace pf
 
 class CEvent;
+class SheetAnimation;
+class TalkWindow;
 
 namespace effect {
 struct StepKeys;
@@ -81,6 +83,8 @@ public:
     static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
+    // The schedule of `tick` on this layer, from the end of the start delay until a map change.
+    static constexpr const char* kTickKey = "tick";
     static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
@@ -323,6 +327,8 @@ public:
 
     // Rebuilds one menu-bar slot (1..5) from the running game.
     void updateMapMenu(int slot);
+    // Rebuilds every menu-bar slot that shows the kind, in slot order.
+    void updateMapMenusOfType(GC::MenuType type);
     void updateBadges();
     // Uncovers the top band and shows the map name; the first call after entry fades it in.
     void visibleMapDisplay();
@@ -361,6 +367,8 @@ public:
     void startReward();
     void adViewDidDismissScreen(const std::string& name);
     void endReward(float dt);
+    // Hands the result to the installed call-back once and removes it.
+    void runRewardCallback(bool rewarded);
     void adViewWillDismissScreen(const std::string& name);
     void adViewWillLeaveApplication(const std::string& name);
     void reward(const std::string& name, const std::string& currency, double amount);
@@ -424,9 +432,6 @@ public:
     // outside 0..29 and a content database that does not open. Reads the content database
     // alone: one open, one select, one close.
     std::string getEventText(int eventNo, int line) const;
-    // The stand-in of commands whose family is not built yet: one log line, then the script
-    // goes on.
-    void runEventNotBuilt(const std::string& line);
 
     // ---- interpreter: inline commands ----
 
@@ -440,8 +445,9 @@ public:
 
     // ---- interpreter: run, step and end ----
 
-    // Ends a script run: windows removed, styles reset, bands uncovered, terrain following back
-    // on for every event of `events` (the party too, as the run step cleared it on all of them).
+    // Ends a script run: windows (the talk window too) removed, styles reset, bands uncovered,
+    // terrain following back on for every event of `events` (the party too, as the run step
+    // cleared it on all of them).
     // The cursor stays unless a return event takes its place. Waits still pending are void.
     void endEvent();
     // An empty operation: the game keeps no event log.
@@ -722,6 +728,100 @@ public:
     // "#宝箱エフェクト:": the chest opens for good and its content rises out of it.
     void runEventTreasureBoxEffect(const std::string& line);
 
+    // ---- talks and text input ----
+
+    // The talk window, a child of the field scene below the HUD layer.
+    static constexpr int TAG_TALK_WINDOW = 26;
+    static constexpr int Z_TALK_WINDOW = 1000;
+    // "#トーク:": every "#" of the line starts an entry; the entries show one by one, each
+    // waiting for a tap on the talk window unless asynchronous, and the script goes on after
+    // the last one with the window still open. An end entry ("#トーク:終了") waits for the
+    // window's end button, which closes it.
+    void runEventTalk(const std::string& line);
+    // The next queued entry, or, with none left, the script goes on.
+    void nextEventTalk();
+    // Shows one entry, opening the window for the first; true when the entry does not wait,
+    // so the next one follows at once.
+    bool doEventTalk(const std::string& entry);
+    // Closes the talk window and the script goes on.
+    void endEventTalk();
+    // One spacer of that height under the talk's newest line, in place of the others, so that
+    // the line stays above the panels standing over the bottom band; nothing without a window.
+    void setPaddingEventTalk(float height);
+    // The open talk window; null when there is none.
+    TalkWindow* getTalkWindow() const;
+    // "#ユーザー入力:": the text-input window over the whole screen, with a jump button in the
+    // top-left corner above it when the line names one; the script goes on once the answer is
+    // stored in the variable, or at the jump.
+    void runEventInputUser(const std::string& line);
+
+    // ---- the outside world: reviews, sharing, links, notifications, ads ----
+
+    void runEventReview(const std::string& line);
+    void runEventTwitter(const std::string& line);
+    void runEventLINE(const std::string& line);
+    // A share of the line's text and picture through `open`, after the continue step.
+    void runEventShare(const std::string& line, const std::string& keyword,
+                       void (*open)(const std::string& text, const std::string& picturePath));
+    void runEventBrowser(const std::string& line);
+    void runEventLocalNotification(const std::string& line);
+    void runEventBanner(const std::string& line);
+    void runEventFullAd(const std::string& line);
+    // Waits for the video: the ad listener hands the real reward to `rewardCallback`, which goes
+    // on, or takes the target when the player was not rewarded.
+    void runEventFullMovieAd(const std::string& line);
+
+    // ---- screenshots and the tap image ----
+
+    static constexpr int TAG_TAP_IMAGE = 17;  // the background, and the menu inside it
+    static constexpr int Z_TAP_IMAGE = 2000;
+    // "#スクリーンショット:": the screen, at twice its size, into the running game's picture
+    // folder; the script goes on 0.01 s after the file is written, or at once when it is not.
+    void runEventScreenShot(const std::string& line);
+    // "#タップ画像:": a picture over a dimmed screen until the player taps.
+    void runEventTapImage(const std::string& line);
+    // Captures the screen under the name and continues the script 0.01 s after the file is
+    // written (the step then carries the wait action's tag); a capture that fails goes on at once.
+    void captureThenContinue(const std::string& name, std::function<void(const std::string& fullPath)> onSaved = {});
+    // Captures the screen at twice its size under the name in the writable folder; the field
+    // scene stays alive until one of the call-backs has run.
+    void captureScreen(const std::string& name, std::function<void(const std::string& fullPath)> onSaved,
+                       std::function<void()> onFailed);
+    // A name a script gives for a file of the game's own folders: no "/" and no "..".
+    static bool isPlainFileName(const std::string& name);
+    void onTapImageTapped(pf::MenuItem* item, const std::function<void()>& resume);
+
+    // ---- achievements ----
+
+    static constexpr int TAG_ACHIEVEMENT_BANNER = 19;
+    static constexpr int Z_ACHIEVEMENT_BANNER = 2000;
+    // "#実績登録:": obtains the achievement; a new one is captured and, unless "エフェクト:" is
+    // "いいえ", announced by a banner that waits for a tap.
+    void runEventAchievementSet(const std::string& line);
+    // "#実績解除:": revokes every achievement the line names.
+    void runEventAchievementSetDelete(const std::string& line);
+
+    // ---- quests ----
+
+    // "#クエスト:": moves the line's quests on, writes the working slot's rows in one
+    // transaction and, for a single entry with "画面表示:" "する", shows its banner until a tap.
+    void runEventQuestSet(const std::string& line);
+
+    // ---- the new game and the way to the title ----
+
+    // "#ニューゲーム:": the running game goes to the automatic slot and a new game takes its
+    // place with what the line carries over; the new game is saved to slots 0 and -1.
+    void runEventNewGameSet(const std::string& line);
+    // "#タイトル画面:": a fade to the title, taps swallowed meanwhile; the script never goes on.
+    void runEventGoTitle(const std::string& line);
+
+    // ---- the ending screen ----
+
+    static constexpr int TAG_ENDING_LAYER = 20;
+    // "#エンディングメニュー:": the completion figure with one icon per category, captured and
+    // offered for sharing with an end and a review button; the end button moves the game on to
+    // the line's start map, counts the ending, saves it and goes on with the script.
+    void runEventEndingMenu(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
 
     static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
@@ -759,6 +859,91 @@ public:
     // The black frame around the field (tag 52), made once; the existing one afterwards.
     pf::Layer* createScreenEffectFrame();
 
+    // ---- executors and handlers: pictures and sheet animations ----
+
+    // Sheet animations of the animation command are named by this and their tag.
+    static constexpr const char* kAnimationNamePrefix = "anim_";
+
+    // "#ドット画像追加:" / "#画像追加:": each block of the line adds one picture, then the script
+    // goes on.
+    void runEventDotImageAdd(const std::string& line);
+    void runEventImageAdd(const std::string& line);
+    // "#ドット画像エフェクト:" / "#画像エフェクト:": every "#" piece of the line is one step; the
+    // executor goes on with the script.
+    void runEventDotImageEffect(const std::string& line);
+    void runEventImageEffect(const std::string& line);
+    // "#ドット画像エフェクトリピート停止:" / "#画像エフェクトリピート停止:": the repeats of the pictures
+    // of "タグ:" end at the end of their cycles; the script waits for that unless "非同期:" is
+    // "する". A line of the animation stop looks for sheet animations instead of dot images.
+    void runEventDotImageEffectStop(const std::string& line);
+    void runEventImageEffectStop(const std::string& line);
+    // "#アニメーション:": a sheet animation made from its file (or the one the tag names, changed
+    // in place) placed on a tile and played; the script waits for one pass unless it loops or
+    // is asynchronous. "削除" removes the tagged animation.
+    void runEventAnimation(const std::string& line);
+    // "#アニメーションエフェクト:" / "#アニメーションエフェクトリピート停止:": the dot-image effect and
+    // its stop on the animations the tags name.
+    void runEventAnimationEffect(const std::string& line);
+    void runEventAnimationEffectStop(const std::string& line);
+
+    // One dot image: a picture centred on a tile, drawn with nearest-neighbour sampling, on the
+    // field scene at a named drawing order or on the tiled map above a tile layer ("fg" by
+    // default). Nothing is added without a file, a tag or both coordinates, for a tag in use, a
+    // picture that does not load or a map without that layer and without "fg".
+    void doEventDotImageAdd(const std::string& text);
+    // Runs step `index` of the list on the dot image (or sheet animation) its tag names; a step
+    // naming none is skipped. The last step goes on with the script.
+    void doEventDotImageEffect(int index, std::vector<std::string>& steps);
+    // Polls every 0.01 s until no picture's cycle is still stopping; each one that has stopped
+    // gets its snapshot back at once (place, colour, opacity, scale). Then the script goes on.
+    void waitingDotImageEffectStop(std::vector<pf::Sprite*>& pictures);
+    // One image on the field scene: at a point (the centre of the screen by default), at a
+    // displayed size or fitted into the visible size, at a named drawing order (0, behind the
+    // map, by default).
+    void doEventImageAdd(const std::string& text);
+    void doEventImageEffect(int index, std::vector<std::string>& steps);
+    void waitingImageEffectStop(std::vector<pf::Sprite*>& pictures);
+
+    // The picture of that tag; null when none.
+    pf::Sprite* getDotImage(const std::string& tag) const;
+    pf::Sprite* getImage(const std::string& tag) const;
+    // The sheet animation of that name ("anim_" and its tag): the first child of that name that
+    // is one, of the field scene, else of the tiled map; null when none.
+    SheetAnimation* getSheetAnimation(const std::string& name) const;
+
+    // ---- executors and handlers: grid effects, shaders, masks and particles ----
+
+    static constexpr int TAG_MASK = 22;            // the clipping node of the mask
+    static constexpr int TAG_MASK_DARKNESS = 1;    // in the mask
+    static constexpr int Z_MASK = 1000;            // when "レイヤー:" names no layer
+    static constexpr int Z_PARTICLE = 999;         // on the field scene, likewise
+    static constexpr int Z_PARTICLE_ON_MAP = 1000; // on tiledMap
+
+    // "#グリッドエフェクト:": one step per "#" piece; the executor goes on with the script.
+    void runEventGridEffect(const std::string& line);
+    // "#シェーダ:", "#マスク:", "#パーティクル:": each block of the line to its executor, then the
+    // script goes on once.
+    void runEventShader(const std::string& line);
+    void runEventMask(const std::string& line);
+    void runEventParticle(const std::string& line);
+    // Runs step `index`: the grid action on the picture's grid node, then the next step (at once
+    // when asynchronous or without a target); past the last step the script goes on.
+    void doEventGridEffect(int index, std::vector<std::string>& steps);
+    // Draws the picture of "ノード:" and "タグ:" through the kind's fragment file.
+    void doEventShader(const std::string& text);
+    // Adds a hole to the mask (made by the first command) or deletes one hole or the whole mask.
+    void doEventMask(const std::string& text);
+    // Adds the particle system "particle_" + tag on a tile or on the field scene, or deletes it.
+    void doEventParticle(const std::string& text);
+    // Puts a mask hole's centre 16 points above the map point, on the screen; nothing for null.
+    void setMaskPosition(pf::Node* node, const pf::Vec2& mapPoint);
+    // The picture a grid effect or a shader command names: a screen image ("画像"), a dot image
+    // ("ドット画像") or the sheet animation "anim_" + tag ("アニメーション") on the field scene,
+    // else on the tiled map, also once a grid node has wrapped it; null for none.
+    pf::Sprite* getPictureTarget(const std::string& kind, const std::string& tag) const;
+    // Removes a picture from the scene, and the grid node that wraps it with it.
+    static void removePicture(pf::Node* picture);
+
     // ---- interpreter and executors: sound ----
 
     // "#BGM:", "#効果音:" and "#効果音+:": the line is cut into pieces at each occurrence of its
@@ -775,6 +960,90 @@ public:
     // One piece of "#効果音+:": keyed effects of the sound-effect manager, with defaults from
     // the lead piece.
     void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
+
+    // ---- menu commands, the map change, inventory and party commands, security points ----
+
+    // The node a menu-bar slot enters with, a child of the field scene tagged with the slot.
+    static constexpr int Z_MENU_ENTRANCE = 2001;
+    // The cover a map change fades in over the leaving field.
+    static constexpr int Z_MAP_CHANGE_COVER = 2010;
+    // The menu that holds the security gauge until the player taps it away.
+    static constexpr int TAG_SECURITY_GAUGE_MENU = 27;
+    static constexpr int Z_SECURITY_GAUGE_MENU = 1000;
+
+    // "#メニュー画面:": the window of the kind name; the script goes on when it closes, at once
+    // for a kind that opens none. "#セーブ画面:" comes here as "メニュー画面:セーブ".
+    void runEventOpenMenu(const std::string& line);
+    // "#メニュー設定:": registers ("登録"), deletes ("削除") or changes a menu-bar slot. A slot
+    // that changed is rebuilt, a registration after its entrance animation; then the script goes
+    // on.
+    void runEventMenuSet(const std::string& line);
+    // "#子メニュー設定:": the same on the menu screen's entries, without animation or rebuild.
+    void runEventMenuInMenuSet(const std::string& line);
+    // "#上下メニュー設定:": the bands around the field in or out of the screen, their colours and
+    // the map name; "デフォルト:はい" applies the default looks last.
+    void runEventTBMenuSet(const std::string& line);
+    // "#イベントボタン設定:": the event number of one of the twenty event buttons.
+    void runEventButtonSet(const std::string& line);
+    // "#メニュー画面設定:": which of the menu screen's six items show.
+    void runEventMenuWindowSet(const std::string& line);
+
+    // "#マップ移動:": the destination into the running game, the cover fading in, then the next
+    // field scene replaces this one. The script never goes on here; without a destination it
+    // goes on at once.
+    void runEventMapChange(const std::string& line);
+    // "#位置保存:": the player's map and tile become the place "RETURN" goes back to.
+    void runEventQuickTmpLocation(const std::string& line);
+    // "#脱出禁止:": "する" forbids warping away, any other value allows it, none keeps it.
+    void runEventNoEscape(const std::string& line);
+    // "#ワープ設定:": each piece registers or deletes a warp destination.
+    void runEventWarpSet(const std::string& line);
+    void doEventWarpSet(const std::string& piece);
+    // "#最寄り施設:": the map becomes the nearest facility.
+    void runEventNearestFacility(const std::string& line);
+
+    // Money, items, equipment, skills, status values and the party. None of them waits: each
+    // changes the running game, brings the player sprite and the menu-bar slots it concerns up
+    // to date and lets the script go on. Those with pieces hand each piece of the line, in line
+    // order, to its executor below.
+    void runEventMoneyRate(const std::string& line);
+    void runEventMoney(const std::string& line);
+    void runEventRareMoney(const std::string& line);
+    void runEventItem(const std::string& line);
+    // Also rebuilds the life-display slots when the leader's maximum hit points changed.
+    void runEventEquip(const std::string& line);
+    void runEventEquipOfCharacter(const std::string& line);
+    void runEventVisualEquipOfCharacter(const std::string& line);
+    void runEventEquipVisible(const std::string& line);
+    void runEventSkillSet(const std::string& line);
+    void runEventStatusChange(const std::string& line);
+    void runEventPartyChange(const std::string& line);
+    void runEventPartyOrder(const std::string& line);
+    void runEventMapPartyChange(const std::string& line);
+
+    // One piece each. The item and equipment counts rebuild the item (equipment) slots when the
+    // number of unread entries changed.
+    void doEventItem(const std::string& piece);
+    void doEventEquip(const std::string& piece);
+    void doEventEquipOfCharacter(const std::string& piece);
+    void doEventVisualEquipOfCharacter(const std::string& piece);
+    void doEventSkillSet(const std::string& piece);
+    // A status value of a party character, or with "敵:" of a map event's enemy record.
+    void doStatusChange(const std::string& piece);
+    void doEventPartyChange(const std::string& piece);
+    // A follower sprite joins or leaves the party on the map; the followers behind one that
+    // leaves first step onto its tile.
+    void doEventMapPartyChange(const std::string& piece);
+    // The leader's look and life display after the equipment window equipped or took off.
+    void feedBackEquipForUpdatePlayerForEquipVisible();
+
+    // "#治安ポイント最大値設定:", "#治安ゲージ表示:", "#エクストラレベル:": set and go on.
+    void runEventSecurityPointMaxSet(const std::string& line);
+    void runEventSecurityGauge(const std::string& line);
+    void runEventExtraChange(const std::string& line);
+    // "#治安ポイント増減:": changes the points, never below 0; with "エフェクト:はい" the gauge
+    // slides in and counts to the new value, and the script waits for a tap on it.
+    void runEventSecurityPoint(const std::string& line);
 
     // ---- members in their order. The defaults are those of a zeroed object; init gives the
     // values the field starts with.
@@ -959,6 +1228,17 @@ private:
     // What a jump-button tap ends: tap waits, styles, panels, walks and every script wait.
     void cutScriptShort();
 
+    // ---- the ending screen ----
+
+    // The share bar, the shifted label and icons (then enabled) and the end and review panels.
+    void showEndingShare(const std::string& picturePath);
+    // A panel named "endWindow" on the ending layer at the lower middle whose tap ends the
+    // screen; it fades in when asked.
+    void addEndingEndPanel(const pf::Color4B& color, bool fadingIn);
+    // The end of the screen: the start map of the line, the ending counted, slots 0 and -1
+    // saved, the script goes on and the ending layer goes.
+    void endEndingMenu();
+
     // ---- event properties ----
 
     // Moves the node under the parent at the order without cleanup, keeping its actions running
@@ -978,6 +1258,20 @@ private:
                            const std::function<void()>& end);
     void doEventShadowEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
                                  const std::function<void()>& end);
+
+    // ---- grid effects, shaders, masks and particles ----
+
+    void doEventGridEffectStep(const effect::StepKeys& keys, const std::function<void()>& next);
+    // The grid node a grid effect runs on: the picture's parent when it is one, otherwise a new
+    // one put in the picture's place.
+    static pf::Node* gridNodeFor(pf::Sprite& picture);
+    // The mask (tag 22), made with its darkness and stencil when there is none; the darkness
+    // takes the colour and opacity the command gives.
+    pf::Node* prepareMask(const std::string& text);
+    void deleteMaskHole(pf::Node& mask, const std::string& tag);
+    void anchorMaskHole(pf::Sprite& hole, const std::string& text);
+    // The map point of a tile's centre.
+    pf::Vec2 tileCentre(int x, int y) const;
     // Runs a line's steps from the first through the executor; a line without steps goes on.
     void runEffectSteps(const std::string& line, const std::string& keyword,
                         void (Dungeon::*executor)(int, std::vector<std::string>&));
@@ -990,6 +1284,21 @@ private:
     pf::FiniteAction* doScreenShake(const std::string& line, float seconds);
     pf::FiniteAction* screenShakeCheck();
     void showScreenEffectFrameFor(float seconds);
+
+    // ---- pictures and sheet animations ----
+
+    void doEventDotImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                   const std::function<void()>& end);
+    void doEventImageEffectStep(const effect::StepKeys& keys, const std::function<void()>& next,
+                                const std::function<void()>& end);
+    static SheetAnimation* findSheetAnimation(const pf::Node& parent, const std::string& name);
+    // Takes the picture out of its list and off the scene.
+    static void deletePicture(std::vector<pf::Sprite*>& pictures, pf::Sprite* picture);
+    // The waiting stop of both kinds of picture.
+    void waitingPictureStop(std::vector<pf::Sprite*>& pictures);
+    // The centre of a tile (decimal tiles too) in the space of the parent: the map's own, or the
+    // field scene's, which adds the map's position.
+    pf::Vec2 getTileCentreIn(const pf::Node& parent, const pf::Vec2& tile) const;
 
     // ---- the movement executor ----
 
@@ -1009,6 +1318,16 @@ private:
     bool setWalkMove(CEvent& mover, bool isChained, const pf::Vec2& start, pf::Vec2 goal, float seconds,
                      float speedDistance, bool turning, bool stepping);
 
+    // ---- talks and text input ----
+
+    // The window goes and no entry is shown any more (an end entry, the end of the script).
+    void removeTalkWindow();
+    // No line of the talk waits any more, for a tap or for the end button: a jump button has
+    // moved the script elsewhere. The window stays.
+    void stopTalkWaiting();
+    // The jump-button panel of the HUD slides in from the left edge into the top-left corner.
+    void moveJumpButtonToTopLeft();
+
     // ---- sound ----
 
     void doEventSoundMixer(const std::string& piece, bool isEffect);
@@ -1019,4 +1338,17 @@ private:
     void stopAllScriptMusic();
     // One volume and one effect text per name of `current_bgms`, from the tracks' records.
     void updateMusicLists();
+
+    // ---- menu commands, the map change, inventory and party commands, security points ----
+
+    // Plays the entrance of the slot's new kind; false when the kind has no animation (no icon,
+    // no party for the life display), which leaves the rebuild and the script to the caller.
+    bool playMenuEntrance(int slot, GC::MenuType type);
+    // Takes one follower off the map: its sprite and shadow go and no list names it any more.
+    void removeFollower(CEvent* follower);
+    // Hands each piece of the line, the keyword in front again, to the executor in line order.
+    void runEachPiece(const std::string& line, const std::string& keyword,
+                      void (Dungeon::*executor)(const std::string& piece));
+    // Shows the security gauge sliding in over a menu that takes the tap ending the wait.
+    void showSecurityGauge();
 };

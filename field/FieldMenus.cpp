@@ -15,6 +15,7 @@
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 #include "toolkit/SystemFiles.h"
 #include "windows/AchievementWindow.h"
@@ -246,7 +247,8 @@ void Dungeon::popUpOverallMapWindow() {
         viewOverallMap(false, true);
         return;
     }
-    const std::string question = "　\n是否收看短视频　\n查看" + GC::MENU_OVERALLMAP_NAME + "？";
+    const std::string question =
+        std::string(shownText::kWorldMapAdQuestionLead) + GC::MENU_OVERALLMAP_NAME + shownText::kWorldMapAdQuestionEnd;
     pf::Layer* confirm = CF::createConfirmWindow(
         kQuestionColor, question, {},
         [this](pf::MenuItem*) {

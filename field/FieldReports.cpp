@@ -1,7 +1,8 @@
 // What windows report back to the field scene, the closer of a modal window, the way back to the
 // title, the achievement-reset command's work and the video-ad listener.
+#include <utility>
+
 #include "data/Flags.h"
-#include "data/MapMenus.h"
 #include "data/RunningGame.h"
 #include "field/Dungeon.h"
 #include "platform/audio/AudioKit.h"
@@ -18,11 +19,7 @@ constexpr float kEndRewardDelay = 0.5f;
 
 }  // namespace
 
-void Dungeon::feedBackItem() {
-    for (int slot = 1; slot <= STRUCT_CURRENT_GAME_SET::MAP_MENU_SLOTS; ++slot) {
-        if (CF::getMapMenu(slot).first == GC::MenuType::ITEM) updateMapMenu(slot);
-    }
-}
+void Dungeon::feedBackItem() { updateMapMenusOfType(GC::MenuType::ITEM); }
 
 void Dungeon::feedBackGacha() { updateMapMenu(lifeMenuSlot); }
 
@@ -52,7 +49,8 @@ void Dungeon::doEventAchievementSetDelete(const std::string& text) {
 
 void Dungeon::adViewDidReceiveAd(const std::string&) {}
 
-void Dungeon::adViewDidFailToReceiveAdWithError(const std::string&, const std::string&) {}
+// A video that cannot be shown rewards nothing, and the script waiting for it goes on now.
+void Dungeon::adViewDidFailToReceiveAdWithError(const std::string&, const std::string&) { runRewardCallback(false); }
 
 void Dungeon::adViewWillPresentScreen(const std::string&) { startReward(); }
 
@@ -67,10 +65,15 @@ void Dungeon::adViewDidDismissScreen(const std::string&) {
 
 void Dungeon::endReward(float) {
     pf::AudioKit::resume();
-    // Called through a copy: the call-back may install or clear the member while it runs.
-    if (const std::function<void(bool)> callback = rewardCallback) callback(isRewarded);
-    isRewarded = false;
+    runRewardCallback(isRewarded);
+}
+
+void Dungeon::runRewardCallback(bool rewarded) {
+    // Taken out first: the script it runs may reach another video ad and install its own.
+    const std::function<void(bool)> callback = std::move(rewardCallback);
     rewardCallback = nullptr;
+    isRewarded = false;
+    if (callback) callback(rewarded);
 }
 
 void Dungeon::adViewWillDismissScreen(const std::string&) {}

@@ -67,21 +67,16 @@ void Dungeon::tickIdleActions(float dt) {
 }
 
 void Dungeon::tickTrackingMask() {
-    // A mask carries its target in its looks: blue set = follow the event numbered by its tag;
+    // A hole carries its anchor in its looks: blue set = follow the event numbered by its tag;
     // otherwise red and green are the tile it stays on.
-    const float mapHeight = tiledMap->getContentSize().height;
-    for (pf::Node* mask : masks) {
-        if (!mask) continue;
-        const pf::Color3B& color = mask->getColor();
-        pf::Vec2 target;
-        if (color.b != 0) {
-            const CEvent* event = getEvent(mask->getTag());
-            if (!event) continue;
-            target = event->getPosition();
-        } else {
-            target = {color.r * TILE_SIZE + TILE_SIZE / 2, mapHeight - (color.g + 1) * TILE_SIZE + TILE_SIZE / 2};
+    for (pf::Node* hole : masks) {
+        if (!hole) continue;
+        const pf::Color3B& color = hole->getColor();
+        if (color.b == 0) {
+            setMaskPosition(hole, tileCentre(color.r, color.g));
+        } else if (const CEvent* event = getEvent(hole->getTag())) {
+            setMaskPosition(hole, event->getPosition());
         }
-        mask->setPosition(target + tiledMap->getPosition() + pf::Vec2(0, 16));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
 #include "platform/widgets/ListView.h"
+#include "present/WindowList.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
 #include "toolkit/SheetAnimation.h"
@@ -21,8 +22,6 @@ constexpr pf::Color3B kWindowColor = CF::kDarkColor;
 constexpr uint8_t kWindowOpacity = 220;
 constexpr float kBottomBarHeight = 100;
 
-constexpr float kScrollBarWidth = 6;
-constexpr uint8_t kScrollBarOpacity = 200;
 const pf::Vec2 kScrollBarCorner{3, 3};
 
 constexpr float kCellHeight = 90;   // the least height of a cell
@@ -108,18 +107,9 @@ BackLogWindow* BackLogWindow::create() { return make<BackLogWindow>(); }
 bool BackLogWindow::init() {
     if (!initWindow({kWindowColor, kWindowOpacity}, BottomBar::Black)) return false;
     const pf::Size visible = getContentSize();
-    listView = pf::ListView::create({visible.width, visible.height - kBottomBarHeight});
-    listView->setPosition(0, kBottomBarHeight);
-    listView->setClippingToBounds(true);
-    listView->setBounceable(true);
-    listView->setTouchEnabled(true);
     // The window behind the list claims every touch; the list only watches them.
-    listView->setSwallowTouches(false);
-    listView->setScrollBarWidth(kScrollBarWidth);
-    listView->setScrollBarColor(CF::kTextColor);
-    listView->setScrollBarOpacity(kScrollBarOpacity);
-    listView->setScrollBarAutoHide(true);
-    listView->setScrollBarCornerOffset(kScrollBarCorner);
+    listView = windowList::create({visible.width, visible.height - kBottomBarHeight}, kScrollBarCorner);
+    listView->setPosition(0, kBottomBarHeight);
     addChild(listView);
 
     if (const STRUCT_CURRENT_GAME_SET* game = runningGame()) listEntries(game->backlog);

@@ -19,8 +19,6 @@ constexpr pf::Color3B kBalloonColor = CF::kTextColor;
 constexpr pf::Color3B kBalloonTextColor{0, 0, 0};
 constexpr const char* kRemove = "削除";
 constexpr const char* kAttach = "継続";
-// The facing words, in the order of their facing numbers: down, up, left, right.
-constexpr const char* kFacingWords[] = {"下", "上", "左", "右"};
 
 std::string valueOf(const std::string& text, const char* key) { return CF::getTagValue(text, key, "\n"); }
 
@@ -47,13 +45,6 @@ std::vector<CEvent*> targetsOf(const Dungeon& field, const std::string& text, co
     std::vector<CEvent*> targets = field.getEventsFromWhoStr(who, field.currentEvent);
     if (targets.empty()) logNoTarget(keyword, who);
     return targets;
-}
-
-int facingOfWord(const std::string& word) {
-    for (int facing = 0; facing < 4; ++facing) {
-        if (word == kFacingWords[facing]) return facing;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -112,7 +103,7 @@ void Dungeon::doEventTurn(const std::string& text) {
     const std::string value = valueOf(text, "向き:");
     for (CEvent* target : targetsOf(*this, text, "#向き:")) {
         if (value.empty()) continue;
-        if (const int facing = facingOfWord(value); facing >= 0) {
+        if (const int facing = CEvent::directionOfWord(value); facing >= 0) {
             target->setDirection(facing);
             continue;
         }

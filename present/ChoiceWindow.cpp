@@ -187,6 +187,7 @@ void Dungeon::cutScriptShort() {
     if (tiledMap) tiledMap->removeChildByTag(TAG_TAP_MARK);
     stopAllActionsByTag(ACTION_TAG_SCRIPT_WAIT);
     cancelWaits();
+    stopTalkWaiting();
 }
 
 void Dungeon::popDownJumpButtonWindow() {

@@ -151,6 +151,14 @@ void Step::scaleTo(float scaleX, float scaleY) {
     if (pf::Node* kept = keptLook()) kept->setScale(scaleX, scaleY);
 }
 
+void Step::moveTo(const pf::Vec2& position) {
+    // By the offset, not to the point: moves by offsets add up, so a jump of the same step still
+    // hops on the way, where a move to a point would set the place over it every frame.
+    const pf::Vec2 offset = position - present_.position;
+    change(pf::act::moveBy(keys_.seconds, offset), pf::act::moveBy(keys_.seconds, -offset));
+    if (pf::Node* kept = keptLook()) kept->setPosition(position);
+}
+
 void Step::change(pf::FiniteAction* forward, pf::FiniteAction* back) {
     add(forward);
     if (keys_.isRepeat && back) restore_.push_back(back);

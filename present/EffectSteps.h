@@ -132,6 +132,9 @@ public:
     void fadeTo(uint8_t opacity);
     void tintTo(const pf::Color3B& color);
     void scaleTo(float scaleX, float scaleY);
+    // A move in a straight line to the point of the parent's space, and back; other moves of the
+    // step (a jump) add to it.
+    void moveTo(const pf::Vec2& position);
     // A change forward and the change back, for changes of an executor's own.
     void change(pf::FiniteAction* forward, pf::FiniteAction* back);
     // An action of the main list alone.

@@ -1,9 +1,9 @@
 // Compiled into every program of the sanitizer build. The runtime reads these options before
 // ASAN_OPTIONS, which can still set each of them otherwise.
 //
-// intercept_tls_get_addr=0: this runtime (GCC 12's) guesses the extent of each block of
-// thread-locals that a library loaded at run time gets from the heap, by reading a header the C
-// library no longer writes before it. The GL driver's compiler (libLLVM) is such a library.
+// intercept_tls_get_addr=0: the runtime (GCC 12's and clang 14's alike) guesses the extent of each
+// block of thread-locals that a library loaded at run time gets from the heap, by reading a header
+// the C library no longer writes before it. The GL driver's compiler (libLLVM) is such a library.
 // Whenever its block lands 16 bytes past a page boundary, which depends on little more than the
 // program's path and arguments, the guess reads the allocator's own chunk header instead, and at
 // exit the leak checker's tracer scans the wild range it makes and dies ("Tracer caught signal

@@ -11,6 +11,7 @@
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"
+#include "present/TalkWindow.h"
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
@@ -91,6 +92,8 @@ void Dungeon::runEventChoice(const std::string& line) {
         if (!panel) break;
         panel->setPositionY(panel->getPositionY() +
                             (panel->getContentSize().height - float(panel->param.margin)) * float(position));
+        // The talk's newest line stays above the panels.
+        setPaddingEventTalk(panel->getPositionY() + panel->getContentSize().height - TalkWindow::kBandHeight);
 
         std::string label = options[position].label;
         CF::conversionString(label);

@@ -1,5 +1,4 @@
 // The commands the dispatcher's table carries out with a few calls of the field's own.
-#include "data/GC.h"
 #include "data/SaveLoad.h"
 #include "field/Dungeon.h"
 
@@ -21,4 +20,4 @@ void Dungeon::runEventForceSave(const std::string&) {
     feedBackEvent();
 }
 
-void Dungeon::runEventSaveWindow(const std::string&) { popUpMenu(GC::MenuType::SAVE, true, "セーブ"); }
+void Dungeon::runEventSaveWindow(const std::string&) { runEventOpenMenu("メニュー画面:セーブ"); }

@@ -57,8 +57,3 @@ bool Dungeon::runEvent(const std::string& line) {
     return true;
 }
 
-void Dungeon::runEventNotBuilt(const std::string& line) {
-    const script::KeywordRow* row = script::findKeyword(line);
-    pf::Log::line("script command not built yet: " + std::string(row ? row->keyword : ""));
-    feedBackEvent();
-}

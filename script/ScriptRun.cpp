@@ -99,6 +99,8 @@ void Dungeon::endEvent() {
     telopSet.reset();
     // 5. and 6. The script's text windows: message, telop, choices, jump button, text input.
     popDownJumpButtonWindow();
+    // A talk left open would swallow every tap on the field.
+    removeTalkWindow();
     // 7. and 8. The bands uncovered.
     setEnableMenuWindow();
     visibleMapDisplay();

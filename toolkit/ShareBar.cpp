@@ -20,6 +20,7 @@
 #include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "text/Letters.h"
+#include "text/ShownTexts.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ pf::Layer* CF::createAchievementSNSMenu(const pf::Size& size, int achievementNo)
     const AchievementRow row = readAchievementRow(achievementNo);
     std::string name = omitStr(row.name, kAchievementNameWidth);
     conversionString(name);
-    const std::string text = "得到了【" + GC::APP_NAME + "】" + GC::MENU_ACHIEVEMENT_NAME + "「" + name + "」！";
+    const std::string text = shownText::kAchievementShareLead + GC::APP_NAME + shownText::kAchievementShareAfterApp +
+                             GC::MENU_ACHIEVEMENT_NAME + shownText::kAchievementShareBeforeName + name +
+                             shownText::kAchievementShareEnd;
     return createSNSMenu(size, text, achievementPicture(achievementNo, row.attachment));
 }

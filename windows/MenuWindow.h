@@ -1,21 +1,70 @@
-// The menu screen. Its grid of entries comes with the game's menu windows; for now it is the
-// empty modal frame that closes through its exit icon.
+// The menu screen. Over the dimmed field a panel slides up out of the bottom bar with the money
+// counters, the party leader (sprite, name plate, attack and defence) and a 3 x 3 grid of the
+// running game's menu-screen entries; the close icon sits where the field's menu button is, so
+// the same spot opens and closes it, and a tap outside the panel closes it too. A grid entry
+// closes the screen and opens its own window through the field scene; that window then reports
+// in the screen's place. The screen changes no game state.
 #pragma once
 
-#include "toolkit/SystemFiles.h"
-#include "windows/ModalWindow.h"
+#include <vector>
 
-class MenuWindow : public ModalWindow {
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+
+namespace pf {
+class Label;
+class Layer;
+class TouchListener;
+}  // namespace pf
+
+class MenuWindow : public pf::ColorLayer {
 public:
-    // The field scene that opens it; closing continues its script when `openedByEvent` is set.
-    static MenuWindow* create(pf::Node* fieldScene);
+    // Children of the window, and the panel's band.
+    struct Tags {
+        static constexpr int BAND = 1;  // on the panel
+        static constexpr int PANEL = 10;
+        static constexpr int SECURITY_GAUGE = 11;
+        static constexpr int BONUS_LINE = 12;
+    };
 
+    // The field scene that opens it; null when its set-up fails.
+    static MenuWindow* create(pf::Node* fieldScene);
+    ~MenuWindow() override;
+
+    void setDelegate(pf::Node* node) { delegate = node; }
+
+    // Shows the timer badges' texts anew; runs every 0.5 s.
+    void tick(float dt);
+    // Slides the panel back into the bar in 0.1 s, then reports and goes; later calls do nothing.
+    void exitWindow();
+
+    pf::Node* delegate = nullptr;  // the field scene; not owned
+    // A script opened the screen: its close continues the script, and its grid passes the script
+    // on to the window it opens.
     bool openedByEvent = false;
+    bool closing = false;
+    // The badge labels that show a timer; they belong to the grid's icons.
+    std::vector<pf::Label*> timerBadges;
 
 protected:
-    friend class ModalWindow;
     MenuWindow() = default;
     bool init(pf::Node* fieldScene);
-    void reportClosing() override;
-    const char* closingSound() const override { return sysfile::kMenuCloseSound; }
+
+private:
+    void addBarSlots(pf::Node& bar);
+    void addOutsideArea();
+    pf::Layer* addPanel();
+    // The band along the panel's top; whether the money counter shows.
+    bool addBand(pf::Node& panel);
+    void addLeader(pf::Node& panel);
+    void addGrid(pf::Node& panel);
+    void addGridEntries(pf::Node& grid);
+    void addSecurityGauge();
+    void addBonusLine();
+    void openEntry(int type);
+
+    // Held, so that the destructor can still take it from the dispatcher after the removal from
+    // the parent has dropped the dispatcher's own reference.
+    pf::RefPtr<pf::TouchListener> touchListener;
+    bool moneyShown = false;
 };

@@ -1,7 +1,8 @@
-// What every game window shares until its own contents come: a colour layer over the whole
-// screen that claims every touch, so nothing below it can be tapped, and a bottom bar whose exit
-// icon closes it. A window closes only through `exitWindow`: the closing sound, the report to
-// its opener, then it removes itself from its parent.
+// The stand-in of a game window until its own contents come, on the window frame
+// (windows/WindowFrame.h): a colour layer over the whole screen that claims every touch, so
+// nothing below it can be tapped, and a bottom bar whose exit icon closes it. A window closes
+// only through `exitWindow`: the closing sound, the report to its opener, then it removes itself
+// from its parent.
 #pragma once
 
 #include <new>
@@ -53,7 +54,4 @@ protected:
     virtual const char* closingSound() const { return sysfile::kCancelSound; }
 
     pf::Node* delegate = nullptr;  // the opener; not owned, it is the window's parent
-
-private:
-    void addBottomBar(BottomBar look);
 };

@@ -685,8 +685,19 @@ def note_frame(canvas, t, count):
     canvas.rect(11 + shift, 5, 2, 2, colour)
 
 
+def sparkle_frame(canvas, t, count):
+    """A four-pointed twinkle that swells and dies down: light over the flower field."""
+    reach = [2, 4, 7, 5, 3, 1][t % 6]
+    glow = (255, 250, 200, 255)
+    canvas.polygon([(8, 8 - reach), (9, 7), (8 + reach, 8), (9, 9), (8, 8 + reach), (7, 9), (8 - reach, 8), (7, 7)],
+                   glow)
+    canvas.rect(7, 7, 2, 2, WHITE)
+
+
 def sheet_pictures():
     return {
+        # Six frames of 0.1 s, looping.
+        "image/sparkle_anim_16_16_6_0.1_1.png": sheet(16, 16, 6, 96, sparkle_frame),
         # Two frames of 0.4 s, looping.
         "image/balloon_note_anim_16_16_2_0.4_1.png": sheet(16, 16, 2, 32, note_frame),
         "SYSTEM/image/anim/gacha/pobbo_standby_anim_32_32_11.png": sheet(32, 32, 11, 128, mascot_frame),
@@ -701,8 +712,66 @@ def sheet_pictures():
     }
 
 
+# ---- the painter's easel, her butterflies and her painting ----
+
+def easel_picture():
+    easel = Canvas(16, 16)
+    wood, canvas_white = (150, 100, 50, 255), (245, 240, 225, 255)
+    easel.rect(3, 4, 1, 12, wood)
+    easel.rect(12, 4, 1, 12, wood)
+    easel.rect(7, 1, 2, 15, wood)
+    easel.rect(2, 2, 12, 8, canvas_white)
+    easel.outline(2, 2, 12, 8, 1, wood)
+    easel.rect(4, 6, 3, 2, (90, 160, 70, 255))
+    easel.rect(9, 4, 2, 2, (230, 120, 150, 255))
+    return easel
+
+
+def butterfly_picture():
+    butterfly = Canvas(16, 16)
+    wing, spot, body = (250, 190, 60, 255), (200, 90, 40, 255), (60, 40, 30, 255)
+    for cx in (4.5, 11.5):
+        butterfly.ellipse(cx, 6, 3.5, 3.5, wing)
+        butterfly.ellipse(cx, 11, 2.5, 2.5, wing)
+        butterfly.ellipse(cx, 6, 1.2, 1.2, spot)
+    butterfly.rect(7, 3, 2, 11, body)
+    return butterfly
+
+
+def painting_picture():
+    """The village as the painter sees it: sky, sun, green hills and a field of flowers, framed."""
+    width, height = 200, 150
+    painting = Canvas(width, height)
+    for y in range(height):
+        shade = round(150 + 80 * y / height)
+        painting.rect(0, y, width, 1, (120, shade, 250, 255))
+    painting.ellipse(160, 34, 16, 16, (255, 220, 90, 255))
+    painting.fill_where(lambda x, y: y > 90 + 18 * math.sin(x / 30), (90, 170, 80, 255))
+    painting.fill_where(lambda x, y: y > 112 + 10 * math.sin(x / 17 + 1), (60, 140, 60, 255))
+    for i in range(40):
+        x, y = (i * 37) % (width - 12) + 6, 118 + (i * 13) % 24
+        painting.ellipse(x, y, 2, 2, [(240, 120, 160, 255), (250, 230, 90, 255), (255, 255, 255, 255)][i % 3])
+    painting.outline(0, 0, width, height, 6, (140, 90, 40, 255))
+    painting.outline(6, 6, width - 12, height - 12, 1, (230, 200, 120, 255))
+    return painting
+
+
+# A white dot that fades out from its middle: the particles tint it.
+def soft_dot(size):
+    canvas = Canvas(size, size)
+    middle = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            fade = max(0.0, 1 - math.hypot(x - middle, y - middle) / (size / 2)) ** 1.5
+            canvas.put(x, y, (255, 255, 255, int(fade * 255)))
+    return canvas
+
+
 def file_pictures():
     return {
+        "image/easel.png": easel_picture(),
+        "image/butterfly.png": butterfly_picture(),
+        "image/painting.png": painting_picture(),
         "SYSTEM/image/title.png": title_picture(),
         "SYSTEM/image/splash.png": splash_picture(),
         "SYSTEM/image/now_loading.png": loading_picture(),
@@ -715,6 +784,7 @@ def file_pictures():
         "SYSTEM/image/icon_twitter.png": share_icon((29, 161, 242, 255), bird),
         "SYSTEM/image/icon_line.png": share_icon((6, 199, 85, 255), speech),
         "SYSTEM/image/icon_more.png": share_icon((128, 128, 128, 255), more_dots),
+        "particle/firefly.png": soft_dot(16),
     }
 
 

@@ -119,6 +119,8 @@ std::vector<Sound> playedAsMp3() {
         {"map_open", blip({{C5, 0.05}, {G5, 0.05}, {E6, 0.10}}, 8)},
         {"backlog", blip({{A5, 0.06}, {E5, 0.08}}, 12)},
         {"message_next", blip({{E6, 0.06}}, 25)},
+        {"message_way", makeClip(44100, {{E5, 0.03}, {A4 * 2, 0.05}}, 0.35, 16)},  // a soft pop: the talk's next line
+        {"roll", blip({{G6, 0.03}}, 40)},
         {"coin_get", blip({{E6, 0.04}, {G6, 0.12}}, 14)},
         {"vanish_enemy", blip({{G5, 0.06}, {E5, 0.06}, {C5, 0.06}, {G4, 0.12}}, 6)},
         {"battle_ac_roulette", blip({{A5, 0.03}, {0, 0.07}}, 30)},
@@ -137,6 +139,12 @@ std::vector<Sound> playedAsMp3() {
         {"battle_invincible_miss_player", blip({{A4, 0.06}, {E4, 0.10}}, 12)},
         {"battle_invincible_miss_enemy", blip({{C5, 0.06}, {G4, 0.10}}, 12)},
         {"battle_finish_miss_player", blip({{G4, 0.10}, {D4, 0.10}, {G3, 0.20}}, 4)},
+        {"achievement", blip({{C6, 0.08}, {E6, 0.08}, {G6, 0.08}, {C6 * 2, 0.20}}, 4)},
+        {"quest_start", blip({{E5, 0.06}, {A5, 0.12}}, 8)},
+        {"quest_start2", blip({{A5, 0.06}, {E5, 0.10}}, 10)},
+        {"quest_end1", blip({{C5, 0.10}, {G5, 0.18}}, 5)},
+        {"quest_end2", blip({{C6, 0.05}, {C6 * 2, 0.15}}, 8)},
+        {"quest_end3", blip({{G5, 0.06}, {C6, 0.06}, {G5, 0.12}}, 8)},
     };
 }
 

@@ -266,8 +266,30 @@ SHEETS = {
     "warrior": (rgba(150, 150, 160), rgba(40, 40, 40)),
     "elder": (rgba(120, 100, 70), rgba(230, 230, 230)),
     "child": (rgba(220, 120, 60), rgba(60, 40, 20)),
+    "traveler": (rgba(70, 140, 110), rgba(170, 60, 50)),
     "fairy": (rgba(120, 200, 230), rgba(250, 240, 150)),
 }
+
+
+# ---- talk icons: a speaker's head and shoulders on a light plate, 32 x 32 ----
+
+def talk_icon(body, hair):
+    icon = Canvas(TILE, TILE, rgba(235, 231, 215))
+    skin = rgba(240, 204, 170)
+    dark = rgba(40, 30, 30)
+    icon.ellipse(16, 31, 13, 8, body)
+    icon.ellipse(16, 15, 10, 10, skin)
+    icon.rect(6, 4, 20, 6, hair)
+    icon.rect(6, 4, 3, 12, hair)
+    icon.rect(23, 4, 3, 12, hair)
+    for x in (11, 19):
+        icon.rect(x, 14, 2, 3, dark)
+    icon.rect(14, 21, 4, 1, dark)
+    icon.outline(0, 0, TILE, TILE, 1, rgba(71, 66, 39))
+    return icon
+
+
+TALK_ICONS = ("hero", "traveler")
 
 
 # ---- objects: single 16 x 16 pictures, shown at twice their size like every event ----
@@ -307,6 +329,30 @@ def gem_picture():
     return gem
 
 
+def letter_picture():
+    """A rain-stained letter, shown in a talk at its own size."""
+    letter = Canvas(48, 32)
+    paper, ink, stain = rgba(240, 232, 205), rgba(90, 80, 70), rgba(150, 170, 200)
+    letter.rect(0, 0, 48, 32, paper)
+    letter.outline(0, 0, 48, 32, 1, rgba(170, 150, 110))
+    for y in (7, 13, 19, 25):
+        letter.rect(6, y, 36 if y != 25 else 20, 2, ink)
+    letter.ellipse(32, 20, 9, 7, stain)
+    letter.ellipse(12, 10, 5, 4, stain)
+    return letter
+
+
+def talk_title_picture():
+    """A small speech bubble beside a talk's title."""
+    bubble = Canvas(16, 16)
+    colour = rgba(71, 66, 39)
+    bubble.ellipse(8, 7, 7, 5.5, colour)
+    bubble.polygon([(3, 10), (7, 11), (2, 15)], colour)
+    for x in (5, 8, 11):
+        bubble.rect(x - 1, 6, 2, 2, rgba(235, 231, 215))
+    return bubble
+
+
 def crystal_picture():
     crystal = Canvas(16, 16)
     crystal.polygon([(8, 1), (13, 6), (11, 15), (5, 15), (3, 6)], rgba(150, 90, 210))
@@ -321,6 +367,8 @@ OBJECTS = {
     "chest_open": lambda: chest_picture(True),
     "herb": herb_picture,
     "gem": gem_picture,
+    "letter": letter_picture,
+    "talk_title": talk_title_picture,
     "crystal": crystal_picture,
 }
 
@@ -333,6 +381,8 @@ def main():
     write_file(os.path.join(folder, "maps", "village.tmx"), map_text().encode("utf-8"))
     for name, (body, hair) in SHEETS.items():
         write_file(os.path.join(folder, "image", name + ".png"), png_bytes(walking_sheet(body, hair)))
+    for name in TALK_ICONS:
+        write_file(os.path.join(folder, "image", "talk_" + name + ".png"), png_bytes(talk_icon(*SHEETS[name])))
     for name, draw in OBJECTS.items():
         write_file(os.path.join(folder, "image", name + ".png"), png_bytes(draw()))
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "platform/core/Ref.h"
@@ -63,6 +64,7 @@ struct Director::Impl {
     int64_t transitionStartMicros = 0;
     int64_t transitionEndMicros = 0;
     Transition runningTransition;
+    std::unique_ptr<TransitionGrid> transitionGrid;  // for the tile kinds
     Renderer* renderer = nullptr;
 
     double intervalSeconds = kDefaultInterval;
@@ -103,6 +105,7 @@ struct Director::Impl {
     void finishTransitionIfDue() {
         if (!transitioning || elapsedMicros < transitionEndMicros) return;
         transitioning = false;
+        transitionGrid.reset();
         if (Scene* outgoing = std::exchange(outgoingScene, nullptr)) leaveScene(outgoing);
         eventDispatcher.setEnabled(true);
         if (runningScene) runningScene->onEnterTransitionDidFinish();
@@ -124,6 +127,7 @@ struct Director::Impl {
         eventDispatcher.setEnabled(false);
         transitioning = true;
         runningTransition = pendingTransition;
+        transitionGrid = makeTransitionGrid(runningTransition, designSize);
         transitionStartMicros = elapsedMicros;
         transitionEndMicros = elapsedMicros + microsFromSeconds(pendingTransition.duration);
         outgoingScene = outgoing;
@@ -141,7 +145,8 @@ struct Director::Impl {
         if (!renderer) return;
         renderer->beginFrame({frameSize, viewport(), designSize});
         if (transitioning && outgoingScene && runningScene) {
-            drawTransition(*renderer, runningTransition, progress(), *outgoingScene, *runningScene, designSize);
+            drawTransition(*renderer, runningTransition, progress(), *outgoingScene, *runningScene, designSize,
+                           transitionGrid.get());
         } else if (runningScene) {
             runningScene->visit(*renderer, DrawState{});
         }
@@ -159,6 +164,7 @@ struct Director::Impl {
         if (Scene* outgoing = std::exchange(outgoingScene, nullptr)) leaveScene(outgoing);
         if (Scene* running = std::exchange(runningScene, nullptr)) leaveScene(running);
         transitioning = false;
+        transitionGrid.reset();
     }
 
     // Uniform for ShowAll (the whole design area fits) and NoBorder (the frame is filled),

@@ -40,11 +40,11 @@ enum class TransitionKind {
     None,
     Fade,            // through a colour
     CrossFade,
-    TurnOffTiles,
+    TurnOffTiles,         // tiles switch off in random order
+    FadeTilesTopRight,    // tiles shrink away towards the top right
+    FadeTilesBottomLeft,  // ... towards the bottom left
     FadeTilesUp,
     FadeTilesDown,
-    FadeTilesLeft,
-    FadeTilesRight,
     SplitRows,
     SplitColumns,
     ShuffleTiles,

@@ -7,6 +7,7 @@
 #include "platform/core/Director.h"
 #include "platform/gl/SdlAudioDevice.h"
 #include "platform/services/Log.h"
+#include "platform/widgets/EditBox.h"
 
 namespace pf {
 
@@ -100,6 +101,13 @@ bool WindowHost::toDesign(int x, int y, Vec2& design) const {
     return true;
 }
 
+void WindowHost::typeKey(int key) {
+    EditBox* box = EditBox::getEditingBox();
+    if (!box) return;
+    if (key == SDLK_BACKSPACE) box->deleteBackward();
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) box->pressReturn();
+}
+
 bool WindowHost::handleEvents() {
     EventDispatcher& touches = Director::instance().getEventDispatcher();
     SDL_Event event;
@@ -130,6 +138,12 @@ bool WindowHost::handleEvents() {
                 } else {
                     touches.dispatchTouchCancelled(0, lastPoint_);
                 }
+                break;
+            case SDL_TEXTINPUT:
+                if (EditBox* box = EditBox::getEditingBox()) box->insertText(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+                typeKey(event.key.keysym.sym);
                 break;
             default:
                 break;

@@ -5,7 +5,8 @@
 // with one log line, and the game runs on silently.
 //
 // Mouse presses become touch id 0 in design coordinates (a press outside the design area is
-// dropped, a release outside it cancels the touch); closing the window ends the director. The
+// dropped, a release outside it cancels the touch); the keyboard types into the edit box that has
+// the keyboard (letters, backspace, return); closing the window ends the director. The
 // host does not step the director: whoever runs the frames does (the play driver, by the
 // animation interval, never by the time a frame took); frames are shown at most at that rate.
 #pragma once
@@ -45,6 +46,8 @@ private:
     WindowHost() = default;
     // A window point in design coordinates; false outside the design area.
     bool toDesign(int x, int y, Vec2& design) const;
+    // Backspace and return for the edit box that has the keyboard.
+    static void typeKey(int key);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -26,22 +26,55 @@ void drawFade(Renderer& renderer, const Transition& transition, float progress, 
     drawCover(renderer, shown, nullptr, design, Color4B(transition.color, opacityOf(cover)));
 }
 
-void drawCrossFade(Renderer& renderer, float progress, Scene& outgoing, Scene& incoming, const Size& design) {
-    outgoing.visit(renderer, DrawState{});
+// The scene drawn off-screen over the design area.
+RefPtr<Texture> drawnOffScreen(Renderer& renderer, Scene& scene, const Size& design) {
     const PixelRect& screen = renderer.currentViewport();
     renderer.beginTarget(std::max(screen.width, 1), std::max(screen.height, 1), Rect(Vec2(), design));
-    incoming.visit(renderer, DrawState{});
+    scene.visit(renderer, DrawState{});
     Image picture = renderer.endTarget();
-    RefPtr<Texture> texture(Texture::createWithPixels(picture.width, picture.height, std::move(picture.rgba)));
+    return RefPtr<Texture>(Texture::createWithPixels(picture.width, picture.height, std::move(picture.rgba)));
+}
+
+void drawCrossFade(Renderer& renderer, float progress, Scene& outgoing, Scene& incoming, const Size& design) {
+    outgoing.visit(renderer, DrawState{});
+    RefPtr<Texture> texture = drawnOffScreen(renderer, incoming, design);
     if (texture) drawCover(renderer, incoming, texture.get(), design, Color4B(Color3B::white(), opacityOf(progress)));
+}
+
+void drawTiles(Renderer& renderer, TransitionGrid& tiles, float progress, Scene& outgoing, Scene& incoming,
+               const Size& design) {
+    tiles.effect->update(tiles.grid, progress);
+    incoming.visit(renderer, DrawState{});
+    RefPtr<Texture> texture = drawnOffScreen(renderer, outgoing, design);
+    if (texture) tiles.grid.draw(renderer, outgoing, *texture, Color4B(255, 255, 255, 255));
 }
 
 }  // namespace
 
+std::unique_ptr<TransitionGrid> makeTransitionGrid(const Transition& transition, const Size& designSize) {
+    // Tiles of about a twelfth of the width, as square as the design area allows.
+    const int columns = 12;
+    const int rows = std::max(1, int(std::lround(columns * designSize.height / std::max(designSize.width, 1.0f))));
+    const GridSize size{columns, rows};
+    std::unique_ptr<GridEffect> effect;
+    switch (transition.kind) {
+        case TransitionKind::TurnOffTiles: effect = grid::turnOffTiles(size); break;
+        case TransitionKind::FadeTilesTopRight: effect = grid::fadeOutTopRightTiles(size); break;
+        case TransitionKind::FadeTilesBottomLeft: effect = grid::fadeOutBottomLeftTiles(size); break;
+        default: return nullptr;
+    }
+    auto tiles = std::make_unique<TransitionGrid>(
+        TransitionGrid{std::move(effect), Grid(Grid::Kind::Tiled, size, Rect(Vec2(), designSize))});
+    tiles->effect->start(tiles->grid);
+    return tiles;
+}
+
 void drawTransition(Renderer& renderer, const Transition& transition, float progress, Scene& outgoing,
-                    Scene& incoming, const Size& designSize) {
+                    Scene& incoming, const Size& designSize, TransitionGrid* grid) {
     if (transition.kind == TransitionKind::Fade) {
         drawFade(renderer, transition, progress, outgoing, incoming, designSize);
+    } else if (grid) {
+        drawTiles(renderer, *grid, progress, outgoing, incoming, designSize);
     } else {
         drawCrossFade(renderer, progress, outgoing, incoming, designSize);
     }

@@ -22,6 +22,8 @@ ListView* ListView::create(const Size& viewSize, Direction direction) {
 bool ListView::init(const Size& viewSize, Direction direction) {
     if (!ScrollView::init(viewSize, nullptr)) return false;
     ScrollView::setDirection(direction);
+    itemLayer_ = Node::create();
+    getContainer()->addChild(itemLayer_.get());
     scrollBar_ = ColorLayer::create(Color4B(255, 255, 255, 255), 0, 0);
     addChild(scrollBar_.get(), kScrollBarOrder);
     layOut(0);
@@ -41,24 +43,32 @@ void ListView::setContentSize(const Size& viewSize) {
 
 bool ListView::pushBackItem(Node* item) {
     if (!item || item->getParent()) return false;
+    const float scrolled = scrolledFromStart();
     items_.emplace_back(item);
-    getContainer()->addChild(item);
-    refreshLayout();
+    itemLayer_->addChild(item);
+    starts_.push_back(starts_.back() + lengthOf(item));
+    fitContainer(scrolled);
+    placeItem(items_.size() - 1);
     return true;
 }
 
 void ListView::removeItem(size_t index) {
     if (index >= items_.size()) return;
     touchedItem_ = kNoItem;
+    const float scrolled = scrolledFromStart();
     RefPtr<Node> item = items_[index];
+    const float length = starts_[index + 1] - starts_[index];
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-    getContainer()->removeChild(item.get());
-    refreshLayout();
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    for (size_t k = index + 1; k < starts_.size(); ++k) starts_[k] -= length;
+    itemLayer_->removeChild(item.get());
+    fitContainer(scrolled);
+    for (size_t k = index; k < items_.size(); ++k) placeItem(k);
 }
 
 void ListView::removeAllItems() {
     touchedItem_ = kNoItem;
-    for (const RefPtr<Node>& item : items_) getContainer()->removeChild(item.get());
+    for (const RefPtr<Node>& item : items_) itemLayer_->removeChild(item.get());
     items_.clear();
     refreshLayout();
 }
@@ -202,15 +212,24 @@ ssize_t ListView::itemIndexAt(const Touch& touch) const {
     const Vec2 viewPoint = convertToNodeSpace(touch.getLocation());
     const ssize_t index = itemIndexAtDistance(listDistanceOfViewPoint(viewPoint), false);
     if (index == kNoItem) return kNoItem;
-    return items_[size_t(index)]->getBoundingBox().contains(containerPoint(touch.getLocation())) ? index : kNoItem;
+    return items_[size_t(index)]->getBoundingBox().contains(itemLayer_->convertToNodeSpace(touch.getLocation()))
+               ? index
+               : kNoItem;
 }
 
 void ListView::layOut(float scrolled) {
     starts_.assign(1, edgeSpacing_);
     for (const RefPtr<Node>& item : items_) starts_.push_back(starts_.back() + lengthOf(item.get()));
+    fitContainer(scrolled);
+    for (size_t i = 0; i < items_.size(); ++i) placeItem(i);
+}
+
+void ListView::fitContainer(float scrolled) {
     const Size& view = getViewSize();
     setContainerSize(isVertical() ? Size(view.width, listLength()) : Size(listLength(), view.height));
-    for (size_t i = 0; i < items_.size(); ++i) placeItem(i);
+    // Items hang from the container's top edge (vertical) or stand on its left end, so a list
+    // that grows or shrinks at its end moves this layer alone.
+    itemLayer_->setPosition(isVertical() ? Vec2(0, getContainerSize().height) : Vec2());
     layingOut_ = true;
     setContentOffset(offsetScrolledBy(scrolled));
     layingOut_ = false;
@@ -221,7 +240,7 @@ void ListView::layOut(float scrolled) {
 void ListView::placeItem(size_t index) {
     Node* item = items_[index].get();
     const float start = starts_[index];
-    const Vec2 corner = isVertical() ? Vec2(0, getContainerSize().height - start - lengthOf(item)) : Vec2(start, 0);
+    const Vec2 corner = isVertical() ? Vec2(0, -start - lengthOf(item)) : Vec2(start, 0);
     item->setPosition(item->isIgnoreAnchorPointForPosition() ? corner : corner + item->getAnchorPointInPoints());
 }
 

@@ -1,7 +1,8 @@
 // A scroll view that lays out a list of items, one after the other along its axis.
 //
 // Items are nodes of any kind, pushed at the end and removed by index; each takes the room of its
-// content size along the axis. A vertical list runs from the top down, a horizontal one from the
+// content size along the axis. They sit in one layer inside the container, hung from its top edge
+// in a vertical list, so pushing or removing the last item costs the same however long the list is. A vertical list runs from the top down, a horizontal one from the
 // left; an item stands against the view's left edge (vertical) or bottom edge (horizontal), and
 // its own anchor is respected. The container is the items' total length plus the edge spacing
 // before the first and after the last item, by the view's width (vertical) or height
@@ -47,7 +48,7 @@ public:
     // Out-of-range indexes are ignored. The item leaves with cleanup.
     void removeItem(size_t index);
     void removeAllItems();
-    // Items are removed through the list only; it holds each one besides the container.
+    // Items are removed through the list only; it holds each one besides its parent.
     std::vector<Node*> getItems() const;
     Node* getItem(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
     size_t itemCount() const { return items_.size(); }
@@ -104,10 +105,13 @@ private:
     ssize_t itemIndexAtDistance(float distance, bool nearest) const;
     ssize_t itemIndexAt(const Touch& touch) const;
     void layOut(float scrolled);
+    // The container and the item layer for the current starts, scrolled as far from the start.
+    void fitContainer(float scrolled);
     void placeItem(size_t index);
     void updateScrollBar();
 
-    std::vector<RefPtr<Node>> items_;  // children of the container
+    RefPtr<Node> itemLayer_;           // the container's one child, the parent of the items
+    std::vector<RefPtr<Node>> items_;  // children of the item layer
     // starts_[i] is where item i starts along the list; starts_.back() where the last one ends.
     std::vector<float> starts_{0.0f};
     float edgeSpacing_ = 0;

@@ -2,16 +2,14 @@
 // with its appended title, the choice, the skip button and the confirm dialog.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
+#include "tests/support/SampleVillage.h"
 #include "tests/support/ScriptHarness.h"
-#include "tests/support/TestEnv.h"
 #include "toolkit/ConfirmWindow.h"
 
 namespace {
@@ -20,24 +18,13 @@ using Lines = std::vector<std::string>;
 
 constexpr pf::Vec2 kFieldPoint{160, 300};
 
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The village with the sample rows of the panels, the player on the square.
 class SamplePanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
+        f.useSampleVillage({"telops_choices.sql"}, 4, 5);
         for (const char* sheet : {"image/hero.png", "image/mage.png", "image/warrior.png"}) f.copySampleFile(sheet);
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(sampleRows("telops_choices.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = 4, f.game().map_pos_y = 5;
         field = h.enter();
         ASSERT_NE(field, nullptr);
     }

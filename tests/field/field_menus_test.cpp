@@ -20,6 +20,7 @@
 #include "platform/tiled/TiledMap.h"
 #include "present/BackLogWindow.h"
 #include "tests/support/MenuFieldFixture.h"
+#include "tests/support/WindowHarness.h"
 #include "title/SimpleSaveWindow.h"
 #include "title/SmartTitle.h"
 #include "toolkit/ConfirmWindow.h"
@@ -94,15 +95,13 @@ struct FieldMenus : ::testing::Test {
     // The one window child of the field, tagged or not.
     pf::Node* window() const {
         for (pf::Node* child : field->getChildren()) {
-            if (dynamic_cast<ModalWindow*>(child)) return child;
+            if (testenv::WindowHarness::isGameWindow(child)) return child;
         }
         return nullptr;
     }
     void close(pf::Node* node) {
-        auto* w = dynamic_cast<ModalWindow*>(node);
-        ASSERT_NE(w, nullptr);
-        w->exitWindow();
-        f.step();
+        ASSERT_TRUE(testenv::WindowHarness::exitWindowOf(node));
+        f.step(20);  // the menu screen slides out first
     }
     // Taps the yes (0) or no (1) button of the confirm window.
     void answer(pf::Node* confirm, int button) {

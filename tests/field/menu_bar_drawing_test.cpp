@@ -55,15 +55,8 @@ TEST(MenuBarDrawing, TheSampleMapsMenuBarShowsItsBadges) {
     pf::WallClock::freezeAt(kNow);
     {
         testenv::MenuFieldFixture f;
-        f.copySampleMaps();
+        f.useSampleVillage({}, 4, 5);
         f.copySampleFile("image/hero.png");
-        testenv::MapRow village;
-        village.mapName = "village";
-        village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.game().map_name = "village";
-        f.game().map_pos_x = 4;
-        f.game().map_pos_y = 5;
         f.game().characters.front().current_hp = 26;
         for (int no = 1; no <= 3; ++no) {
             STRUCT_ITEM_DATA item;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -50,6 +52,35 @@ inline pf::Color4B pixelAt(const pf::Image& frame, float x, float y) {
 }
 inline pf::Color4B pixelAt(const pf::Image& frame, const pf::Vec2& scenePoint) {
     return pixelAt(frame, scenePoint.x, scenePoint.y);
+}
+
+// Whether some pixel of the scene rectangle `box` passes the test.
+template <class Test>
+bool anyPixel(const pf::Image& frame, const pf::Rect& box, Test passes) {
+    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
+        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
+            if (passes(pixelAt(frame, float(x), float(y)))) return true;
+        }
+    }
+    return false;
+}
+
+// Whether some pixel of the scene rectangle `box` shows the light letters of the game's windows.
+inline bool anyLightLetter(const pf::Image& frame, const pf::Rect& box) {
+    return anyPixel(frame, box, [](const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; });
+}
+
+// Whether a pixel of that colour lies in the scene rectangle.
+inline bool anyNear(const pf::Image& frame, const pf::Rect& box, const pf::Color4B& colour, int slack) {
+    return anyPixel(frame, box, [&](const pf::Color4B& c) { return near(c, colour, slack); });
+}
+
+// The scene rectangle a node covers.
+inline pf::Rect sceneBox(const pf::Node* node) {
+    const pf::Size size = node->getContentSize();
+    const pf::Vec2 from = node->convertToWorldSpace({0, 0});
+    const pf::Vec2 to = node->convertToWorldSpace({size.width, size.height});
+    return {std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y)};
 }
 
 // A game scene drawn through the shared headless host, for tests that build their scene with a
@@ -124,6 +155,12 @@ protected:
     pf::Image drawFrame() {
         director().stepFrame();
         return renderer().readFrame();
+    }
+    // The last frame, also left in the build folder as `pngName` for a look by eye.
+    pf::Image capture(const std::string& pngName) {
+        pf::Image last = renderer().readFrame();
+        pf::writePng(testenv::binaryDir() + "/" + pngName, last);
+        return last;
     }
     // A pixel in scene coordinates (y up) of a frame of the design size.
     static pf::Color4B at(const pf::Image& frame, float x, float y) { return pixelAt(frame, x, y); }

@@ -1,5 +1,5 @@
-// Transitions drawn for real: a fade through the recorded colour, a cross-fade, tile kinds drawn
-// as a cross-fade.
+// Transitions drawn for real: a fade through the recorded colour, a cross-fade, the kinds without
+// a grid drawn as a cross-fade (the tile kinds with one: draw_grid_test.cpp).
 #include "tests/platform/DrawingFixture.h"
 
 using fixtures::near;
@@ -46,8 +46,8 @@ TEST_F(TransitionDrawing, FadeGoesThroughItsColour) {
     }
 }
 
-TEST_F(TransitionDrawing, CrossFadeAndTileKindsBlendTheTwoScenes) {
-    for (TransitionKind kind : {TransitionKind::CrossFade, TransitionKind::TurnOffTiles, TransitionKind::PageTurn}) {
+TEST_F(TransitionDrawing, CrossFadeAndKindsWithoutAGridBlendTheTwoScenes) {
+    for (TransitionKind kind : {TransitionKind::CrossFade, TransitionKind::FadeTilesUp, TransitionKind::PageTurn}) {
         director().reset();
         scene = pf::Scene::create();
         director().runWithScene(scene);

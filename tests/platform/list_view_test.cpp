@@ -88,8 +88,10 @@ TEST_F(ListViewTest, ItemAnchorIsRespectedAndAnItemWithAParentIsRefused) {
     centred->setContentSize({100, 60});
     centred->setAnchorPoint({0.5f, 0.5f});
     ASSERT_TRUE(list->pushBackItem(centred));
-    EXPECT_EQ(centred->getPosition(), Vec2(50, 30));
-    EXPECT_EQ(centred->getBoundingBox().origin, Vec2(0, 0));
+    // Its box stands against the view's left and top edges.
+    const Vec2 boxCorner = centred->getParent()->convertToWorldSpace(centred->getBoundingBox().origin);
+    EXPECT_EQ(boxCorner, kViewCorner + Vec2(0, kViewSize.height - 60));
+    EXPECT_EQ(cornerOnScreen(list, 0), boxCorner);
 
     EXPECT_FALSE(list->pushBackItem(centred));
     EXPECT_FALSE(list->pushBackItem(nullptr));
@@ -107,7 +109,7 @@ TEST_F(ListViewTest, PushingAtTheBottomKeepsWhatShowsAndRemovingClosesTheGap) {
     Node* third = list->getItem(2);
     third->retain();
     list->removeItem(1);
-    EXPECT_EQ(third->getParent(), list->getContainer());
+    EXPECT_EQ(third->getParent(), list->getItem(0)->getParent());
     EXPECT_EQ(list->getItem(1), third);
     EXPECT_EQ(cornerOnScreen(list, 1), secondBefore) << "the next item takes the place";
     EXPECT_EQ(list->indexOfItem(third), 1);
@@ -115,9 +117,12 @@ TEST_F(ListViewTest, PushingAtTheBottomKeepsWhatShowsAndRemovingClosesTheGap) {
 
     list->removeItem(10);
     EXPECT_EQ(list->itemCount(), 4u);
+    Node* first = list->getItem(0);
+    first->retain();
     list->removeAllItems();
     EXPECT_EQ(list->itemCount(), 0u);
-    EXPECT_EQ(list->getContainer()->getChildrenCount(), 0u);
+    EXPECT_EQ(first->getParent(), nullptr);
+    first->release();
     EXPECT_EQ(list->getContainerSize(), Size(320, 0));
 }
 

@@ -16,25 +16,9 @@
 
 namespace {
 
+using fixtures::anyNear;
 using fixtures::pixelAt;
-
-// Whether a pixel of that colour lies in the scene rectangle.
-bool anyNear(const pf::Image& frame, const pf::Rect& box, const pf::Color4B& colour, int slack) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (fixtures::near(pixelAt(frame, x, y), colour, slack)) return true;
-        }
-    }
-    return false;
-}
-
-// The scene rectangle a node covers.
-pf::Rect sceneBox(const pf::Node* node) {
-    const pf::Size size = node->getContentSize();
-    const pf::Vec2 from = node->convertToWorldSpace({0, 0});
-    const pf::Vec2 to = node->convertToWorldSpace({size.width, size.height});
-    return {std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y)};
-}
+using fixtures::sceneBox;
 
 }  // namespace
 

@@ -4,8 +4,6 @@
 // are kept in the build folder (effects_*.png) for a look by eye; the test checks chosen pixels.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "field/CEvent.h"
@@ -13,61 +11,19 @@
 #include "platform/graphics/Image.h"
 #include "platform/tiled/TiledMap.h"
 #include "tests/platform/DrawingFixture.h"
-#include "tests/support/ScriptHarness.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/SampleVillage.h"
 
 namespace {
 
 using fixtures::pixelAt;
 
-std::string sampleRows(const std::string& file) {
-    std::ifstream in(testenv::sourceDir() + "/content/sql/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The village with the sample game's effect events, the player on the tile given.
-struct Village {
-    testenv::ScriptHarness h;
-    Dungeon* field = nullptr;
-
-    Village(int x, int y) {
-        testenv::FieldFixture& f = h.fixture();
-        f.copySampleMaps();
-        for (const char* picture : {"fairy.png", "crystal.png", "hero.png"}) f.copySampleFile(std::string("image/") + picture);
-        testenv::MapRow village;
-        village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
-        f.addMap(village);
-        f.addRows(sampleRows("effects.sql"));
-        f.game().map_name = "village";
-        f.game().map_pos_x = x, f.game().map_pos_y = y;
-    }
+struct Village : testenv::SampleVillage {
+    Village(int x, int y) : SampleVillage({"effects.sql"}, {"fairy.png", "crystal.png"}, x, y) {}
     // Frames are drawn from the entry on.
     bool enter(fixtures::GameDrawing& drawing) {
         drawing.attach();
-        field = h.enter();
-        if (!field) return false;
-        h.advance(2);  // the map name fades in
-        return true;
-    }
-    void step(int updates) { h.fixture().step(updates); }
-    // 0.01-second updates until the condition holds; false past the limit.
-    template <class Condition>
-    bool stepUntil(Condition holds, int limit = 500) {
-        for (int i = 0; i < limit && !holds(); ++i) step(1);
-        return holds();
-    }
-    // Taps until the message window has gone: one tap shows the page, the next turns it.
-    void readMessage() {
-        ASSERT_TRUE(stepUntil([&] { return field->getMessageWindow() != nullptr; }));
-        for (int i = 0; i < 100 && field->getMessageWindow(); ++i) {
-            h.tap({160, 240});
-            step(2);
-        }
-    }
-    pf::Vec2 screenPointOfTile(int x, int y) const {
-        return field->getScreenPositionFromMapPosition(field->getMapPositionFromTilePos({float(x), float(y)}));
+        return SampleVillage::enter();
     }
 };
 

@@ -18,17 +18,6 @@ namespace {
 
 using fixtures::pixelAt;
 
-bool anyPixel(const pf::Image& frame, const pf::Rect& box, bool (*kind)(const pf::Color4B&)) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (kind(pixelAt(frame, x, y))) return true;
-        }
-    }
-    return false;
-}
-
-bool isLetter(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; }
-
 // The first letter of a message as drawn: the frame (kept as `pngName` unless that is empty), and
 // the letter's box on the screen.
 struct FirstLetter {
@@ -66,7 +55,7 @@ TEST(MessageWindowDrawing, ALetterTheGameFontLacksIsInked) {
     const FirstLetter missing = drawMessage(drawing, "\U0010FFFD迎来到村庄。", "");
     ASSERT_GT(welcome.box.size.width, 0);
     const pf::Rect& box = welcome.box;
-    EXPECT_TRUE(anyPixel(welcome.frame, box, isLetter));
+    EXPECT_TRUE(fixtures::anyLightLetter(welcome.frame, box));
     int differing = 0;
     for (int y = int(box.minY()); y < int(box.maxY()); ++y) {
         for (int x = int(box.minX()); x < int(box.maxX()); ++x) differing += pixelAt(welcome.frame, x, y) != pixelAt(missing.frame, x, y);
@@ -94,7 +83,7 @@ TEST(MessageWindowDrawing, TheWindowTypesItsTextAtTheTopBesideThePortrait) {
         // The window's own colour inside its frame, at the top of the screen.
         EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 400), {20, 40, 90, 255}, 12));
         // Letters of the first line near the text origin.
-        EXPECT_TRUE(anyPixel(frame, pf::Rect(15, 450, 120, 16), isLetter));
+        EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(15, 450, 120, 16)));
         // The portrait stands at the left, over the dimmed field; the right of the field is dimmed only.
         const pf::Color4B portrait = pixelAt(frame, 48, 240);
         const pf::Color4B dimmed = pixelAt(frame, 300, 200);

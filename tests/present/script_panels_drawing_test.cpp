@@ -15,17 +15,6 @@ namespace {
 
 using fixtures::pixelAt;
 
-bool isLetter(const pf::Color4B& c) { return c.r >= 200 && c.g >= 200 && c.b >= 180; }
-
-bool anyLetter(const pf::Image& frame, const pf::Rect& box) {
-    for (int y = int(box.origin.y); y < int(box.origin.y + box.size.height); ++y) {
-        for (int x = int(box.origin.x); x < int(box.origin.x + box.size.width); ++x) {
-            if (isLetter(pixelAt(frame, float(x), float(y)))) return true;
-        }
-    }
-    return false;
-}
-
 // Row 5 of the lines, started on a drawn field.
 class PanelsDrawing : public ::testing::Test {
 protected:
@@ -52,9 +41,9 @@ TEST_F(PanelsDrawing, ATelopDimsTheFieldAndShowsItsTextCentredAboveTheBottomBand
     // The dark layer over the field and the bands, at 230 of 255.
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 20, 150), {34, 34, 34, 255}, 24));
     // Two centred lines whose top stands at 284.
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(130, 262, 60, 22)));
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(110, 241, 100, 21)));
-    EXPECT_FALSE(anyLetter(frame, pf::Rect(0, 150, 80, 150)));
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(130, 262, 60, 22)));
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(110, 241, 100, 21)));
+    EXPECT_FALSE(fixtures::anyLightLetter(frame, pf::Rect(0, 150, 80, 150)));
 }
 
 TEST_F(PanelsDrawing, ChoicesStackAboveTheBottomBandUnderTheMessageBesideTheJumpButton) {
@@ -67,10 +56,10 @@ TEST_F(PanelsDrawing, ChoicesStackAboveTheBottomBandUnderTheMessageBesideTheJump
     const pf::Image frame = drawing.capture("choice_window.png");
     // The three panels in the message style's window colour, 42 apart from the band up.
     for (float y : {122.0f, 164.0f, 206.0f}) EXPECT_TRUE(fixtures::near(pixelAt(frame, 30, y), {40, 60, 110, 255}, 16)) << y;
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(110, 196, 100, 20)));  // the first option on top
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(110, 196, 100, 20)));  // the first option on top
     // The message above them, the jump button at the right edge over the lowest panel.
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 300, 400), {40, 60, 110, 255}, 16));
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(270, 112, 50, 20)));
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(270, 112, 50, 20)));
 }
 
 TEST_F(PanelsDrawing, AConfirmDialogAsksOverTheDimmedField) {
@@ -78,9 +67,9 @@ TEST_F(PanelsDrawing, AConfirmDialogAsksOverTheDimmedField) {
     h.advance(0.5);
     const pf::Image frame = drawing.capture("confirm_dialog.png");
     EXPECT_TRUE(fixtures::near(pixelAt(frame, 20, 300), {90, 40, 40, 255}, 24));  // the question panel
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(90, 222, 140, 22)));                     // its text
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(70, 112, 40, 20)));                      // "是"
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(214, 112, 40, 20)));                     // "否"
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(90, 222, 140, 22)));                     // its text
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(70, 112, 40, 20)));                      // "是"
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(214, 112, 40, 20)));                     // "否"
 }
 
 TEST_F(PanelsDrawing, TheNovelTelopTypesOverTheWholeScreenWithItsCursor) {
@@ -91,6 +80,6 @@ TEST_F(PanelsDrawing, TheNovelTelopTypesOverTheWholeScreenWithItsCursor) {
     window->runMessage();
     h.advance(2);
     const pf::Image frame = drawing.capture("novel_telop.png");
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(15, 445, 150, 20)));  // the first line at the top left
-    EXPECT_TRUE(anyLetter(frame, pf::Rect(15, 424, 150, 20)));  // the second below it
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(15, 445, 150, 20)));  // the first line at the top left
+    EXPECT_TRUE(fixtures::anyLightLetter(frame, pf::Rect(15, 424, 150, 20)));  // the second below it
 }

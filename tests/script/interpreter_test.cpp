@@ -42,16 +42,16 @@ protected:
 
 }  // namespace
 
-TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn) {
+TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepth) {
     ScriptHarness h;
-    h.addRow(5, {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:\nする", "#ノベルテロップ:"});
+    h.addRow(5, {"#ノベルテロップ:", "#脱出禁止:する", "#ノベルテロップ:"});
     ASSERT_NE(h.enter(), nullptr);
     pf::Log::clear();
     const int64_t before = pf::Director::instance().elapsedMicros();
     h.start(5);
     EXPECT_EQ(pf::Director::instance().elapsedMicros(), before);  // no frame passed
-    ASSERT_EQ(h.trace().size(), 5u);
-    const std::vector<std::string> keywords = {"#ノベルテロップ:", "#レビュー:", "#脱出禁止:", "#ノベルテロップ:", ""};
+    ASSERT_EQ(h.trace().size(), 4u);
+    const std::vector<std::string> keywords = {"#ノベルテロップ:", "#脱出禁止:", "#ノベルテロップ:", ""};
     for (size_t i = 0; i < keywords.size(); ++i) {
         const TracedLine& line = h.trace()[i];
         EXPECT_EQ(line.keyword, keywords[i]);
@@ -60,8 +60,7 @@ TEST(InterpreterTest, ImmediateLinesRunInOneCallAtOneDepthAndStandInsLogAndGoOn)
         EXPECT_EQ(line.depth, 1);
         EXPECT_EQ(line.stackDepth, h.trace()[0].stackDepth) << i;
     }
-    EXPECT_TRUE(pf::Log::contains("script command not built yet: #レビュー:"));
-    EXPECT_TRUE(pf::Log::contains("script command not built yet: #脱出禁止:"));
+    EXPECT_TRUE(h.fixture().game().is_no_warp) << "the command in between ran";
     EXPECT_FALSE(h.field()->isEventRunning);
     EXPECT_EQ(h.field()->getStepDepth(), 0);
 }

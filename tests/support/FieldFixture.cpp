@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -174,6 +175,19 @@ void FieldFixture::copySampleFile(const std::string& from, const std::string& to
 void FieldFixture::copySampleMaps() const {
     std::filesystem::copy(sourceDir() + "/content/package/maps", content_.packageDir() + "maps",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+void FieldFixture::useSampleVillage(const std::vector<std::string>& sqlFiles, int x, int y) {
+    copySampleMaps();
+    MapRow village;
+    village.mapName = "village", village.no = 2, village.mapFile = "village.tmx";
+    addMap(village);
+    for (const std::string& file : sqlFiles) {
+        std::ifstream in(sourceDir() + "/content/sql/" + file, std::ios::binary);
+        addRows(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    game().map_name = "village";
+    game().map_pos_x = x, game().map_pos_y = y;
 }
 
 void FieldFixture::writeImage(const std::string& name, int width, int height) const {

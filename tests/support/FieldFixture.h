@@ -121,6 +121,9 @@ public:
     void copySampleFile(const std::string& from, const std::string& to = "") const;
     // Every map of the sample package.
     void copySampleMaps() const;
+    // The sample village (map row 2) with the rows of the files of "content/sql/", the party
+    // starting on tile (x, y) of it; the pictures the rows use are the test's to copy.
+    void useSampleVillage(const std::vector<std::string>& sqlFiles, int x, int y);
     void addMap(const MapRow& row);
     void addEvent(const EventRow& row);
     void addEnemy(const EnemyRow& row);

@@ -24,7 +24,8 @@ std::string oggName(std::string path) {
 
 const std::vector<std::string>& MenuFieldFixture::interfaceSounds() {
     static const std::vector<std::string> names = {"decision.ogg",  "cancel.ogg",     "map_open.ogg",
-                                                   "menu_open.ogg", "menu_close.ogg", "backlog.ogg"};
+                                                   "menu_open.ogg", "menu_close.ogg", "backlog.ogg",
+                                                   "roll.ogg"};
     return names;
 }
 
@@ -67,12 +68,19 @@ void MenuFieldFixture::addWindowScript() {
     addEvent(script);
 }
 
-void MenuFieldFixture::waitInScript(int eventNo) {
-    Dungeon* f = field();
+void MenuFieldFixture::waitInScript(int eventNo, Dungeon* on) {
+    Dungeon* f = on ? on : field();
     f->currentEvent = f->player;
     f->currentEventNo = eventNo;
     f->currentLine = 0;
     f->isEventRunning = true;
+}
+
+void MenuFieldFixture::runInScript(void (Dungeon::*handler)(const std::string&), const std::string& line, Dungeon* on) {
+    Dungeon* f = on ? on : field();
+    waitInScript(kWindowScript, f);
+    dispatched.clear();
+    (f->*handler)(line);
 }
 
 std::vector<std::string> MenuFieldFixture::takePlayedSounds() {

@@ -32,8 +32,12 @@ public:
     void addWindowScript();
 
     Dungeon* enter();
-    // The script of event row `eventNo` is running and waits in its first line.
-    void waitInScript(int eventNo);
+    // The script of event row `eventNo` is running and waits in its first line, on the entered
+    // field or on a later one (after a map change).
+    void waitInScript(int eventNo, Dungeon* on = nullptr);
+    // A command handler run on the line as the dispatcher runs it, from the window script
+    // (`addWindowScript`) waiting in its first line; `dispatched` holds only what follows.
+    void runInScript(void (Dungeon::*handler)(const std::string&), const std::string& line, Dungeon* on = nullptr);
     // The interface sounds played since the last call, by their ".ogg" names.
     std::vector<std::string> takePlayedSounds();
     // A tap on the centre of a menu-bar slot (1 to 5).

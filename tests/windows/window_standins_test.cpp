@@ -28,29 +28,47 @@ namespace {
 
 constexpr int kScript = testenv::MenuFieldFixture::kWindowScript;
 
+// A window as made, and how it closes as its exit icon would close it.
+struct Made {
+    pf::ColorLayer* window = nullptr;
+    std::function<void()> close;
+};
+
+template <class W>
+Made made(W* window) {
+    return {window, [window] { window->exitWindow(); }};
+}
+
 // How one window class is made, told whom it reports to, and what it reports on closing.
 struct Kind {
     const char* name;
     // Makes the window with that delegate (null: none) and, where the class has the flag, sets
     // openedByEvent.
-    std::function<ModalWindow*(pf::Node* delegate, bool byEvent)> make;
+    std::function<Made(pf::Node* delegate, bool byEvent)> make;
     pf::Color4B color;
     const char* closingSound = "cancel.ogg";
     bool hasFlag = false;  // continues a script only when openedByEvent is set
     bool refreshesItems = false;
     bool refreshesLife = false;
+    int exitSlot = 1;  // the bar slot of its exit icon
 };
 
 template <class W>
-W* delegated(W* window, pf::Node* delegate) {
+Made delegated(W* window, pf::Node* delegate) {
     window->setDelegate(delegate);
-    return window;
+    return made(window);
 }
 
 template <class W>
-W* flagged(W* window, bool byEvent) {
+Made flagged(W* window, bool byEvent) {
     window->openedByEvent = byEvent;
-    return window;
+    return made(window);
+}
+
+template <class W>
+Made flagged(W* window, pf::Node* delegate, bool byEvent) {
+    window->setDelegate(delegate);
+    return flagged(window, byEvent);
 }
 
 const std::vector<Kind>& kinds() {
@@ -65,17 +83,17 @@ const std::vector<Kind>& kinds() {
          [](pf::Node* d, bool) {
              InfoWindow* window = InfoWindow::create("SYSTEM/html/info.html");
              window->delegate = d;
-             return window;
+             return made(window);
          },
          {0, 0, 0, 236}},
-        {"item", [](pf::Node* d, bool e) { return flagged(delegated(ItemWindow::create(), d), e); },
+        {"item", [](pf::Node* d, bool e) { return flagged(ItemWindow::create(), d, e); },
          pf::Color4B(GC::BACKGROUND_COLOR_ITEM, 255), "cancel.ogg", true, true},
-        {"equipment", [](pf::Node* d, bool e) { return flagged(delegated(EquipWindow::create(), d), e); },
+        {"equipment", [](pf::Node* d, bool e) { return flagged(EquipWindow::create(), d, e); },
          {0, 0, 0, 255}, "cancel.ogg", true},
-        {"backlog", [](pf::Node* d, bool e) { return flagged(delegated(BackLogWindow::create(), d), e); },
+        {"backlog", [](pf::Node* d, bool e) { return flagged(BackLogWindow::create(), d, e); },
          {34, 34, 34, 220}, "cancel.ogg", true},
-        {"menu", [](pf::Node* d, bool e) { return flagged(MenuWindow::create(d), e); }, {0, 0, 0, 128},
-         "menu_close.ogg", true},
+        {"menu", [](pf::Node* d, bool e) { return flagged(MenuWindow::create(d), d, e); }, {0, 0, 0, 128},
+         "menu_close.ogg", true, false, false, 5},
         {"gacha", [](pf::Node* d, bool e) { return flagged(GachaWindow::create(d), e); }, {0, 0, 0, 255},
          "cancel.ogg", true, false, true},
         {"world map",
@@ -84,6 +102,9 @@ const std::vector<Kind>& kinds() {
     };
     return all;
 }
+
+// A test double of the field scene: being a field scene by class is not enough to be told.
+struct DerivedField : Dungeon {};
 
 struct StandIns : ::testing::Test {
     MenuFieldFixture f;
@@ -99,18 +120,22 @@ struct StandIns : ::testing::Test {
         ASSERT_NE(field, nullptr);
     }
 
-    void open(ModalWindow* window) {
-        ASSERT_NE(window, nullptr);
-        field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
+    void open(const Made& made) {
+        ASSERT_NE(made.window, nullptr);
+        field->addChild(made.window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
     }
+
+    // Long enough for the menu screen's slide-out.
+    void settle() { f.step(20); }
 };
 
 }  // namespace
 
 TEST_F(StandIns, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIcon) {
     for (const Kind& kind : kinds()) {
-        ModalWindow* window = kind.make(nullptr, false);
-        open(window);
+        const Made made = kind.make(nullptr, false);
+        open(made);
+        pf::ColorLayer* window = made.window;
         EXPECT_EQ(window->getContentSize(), pf::Size(320, 480)) << kind.name;
         EXPECT_EQ(window->getColor(), kind.color.rgb()) << kind.name;
         EXPECT_EQ(window->getOpacity(), kind.color.a) << kind.name;
@@ -120,34 +145,42 @@ TEST_F(StandIns, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIc
         EXPECT_EQ(f.takePlayedSounds(), Sounds{}) << kind.name;
         EXPECT_EQ(field->getChildByTag(Dungeon::TAG_MODAL_WINDOW), window) << kind.name;
 
-        ASSERT_TRUE(f.tapExitIcon());
+        ASSERT_TRUE(f.tapSlot(kind.exitSlot));
+        settle();
         EXPECT_EQ(f.takePlayedSounds(), Sounds{kind.closingSound}) << kind.name;
         EXPECT_EQ(field->getChildByTag(Dungeon::TAG_MODAL_WINDOW), nullptr) << kind.name;
-        f.step();
     }
 }
 
 TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
     pf::Layer* stranger = pf::Layer::create();
     field->addChild(stranger);
+    pf::RefPtr<DerivedField> derived(new DerivedField());
+    derived->autorelease();
+    // Were it told, its continue step would move its cursor on.
+    derived->currentEvent = field->player;
+    derived->isEventRunning = true;
     struct Delegate {
         const char* name;
         pf::Node* node;
     };
-    const std::vector<Delegate> delegates = {{"field", field}, {"other node", stranger}, {"none", nullptr}};
+    const std::vector<Delegate> delegates = {
+        {"field", field}, {"other node", stranger}, {"derived from the field scene", derived.get()}, {"none", nullptr}};
     for (const Kind& kind : kinds()) {
         for (const Delegate& delegate : delegates) {
             for (bool byEvent : {false, true}) {
                 const std::string label = std::string(kind.name) + ", " + delegate.name + (byEvent ? ", by event" : "");
                 f.waitInScript(kScript);
                 f.dispatched.clear();
-                ModalWindow* window = kind.make(delegate.node, byEvent);
-                open(window);
+                const Made made = kind.make(delegate.node, byEvent);
+                open(made);
+                pf::RefPtr<pf::ColorLayer> window(made.window);
                 // Marks the slots as they stand, to see which ones the report rebuilds.
                 field->mapMenuLayer->getChildByTag(2)->setName("before");
                 field->mapMenuLayer->getChildByTag(3)->setName("before");
 
-                window->exitWindow();
+                made.close();
+                settle();
                 const bool toField = delegate.node == field;
                 const bool continues = toField && (byEvent || !kind.hasFlag);
                 EXPECT_EQ(f.dispatched, continues ? Sounds{"#次"} : Sounds{}) << label;
@@ -157,7 +190,7 @@ TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
                 EXPECT_EQ(field->mapMenuLayer->getChildByTag(3)->getName() != "before", toField && kind.refreshesLife)
                     << label;
                 EXPECT_EQ(window->getParent(), nullptr) << label;
-                f.step();
+                EXPECT_EQ(derived->currentLine, 0) << label;
             }
         }
     }
