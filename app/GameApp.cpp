@@ -18,7 +18,8 @@
 #include "toolkit/SystemFiles.h"
 
 GameApp::GameApp() {
-    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &skipInterstitialOnce});
+    registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &packageDataVersion, &currentDataVersion,
+                          [this] { initGameConfig(); }, &skipInterstitialOnce});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
 }
@@ -87,6 +88,8 @@ void GameApp::enterForeground() {
     if (AudioManager* effects = AudioManager::getInstance()) effects->resumeAM();
     pf::AudioKit::resume();
 }
+
+void GameApp::openURL(const std::string& address) { AppPlatform::openUrl(address); }
 
 pf::DrawingSurfaceAttributes GameApp::drawingSurfaceAttributes() const {
     return {.redBits = 8,

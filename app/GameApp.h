@@ -28,6 +28,8 @@ public:
     void enterBackground() override;
     void enterForeground() override;
     pf::DrawingSurfaceAttributes drawingSurfaceAttributes() const override;
+    // Through the activity, to the system browser.
+    void openURL(const std::string& address) override;
 
     // Rebuilds everything that depends on the content: discards the running game, refreshes
     // the databases, and re-reads the settings and title looks.

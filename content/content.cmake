@@ -2,7 +2,8 @@
 #   - every committed file under content/package/ is copied, again whenever it changes;
 #   - a system font with Latin and Japanese letters (VL Gothic, one regular face) stands in for
 #     the game's two pixel fonts, regular and bold;
-#   - the content database "main" is built from content/schema.sql and content/sql/*.sql.
+#   - the content database "main" is built from content/schema.sql and content/sql/*.sql;
+#   - "local.manifest" points the content updater at the package's folder "update".
 set(package_dir ${CMAKE_BINARY_DIR}/package)
 set(content_dir ${CMAKE_SOURCE_DIR}/content)
 set(package_outputs "")
@@ -17,6 +18,13 @@ foreach(file ${committed_files})
     VERBATIM)
   list(APPEND package_outputs ${package_dir}/${file})
 endforeach()
+
+# ---- the packaged content manifest ----
+# The sample's remote copy is the folder "update" of the built package, reached as a folder, so
+# the splash's content check passes on a machine without network. The manifest names it by its
+# full path, so it is written for each build folder.
+set(update_dir ${package_dir}/update)
+configure_file(${content_dir}/local.manifest.in ${package_dir}/local.manifest @ONLY)
 
 # ---- fonts ----
 set(system_font /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf)

@@ -1,8 +1,11 @@
-// What lives for the whole run: the running game and the title looks. The application object
+// What lives for the whole run: the running game, the title looks, the content versions and how
+// the configuration is rebuilt from the content. The application object
 // owns them and registers them here when it is made, so the game-state functions below it reach
 // them without knowing the application.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -12,6 +15,11 @@ struct RunningState {
     STRUCT_CURRENT_GAME_SET* game = nullptr;
     std::vector<STRUCT_TITLE_SET_DATA>* titleSets = nullptr;
     STRUCT_TITLE_SET_DATA* currentTitleSet = nullptr;
+    // The version of the packaged content manifest, and of the one in use after the check.
+    std::string* packageDataVersion = nullptr;
+    std::string* currentDataVersion = nullptr;
+    // Rebuilds everything that depends on the content (the settings, the databases, the looks).
+    std::function<void()> rebuildConfiguration = {};
     // Set to have the title scene skip its next full-screen ad.
     bool* skipInterstitialOnce = nullptr;
 };

@@ -5,7 +5,8 @@
 // Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
 // other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
 // SYSTEM/sound/<name>.mp3, the form they are played in, sound/bgm/field.ogg with its bell stem
-// sound/bgm/field_bells.ogg, and sound/effect/{chime,brook}.ogg below the folder. The output is
+// sound/bgm/field_bells.ogg, sound/effect/{chime,brook}.ogg and the intro music
+// SYSTEM/sound/bgm_title_intro.ogg below the folder. The output is
 // the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
         writeBytes(package / "sound" / "effect" / "chime.ogg", encodeVorbis(chime, serial++));
         writeBytes(package / "sound" / "effect" / "brook.ogg", encodeVorbis(makeBrook(22050, 2.0, 0.3), serial++));
         for (const Sound& sound : playedAsMp3()) writeBytes(folder / (std::string(sound.name) + ".mp3"), encodeMp3(sound.clip));
+        // The splash's intro music while the player decides on a download: two bars, 2.0 s.
+        const Clip intro = makeClip(22050, {{G4, 0.5}, {C5, 0.5}, {E5, 0.5}, {C5, 0.5}}, 0.4, 2);
+        writeBytes(folder / "bgm_title_intro.ogg", encodeVorbis(intro, serial++));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 
+#include "platform/services/Log.h"
+
 namespace pf {
 
 namespace {
@@ -16,6 +18,8 @@ Application::~Application() {
 Application* Application::getInstance() { return currentApplication; }
 
 DrawingSurfaceAttributes Application::drawingSurfaceAttributes() const { return {}; }
+
+void Application::openURL(const std::string& address) { Log::write("no URL opener for \"%s\"", address.c_str()); }
 
 bool Application::createDrawingSurface(const std::string& windowName) {
     if (hasSurface_) return false;

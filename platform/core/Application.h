@@ -36,6 +36,9 @@ public:
     virtual bool launch() = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // Opens the address outside the game (the system browser); addresses a web view refuses go
+    // here. The base only logs it: the application decides how the host opens links.
+    virtual void openURL(const std::string& address);
 
     bool hasDrawingSurface() const { return hasSurface_; }
     // Creates the surface under the window name; false (and nothing changes) when one exists.

@@ -221,6 +221,16 @@ TEST_F(DesktopRunner, TheFieldOptionStartsANewGameOnTheFirstMap) {
     EXPECT_NE(frame->pixelAt(144, 230), pf::Color4B(0, 0, 0, 255));  // the player on tile (4, 5)
 }
 
+// The main road without network: the package's own folder of remote manifests is up to date, so
+// the check passes and the splash fades to the title.
+TEST_F(DesktopRunner, TheSplashPassesTheContentCheckOfflineAndLeavesForTheTitle) {
+    const std::string early = run({"--headless", "--frames", "30"}, "");
+    EXPECT_NE(early.find("splash scene showing"), std::string::npos) << early;
+    const std::string output = run({"--headless", "--frames", "200"}, "");
+    EXPECT_NE(output.find("splash scene not showing"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(folder + "userdata/FIRST_UPDATED"));
+}
+
 // Without a sound device (here: a driver that does not exist) the window says so once and the
 // game runs on.
 TEST_F(DesktopRunner, AWindowWithoutASoundDeviceRunsSilently) {

@@ -19,6 +19,10 @@
 #include "tests/support/ContentFixture.h"
 #include "tests/support/OpenFiles.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/UpdateFixture.h"
+#include "platform/input/Menu.h"
+#include "toolkit/ConfirmWindow.h"
+#include "toolkit/Window.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/AudioManager.h"
@@ -287,6 +291,52 @@ TEST_F(LaunchTest, BackgroundStopsFramesAndSoundsAndForegroundBringsThemBack) {
     EXPECT_EQ(pf::JavaBridge::calls().size(), 1u);  // nothing more than the launch's banner call
     frames(1);
     EXPECT_GT(music->sound.playPosition(), musicPosition);
+}
+
+// ---- the content check ----
+
+TEST_F(LaunchTest, RefusedWebAddressesGoToTheActivityThroughTheApplication) {
+    pf::JavaBridge::clearCalls();
+    pf::Application::getInstance()->openURL("https://example.org/help");
+    ASSERT_EQ(pf::JavaBridge::calls().size(), 1u);
+    EXPECT_EQ(pf::JavaBridge::calls()[0].methodName, "openUrl");
+    EXPECT_EQ(pf::JavaBridge::calls()[0].arguments, std::vector<pf::JavaArgument>{std::string("https://example.org/help")});
+}
+
+// A download whose database names the game otherwise: the title reads the downloaded settings,
+// and the application knows both versions.
+TEST_F(LaunchTest, AfterADownloadTheTitleReadsTheDownloadedContent) {
+    const std::string remote = content_.rootDir() + "remote/";
+    const std::string remoteDb = remote + "assets/main";
+    std::filesystem::create_directories(remote + "assets");
+    testenv::ContentFixture::execOn(remoteDb, testenv::readBytes(testenv::sourceDir() + "/content/schema.sql") +
+                                                  "INSERT INTO table_set (name, value) VALUES ('#アプリ名', 'downloaded');");
+    testenv::writeBytes(remote + "version.manifest", R"({"version":"2.0.0.0","totalSize":"1 MB"})");
+    testenv::writeBytes(remote + "project.manifest",
+                        testenv::UpdateFixture::projectManifest("2.0.0.0", {{"main", testenv::readBytes(remoteDb)}}));
+    testenv::writeBytes(content_.packageDir() + "local.manifest", testenv::localManifest("1.0.0.0", "file://" + remote, {}));
+
+    ASSERT_TRUE(app_->launch());
+    EXPECT_EQ(app_->packageDataVersion, "1.0.0.0");
+    EXPECT_EQ(GC::APP_NAME, "launch test");
+    const auto dialog = [] {
+        Splash* splash = runningSplash();
+        return splash ? splash->getChildByTag(Splash::kDialogTag) : nullptr;
+    };
+    ASSERT_TRUE(testenv::runFramesUntil([&] { return dialog() != nullptr; }, 20));
+    frames(10);  // the buttons unfold
+    pf::Menu* buttons = nullptr;
+    if (auto* bar = dynamic_cast<Window*>(dialog()->getChildByTag(CF::CONFIRM_BUTTONS_TAG)))
+        for (pf::Node* child : bar->backgroundLayer->getChildren())
+            if (auto* menu = dynamic_cast<pf::Menu*>(child)) buttons = menu;
+    ASSERT_NE(buttons, nullptr);
+    buttons->getItems().at(0)->activate();
+    ASSERT_TRUE(testenv::runFramesUntil([] { return runningSplash() && runningSplash()->isLoadEnded(); }, 20));
+    EXPECT_EQ(GC::APP_NAME, "downloaded");
+    frames(130);
+    EXPECT_EQ(runningSplash(), nullptr);
+    EXPECT_EQ(app_->packageDataVersion, "1.0.0.0");
+    EXPECT_EQ(app_->currentDataVersion, "2.0.0.0");
 }
 
 }  // namespace
