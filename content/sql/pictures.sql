@@ -1,11 +1,13 @@
 -- Pictures in the village: a painter's easel by the flowers north of the signpost. Tapped, it calls
 -- butterflies onto the flowers (dot images on the map) that flutter until she is done, a
 -- twinkle over the flowers and a flash by the easel (sheet animations), and shows her painting
--- over the field (a screen image) before the butterflies fly off.
+-- over the field (a screen image), which turns sepia and turns away like a page, before the
+-- butterflies fly off.
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type,
                          pos_x, pos_y, direction, option, load_tag, enable_condition,
                          disable_condition, enemy_no, event1, event2, event3, event4, event5, event6, event7,
-                         event8, event9, event10, event11, event12, event13, event14, event15) VALUES
+                         event8, event9, event10, event11, event12, event13, event14, event15, event16,
+                         event17) VALUES
     (3701, 'village', 'easel', 'easel.png', 1, 1, 1, 18, 3, 0, '', '', '', '', NULL,
      '#ドット画像追加:butterfly.png' || char(10) || 'タグ:butterfly_a' || char(10) || 'x:16' || char(10) || 'y:3' ||
          char(10) || 'レイヤー:obj' || char(10) || '透明:0#ドット画像追加:butterfly.png' || char(10) || 'タグ:butterfly_b' ||
@@ -32,6 +34,9 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
          char(10) || '透明:0' || char(10) || '横幅:280' || char(10) || 'アンチエイリアス:しない',
      '#画像エフェクト:' || char(10) || 'タグ:painting' || char(10) || '透明:255' || char(10) || '時間:0.6',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '那是我画的村子。',
+     '#シェーダ:セピア' || char(10) || 'タグ:painting' || char(10) || 'ノード:画像',
+     '#グリッドエフェクト:ページ' || char(10) || 'タグ:painting' || char(10) || 'ノード:画像' || char(10) || '時間:1' ||
+         char(10) || 'グリッド数:[16,12]',
      '#画像エフェクト:' || char(10) || 'タグ:painting' || char(10) || '透明:0' || char(10) || '位置:[160,320]' || char(10) ||
          '横幅:140' || char(10) || '時間:0.5' || char(10) || '#画像エフェクト:削除' || char(10) || 'タグ:painting',
      '#ドット画像エフェクトリピート停止:' || char(10) || 'タグ:butterfly_a,butterfly_b,butterfly_c',

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "field/Dungeon.h"
+#include "platform/graphics/GridNode.h"
 #include "platform/graphics/Image.h"
 #include "platform/tiled/TiledMap.h"
 #include "tests/platform/DrawingFixture.h"
@@ -28,6 +29,7 @@ TEST(PicturesDrawing, TheEaselsButterfliesTwinkleFlashAndPainting) {
         // Below the easel, in the area of the flowers.
         testenv::SampleVillage v({"pictures.sql"},
                                  {"easel.png", "butterfly.png", "painting.png", "sparkle_anim_16_16_6_0.1_1.png"}, 18, 5);
+        v.h.fixture().copySampleFile("SYSTEM/shaders/sepia_1.fsh");
         drawing.attach();
         ASSERT_TRUE(v.enter());
         Dungeon* field = v.field;
@@ -68,8 +70,14 @@ TEST(PicturesDrawing, TheEaselsButterfliesTwinkleFlashAndPainting) {
         EXPECT_TRUE(painting->getTexture()->isNearestNeighbour());
 
         v.readMessage();
+        ASSERT_TRUE(v.stepUntil([&] { return dynamic_cast<pf::GridNode*>(painting->getParent()) != nullptr; }))
+            << "the page turn wraps the painting in a grid node";
+        v.step(50);  // half way through the turn
+        const pf::Image turning = drawing.capture("pictures_page_turn.png");
+        EXPECT_GT(pixelAt(turning, 40, 200).r, pixelAt(turning, 40, 200).b) << "the sepia painting, turning away";
         ASSERT_TRUE(v.stepUntil([&] { return field->getMessageWindow() != nullptr; }, 1000));
         EXPECT_TRUE(field->images.empty());
+        EXPECT_EQ(field->getChildByName("painting"), nullptr) << "its grid node went with it";
         EXPECT_TRUE(field->dotImages.empty()) << "the butterflies have flown off";
         EXPECT_EQ(field->getSheetAnimation("anim_sparkle"), nullptr);
         v.readMessage();
