@@ -219,10 +219,7 @@ bool Dungeon::init() {
     // Kept until the destructor: a cleanup of the scene already lets the dispatcher's hold go.
     touchListener = pf::TouchListener::create();
     touchListener->retain();
-    touchListener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
-    touchListener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    touchListener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    touchListener->onCancelled = [this](const pf::Touch& touch) { onTouchCancelled(touch); };
+    touchListener->forwardTo(*this);
     pf::Director::instance().getEventDispatcher().addTouchListener(touchListener, this);
 
     CF::setBanner(true);

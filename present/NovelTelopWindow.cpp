@@ -48,10 +48,7 @@ bool NovelTelopWindow::init() {
     // Swallows every tap while the window is in the scene.
     pf::TouchListener* listener = pf::TouchListener::create();
     listener->setSwallowTouches(true);
-    listener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
-    listener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    listener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    listener->onCancelled = [this](const pf::Touch& touch) { onTouchCancelled(touch); };
+    listener->forwardTo(*this);
     pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
     menuAtlas::load();
     contentLayer = pf::Layer::create();

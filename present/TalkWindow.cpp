@@ -99,10 +99,7 @@ bool TalkWindow::init() {
     if (!initWithColor({0, 0, 0, 255}, size.width, size.height)) return false;
     pf::TouchListener* listener = pf::TouchListener::create();
     listener->setSwallowTouches(true);
-    listener->onBegan = [this](const pf::Touch& touch) { return onTouchBegan(touch); };
-    listener->onMoved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    listener->onEnded = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    listener->onCancelled = [this](const pf::Touch& touch) { onTouchCancelled(touch); };
+    listener->forwardTo(*this);
     pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
     menuAtlas::load();
 

@@ -49,6 +49,16 @@ public:
     std::function<void(const Touch&)> onEnded;
     std::function<void(const Touch&)> onCancelled;
 
+    // Hands every phase to the owner's public onTouchBegan, onTouchMoved, onTouchEnded and
+    // onTouchCancelled; the owner outlives its registration.
+    template <class Owner>
+    void forwardTo(Owner& owner) {
+        onBegan = [&owner](const Touch& touch) { return owner.onTouchBegan(touch); };
+        onMoved = [&owner](const Touch& touch) { owner.onTouchMoved(touch); };
+        onEnded = [&owner](const Touch& touch) { owner.onTouchEnded(touch); };
+        onCancelled = [&owner](const Touch& touch) { owner.onTouchCancelled(touch); };
+    }
+
     // A swallowing listener that claims a touch hides it from every listener after it.
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
