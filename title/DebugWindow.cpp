@@ -18,6 +18,7 @@
 #include "platform/input/Touch.h"
 #include "platform/widgets/EditBox.h"
 #include "platform/widgets/ListView.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 #include "title/ScreenChanges.h"
 #include "toolkit/Labels.h"
@@ -123,15 +124,15 @@ pf::Node* childOf(pf::Node* parent, int tag) { return parent ? parent->getChildB
 }  // namespace
 
 const DebugWindow::EtcNumber DebugWindow::kEtcNumbers[9] = {
-    {"クリア回数:", nullptr, &STRUCT_CURRENT_GAME_SET::ending_count},
-    {"お金:", nullptr, &STRUCT_CURRENT_GAME_SET::money},
-    {"レアお金:", nullptr, &STRUCT_CURRENT_GAME_SET::rare_money},
-    {"エクストラレベル:", nullptr, &STRUCT_CURRENT_GAME_SET::extra_level},
-    {"治安ポイント:", &STRUCT_CURRENT_GAME_SET::security_point, nullptr},
-    {"治安ポイント最大:", &STRUCT_CURRENT_GAME_SET::security_point_max, nullptr},
-    {"お金取得率:", &STRUCT_CURRENT_GAME_SET::money_up_rate, nullptr},
-    {"消費お金:", nullptr, &STRUCT_CURRENT_GAME_SET::consumed_money},
-    {"消費レアお金:", nullptr, &STRUCT_CURRENT_GAME_SET::consumed_rare_money},
+    {shownText::kDebugClearCount, nullptr, &STRUCT_CURRENT_GAME_SET::ending_count},
+    {shownText::kDebugMoney, nullptr, &STRUCT_CURRENT_GAME_SET::money},
+    {shownText::kDebugRareMoney, nullptr, &STRUCT_CURRENT_GAME_SET::rare_money},
+    {shownText::kDebugExtraLevel, nullptr, &STRUCT_CURRENT_GAME_SET::extra_level},
+    {shownText::kDebugSecurityPoints, &STRUCT_CURRENT_GAME_SET::security_point, nullptr},
+    {shownText::kDebugSecurityPointsMax, &STRUCT_CURRENT_GAME_SET::security_point_max, nullptr},
+    {shownText::kDebugMoneyRate, &STRUCT_CURRENT_GAME_SET::money_up_rate, nullptr},
+    {shownText::kDebugConsumedMoney, nullptr, &STRUCT_CURRENT_GAME_SET::consumed_money},
+    {shownText::kDebugConsumedRareMoney, nullptr, &STRUCT_CURRENT_GAME_SET::consumed_rare_money},
 };
 
 DebugWindow* DebugWindow::create(Mode mode) {
@@ -169,10 +170,10 @@ void DebugWindow::addMenuItems() {
         const char* text;
         void (DebugWindow::*page)();
     };
-    static constexpr Entry kEntries[] = {{"マップ移動", &DebugWindow::popUpMapMove},
-                                         {"フラグ設定", &DebugWindow::popUpFlag},
-                                         {"変数設定", &DebugWindow::popUpVariable},
-                                         {"その他", &DebugWindow::popUpEtc}};
+    static constexpr Entry kEntries[] = {{shownText::kDebugMapMove, &DebugWindow::popUpMapMove},
+                                         {shownText::kDebugFlags, &DebugWindow::popUpFlag},
+                                         {shownText::kDebugVariables, &DebugWindow::popUpVariable},
+                                         {shownText::kDebugOthers, &DebugWindow::popUpEtc}};
     const pf::Size size = visibleSize();
     std::vector<pf::MenuItem*> items;
     float k = 1;
@@ -202,7 +203,7 @@ pf::Node* DebugWindow::popUpBaseLayer() {
     page->setPosition(0, 0);
     addChild(page, Zs::LAYER, Tags::PAGE);
     screens::addCoverItem(*page, 0, pf::Node::kNoTag, kClear);
-    addBottomIcon(*page, "もどる", [this](pf::MenuItem*) {
+    addBottomIcon(*page, shownText::kDebugBack, [this](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kCancelSound);
         removeChildByTag(Tags::PAGE);
     });
@@ -216,7 +217,7 @@ pf::Node* DebugWindow::popUpBaseChildLayer() {
     input->setPosition(0, 0);
     addChild(input, Zs::LAYER, Tags::INPUT);
     screens::addCoverItem(*input, 0, pf::Node::kNoTag, kClear);
-    addBottomIcon(*input, "もどる", [this](pf::MenuItem*) {
+    addBottomIcon(*input, shownText::kDebugBack, [this](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kCancelSound);
         // A copy: the callback may set a new one while it runs.
         if (auto back = childBackCallback) back(nullptr);
@@ -277,19 +278,19 @@ pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*re
     pf::Node* page = popUpBaseLayer();
     const pf::Size size = visibleSize();
     pf::EditBox* search = createEditBox({kSearchBoxWidth, kBoxHeight});
-    search->setPlaceHolder("検索ワード");
+    search->setPlaceHolder(shownText::kDebugSearchWord);
     search->setText(word);
     search->setPosition(size.width * 0.5f, size.height - kBoxHeight * 0.5f);
     page->addChild(search, 0, Tags::SEARCH_BOX);
 
     std::string* kept = &word;
-    pf::MenuItem* clear = labelItem("クリア", 18, [this, kept, rebuild](pf::MenuItem*) {
+    pf::MenuItem* clear = labelItem(shownText::kDebugClear, 18, [this, kept, rebuild](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
         kept->clear();
         (this->*rebuild)();
     });
     clear->setPosition(kSideItemX, size.height - scaledHeight(*clear) * 0.5f);
-    pf::MenuItem* find = labelItem("検索", 18, [this, kept, rebuild, search](pf::MenuItem*) {
+    pf::MenuItem* find = labelItem(shownText::kDebugSearch, 18, [this, kept, rebuild, search](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
         *kept = search->getText();
         (this->*rebuild)();
@@ -415,7 +416,7 @@ pf::EditBox* DebugWindow::inputBox(int tag) const {
 }
 
 void DebugWindow::addRunItem(pf::Node& layer, float fontSize, const pf::Vec2& at, void (DebugWindow::*action)()) {
-    pf::MenuItem* run = labelItem("実行", fontSize, [this, action](pf::MenuItem*) {
+    pf::MenuItem* run = labelItem(shownText::kDebugRun, fontSize, [this, action](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
         (this->*action)();
     });
@@ -476,7 +477,7 @@ void DebugWindow::addInputPair(const std::string& namePlaceholder, const std::st
     input->addChild(nameBox, 0, Tags::FIRST_BOX);
     const float valueHeight = 120;
     pf::EditBox* valueBox = createEditBox({280, valueHeight});
-    valueBox->setPlaceHolder("値");
+    valueBox->setPlaceHolder(shownText::kDebugValue);
     valueBox->setText(value);
     valueBox->setPosition(size.width * 0.5f, nameBox->getPositionY() - 20 - valueHeight * 0.5f);
     input->addChild(valueBox, 0, Tags::SECOND_BOX);
@@ -484,7 +485,7 @@ void DebugWindow::addInputPair(const std::string& namePlaceholder, const std::st
 
 void DebugWindow::popUpFlagInput() {
     pf::Node* input = popUpBaseChildLayer();
-    addInputPair("フラグ名", selectedFlagName, CF::getFlag(selectedFlagName));
+    addInputPair(shownText::kDebugFlagName, selectedFlagName, CF::getFlag(selectedFlagName));
     const pf::Size size = visibleSize();
     addRunItem(*input, 24, {size.width * 0.5f, size.height * 0.5f}, &DebugWindow::doFlag);
     childBackCallback = [this](pf::Ref*) {
@@ -506,7 +507,7 @@ void DebugWindow::doFlag() {
 
 void DebugWindow::popUpVariableInput() {
     pf::Node* input = popUpBaseChildLayer();
-    addInputPair("変数名", selectedVariableName, CF::getVariable(selectedVariableName));
+    addInputPair(shownText::kDebugVariableName, selectedVariableName, CF::getVariable(selectedVariableName));
     const pf::Size size = visibleSize();
     addRunItem(*input, 24, {size.width * 0.5f, size.height * 0.5f}, &DebugWindow::doVariable);
     childBackCallback = [this](pf::Ref*) {
@@ -555,7 +556,7 @@ pf::Node* DebugWindow::createEtcRow(const EtcNumber& number) {
     const std::string shown = number.floatNumber ? formatted(game.*number.floatNumber) : formatted(game.*number.intNumber);
     pf::Label* value = addLabel(*row, shown, 64, {0, 0}, {4, 1});
     pf::EditBox* box = createEditBox({130, 40});
-    box->setPlaceHolder("value");
+    box->setPlaceHolder(shownText::kDebugNumberValue);
     box->setAnchorPoint({0, 0});
     box->setPosition(140, 0);
     box->setFont(CF::kRegularFontFile, 14);
@@ -563,7 +564,7 @@ pf::Node* DebugWindow::createEtcRow(const EtcNumber& number) {
     box->setText(shown);
     row->addChild(box);
 
-    pf::Label* runLabel = CF::createLabelBold("実行", 18);
+    pf::Label* runLabel = CF::createLabelBold(shownText::kDebugRun, 18);
     runLabel->setScale(1.0f);
     runLabel->setLineHeight(22);
     pf::MenuItem* run = pf::LabelMenuItem::create(runLabel, [value, box, number](pf::MenuItem*) {

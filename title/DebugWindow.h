@@ -17,6 +17,7 @@
 #include "data/GameRecords.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "text/ShownTexts.h"
 
 namespace pf {
 class EditBox;
@@ -44,7 +45,7 @@ public:
         static constexpr int JUMP_BLOCKER = 105;
     };
     // The first row of the flag and variable lists, shown whatever the search word.
-    static constexpr const char* kNewDataRow = "＜NEW DATA＞";
+    static constexpr const char* kNewDataRow = shownText::kDebugNewData;
     // A list row's highlight, which also counts the moves of the touch on the row.
     static constexpr const char* kHighlightName = "highLight";
     // The label of an event-log row holding the entry's text.
