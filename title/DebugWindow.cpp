@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "data/DataBase.h"
 #include "data/Flags.h"
@@ -108,15 +109,62 @@ void addRowLine(pf::Node& row) {
     row.addChild(line);
 }
 
-// Whether the touch is on the node, and inside the scroll view that shows it, if any.
-bool touchesNode(const pf::Node& node, const pf::Touch& touch) {
-    for (const pf::Node* shown = &node; shown; shown = shown->getParent()) {
-        if (shown != &node && !dynamic_cast<const pf::ScrollView*>(shown)) continue;
-        const pf::Vec2 local = shown->convertToNodeSpace(touch.getLocation());
-        const pf::Size& size = shown->getContentSize();
-        if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
+// The row under the touch, when the touch is inside the list's view.
+pf::Node* rowUnder(const pf::ListView& list, const pf::Touch& touch) {
+    const auto inside = [&touch](const pf::Node& node) {
+        const pf::Vec2 local = node.convertToNodeSpace(touch.getLocation());
+        const pf::Size& size = node.getContentSize();
+        return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+    };
+    if (!list.isVisibleInTree() || !inside(list)) return nullptr;
+    for (pf::Node* row : list.getItems()) {
+        if (inside(*row)) return row;
     }
-    return node.isVisibleInTree();
+    return nullptr;
+}
+
+// One listener for all rows of a list: the row under a touch lights up while the touch rests,
+// and loses its light once the touch has moved more than a few times (it is a scroll then). The
+// moves are counted in the highlight's tag. The list scrolls with the same touch, so the
+// listener does not swallow it.
+void highlightRowsOf(pf::ListView& list) {
+    struct Touched {
+        pf::RefPtr<pf::Node> highlight;
+    };
+    auto touched = std::make_shared<Touched>();
+    const auto release = [touched](const pf::Touch&) {
+        if (pf::Node* highlight = touched->highlight.get()) {
+            highlight->setTag(0);
+            highlight->setVisible(false);
+        }
+        touched->highlight = nullptr;
+    };
+    pf::TouchListener* listener = pf::TouchListener::create();
+    listener->setSwallowTouches(false);
+    pf::ListView* shown = &list;
+    listener->onBegan = [shown, touched](const pf::Touch& touch) {
+        pf::Node* row = rowUnder(*shown, touch);
+        pf::Node* highlight = row ? row->getChildByName(DebugWindow::kHighlightName) : nullptr;
+        if (!highlight) return false;
+        touched->highlight = highlight;
+        highlight->setVisible(true);
+        highlight->setTag(0);
+        return true;
+    };
+    listener->onMoved = [touched](const pf::Touch&) {
+        pf::Node* highlight = touched->highlight.get();
+        if (!highlight) return;
+        if (highlight->getTag() < DebugWindow::kMovesBeforeUnhighlight) {
+            highlight->setTag(highlight->getTag() + 1);
+            return;
+        }
+        highlight->setTag(0);
+        highlight->setVisible(false);
+    };
+    listener->onEnded = release;
+    listener->onCancelled = release;
+    // On the container, which is drawn over the list, so it hears the touch before the list.
+    pf::Director::instance().getEventDispatcher().addTouchListener(listener, list.getContainer());
 }
 
 pf::Node* childOf(pf::Node* parent, int tag) { return parent ? parent->getChildByTag(tag) : nullptr; }
@@ -245,29 +293,6 @@ pf::Node* DebugWindow::createCell(const pf::Size& size) const {
     highlight->setVisible(false);
     row->addChild(highlight);
 
-    // The list under the row scrolls with the same touch, so the row does not swallow it; a
-    // touch that keeps moving is a scroll and loses the highlight.
-    pf::TouchListener* listener = pf::TouchListener::create();
-    listener->setSwallowTouches(false);
-    listener->onBegan = [row, highlight](const pf::Touch& touch) {
-        if (!touchesNode(*row, touch)) return false;
-        highlight->setVisible(true);
-        highlight->setTag(0);
-        return true;
-    };
-    listener->onMoved = [highlight](const pf::Touch&) {
-        if (highlight->getTag() < kMovesBeforeUnhighlight) {
-            highlight->setTag(highlight->getTag() + 1);
-            return;
-        }
-        highlight->setTag(0);
-        highlight->setVisible(false);
-    };
-    listener->onEnded = listener->onCancelled = [highlight](const pf::Touch&) {
-        highlight->setTag(0);
-        highlight->setVisible(false);
-    };
-    pf::Director::instance().getEventDispatcher().addTouchListener(listener, row);
     return row;
 }
 
@@ -309,6 +334,7 @@ pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*re
     list->setScrollBarAutoHide(true);
     list->setScrollBarCornerOffset({list->getContentSize().width - 1, 0});
     list->onItemTapped = [list, onSelect](size_t index) { onSelect(list->getItem(index)); };
+    highlightRowsOf(*list);
     page->addChild(list, 0, Tags::LIST);
     return list;
 }
@@ -604,6 +630,7 @@ void DebugWindow::popUpEventLog() {
         CF::playSystemEffect(sysfile::kDecisionSound);
         if (pf::Node* row = list->getItem(index)) showLogDetail(*row);
     };
+    highlightRowsOf(*list);
     page->addChild(list, 0, Tags::LIST);
 
     const std::vector<std::pair<std::string, std::string>>* log = runningState().eventLog;

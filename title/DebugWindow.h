@@ -92,7 +92,7 @@ public:
     pf::Node* popUpBaseLayer();
     pf::Node* popUpBaseChildLayer();
     pf::EditBox* createEditBox(const pf::Size& size) const;
-    // A list row that highlights while a touch rests on it.
+    // A list row with its hidden highlight, which its list shows while a touch rests on the row.
     pf::Node* createCell(const pf::Size& size) const;
     // One row of the "その他" page, editing that number of the running game in place.
     pf::Node* createEtcRow(const EtcNumber& number);

@@ -499,18 +499,18 @@ void SaveWindow::buildRow(pf::TableViewCell& cell, const pf::Size& size) {
     badgeLayer->setPosition(badge);
     panel->backgroundLayer->addChild(badgeLayer);
 
-    pf::Label* number = rowLabel(*panel, Tags::NUMBER, {0, 0.5f}, {inset + 3 + badge.x, badge.y + kBadgeSize.height * 0.5f - 1});
+    pf::Label* number = rowLabel(cell, Tags::NUMBER, {0, 0.5f}, {inset + 3 + badge.x, badge.y + kBadgeSize.height * 0.5f - 1});
     pf::Label* star = CF::createLabel(shownText::kEndingStar, 64);
     star->setAnchorPoint({0, 0.5f});
     star->setPosition(badge.x + kBadgeSize.width + 4, number->getPositionY() - 1);
     star->setColor(kYellow);
-    panel->addChild(star, 0, Tags::STAR);
-    rowLabel(*panel, Tags::PLAYER_NAME, {0, 0.5f},
+    cell.addChild(star, 0, Tags::STAR);
+    rowLabel(cell, Tags::PLAYER_NAME, {0, 0.5f},
              {star->getPositionX() + scaledSize(*star).width + 4, number->getPositionY()});
     const pf::Vec2 centre{size.width * 0.5f, size.height * 0.5f};
-    rowLabel(*panel, Tags::NO_DATA, {0.5f, 0.5f}, centre)->setString(shownText::kNoSaveData);
-    rowLabel(*panel, Tags::MAP_NAME, {0.5f, 0.5f}, centre);
-    rowLabel(*panel, Tags::DATE, {1, 0}, {size.width - inset - 4, inset});
+    rowLabel(cell, Tags::NO_DATA, {0.5f, 0.5f}, centre)->setString(shownText::kNoSaveData);
+    rowLabel(cell, Tags::MAP_NAME, {0.5f, 0.5f}, centre);
+    rowLabel(cell, Tags::DATE, {1, 0}, {size.width - inset - 4, inset});
 
     pf::MenuItem* remove = pf::ImageMenuItem::create(tintedExitSprite(kDeleteColor), tintedExitSprite(kDeletePressedColor),
                                                      [this](pf::MenuItem* item) { popUpDeleteWindow(item->getTag()); });
@@ -518,7 +518,7 @@ void SaveWindow::buildRow(pf::TableViewCell& cell, const pf::Size& size) {
     remove->setPosition(size.width - removeSize.width * 0.5f + 3, size.height - removeSize.height * 0.5f + 3);
     pf::Menu* menu = pf::Menu::create({remove});
     menu->setPosition(0, 0);
-    panel->addChild(menu, 1, Tags::DELETE_MENU);
+    cell.addChild(menu, 1, Tags::DELETE_MENU);
 }
 
 void SaveWindow::refreshRow(pf::TableViewCell& cell, const STRUCT_SAVE_DATA& record) const {
@@ -529,15 +529,15 @@ void SaveWindow::refreshRow(pf::TableViewCell& cell, const STRUCT_SAVE_DATA& rec
     if (pf::Node* highlight = panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT)) {
         highlight->setColor(filled ? pf::Color3B::white() : pf::Color3B::black());
     }
-    partOf<pf::Label>(panel, Tags::NUMBER)->setString(slotText("%02d", record.game_no));
-    partOf<pf::Label>(panel, Tags::STAR)->setVisible(record.ending_count > 0);
-    partOf<pf::Label>(panel, Tags::PLAYER_NAME)->setString(record.player_name);
-    partOf<pf::Label>(panel, Tags::NO_DATA)->setVisible(!filled);
-    partOf<pf::Label>(panel, Tags::MAP_NAME)->setString(record.map_display_name);
-    pf::Label* date = partOf<pf::Label>(panel, Tags::DATE);
+    partOf<pf::Label>(&cell, Tags::NUMBER)->setString(slotText("%02d", record.game_no));
+    partOf<pf::Label>(&cell, Tags::STAR)->setVisible(record.ending_count > 0);
+    partOf<pf::Label>(&cell, Tags::PLAYER_NAME)->setString(record.player_name);
+    partOf<pf::Label>(&cell, Tags::NO_DATA)->setVisible(!filled);
+    partOf<pf::Label>(&cell, Tags::MAP_NAME)->setString(record.map_display_name);
+    pf::Label* date = partOf<pf::Label>(&cell, Tags::DATE);
     date->setString(record.date);
     date->setColor(record.newest ? kNewestDateColor : pf::Color3B::white());
-    auto* menu = partOf<pf::Menu>(panel, Tags::DELETE_MENU);
+    auto* menu = partOf<pf::Menu>(&cell, Tags::DELETE_MENU);
     menu->setEnabled(filled);
     menu->setVisible(filled);
     for (pf::Node* item : menu->getChildren()) item->setTag(record.game_no);

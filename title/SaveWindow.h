@@ -49,7 +49,7 @@ public:
         static constexpr int CONFIRM = 9;
         static constexpr int LIST = 10;
         static constexpr int HEADER = 30;
-        // a row's parts
+        // a row's parts: the panel and the texts and menu over it
         static constexpr int ROW_PANEL = 11;
         static constexpr int HIGHLIGHT = 12;  // on the panel's background layer
         static constexpr int NUMBER = 13;

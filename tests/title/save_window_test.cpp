@@ -59,15 +59,14 @@ struct SaveScene {
         h.takeSounds();
         return window;
     }
-    pf::Node* row(int slot) const {
-        pf::TableViewCell* cell = window->tableView->cellAtIndex(slot - 1);
-        return cell ? cell->getChildByTag(Tags::ROW_PANEL) : nullptr;
-    }
+    // The slot's row: the cell holding the panel and the texts over it.
+    pf::Node* row(int slot) const { return window->tableView->cellAtIndex(slot - 1); }
     // Scrolls the row into view (the rows scrolled in tick) and taps it.
     bool tapRow(int slot) {
         window->tableView->setContentOffset({0, kTopOffset + 80 * float(slot - 1)});
         h.takeSounds();
-        return h.tapNode(row(slot));
+        pf::Node* shown = row(slot);
+        return shown && h.tapNode(shown->getChildByTag(Tags::ROW_PANEL));
     }
     static std::string questionOf(pf::Node* confirm) {
         auto* panel = dynamic_cast<Window*>(confirm->getChildByTag(2));
@@ -90,7 +89,9 @@ struct SaveScene {
     }
 };
 
-pf::Color3B backgroundOf(pf::Node* row) { return dynamic_cast<Window*>(row)->backgroundLayer->getColor(); }
+pf::Color3B backgroundOf(pf::Node* row) {
+    return dynamic_cast<Window*>(row->getChildByTag(Tags::ROW_PANEL))->backgroundLayer->getColor();
+}
 
 template <class T>
 T* part(pf::Node* row, int tag) {
