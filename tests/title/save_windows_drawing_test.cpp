@@ -1,6 +1,7 @@
-// The thirty-slot save window and the developer window drawn headless over the sample village.
-// The frames are kept as save_window.png and debug_window.png in the build folder for a look by
-// eye; the test checks chosen pixels of them.
+// The thirty-slot save window and the developer window drawn headless over the sample village,
+// and the second title with its menu. The frames are kept as save_window.png, debug_window.png
+// and second_title.png in the build folder for a look by eye; the test checks chosen pixels of
+// them.
 #include <gtest/gtest.h>
 
 #include "data/DataBase.h"
@@ -9,9 +10,15 @@
 #include "field/Dungeon.h"
 #include "platform/graphics/Image.h"
 #include "tests/platform/DrawingFixture.h"
+#include "data/GC.h"
+#include "data/RunningGame.h"
+#include "platform/core/Director.h"
+#include "tests/support/MenuFieldFixture.h"
 #include "tests/support/WindowHarness.h"
 #include "title/DebugWindow.h"
 #include "title/SaveWindow.h"
+#include "title/Title.h"
+#include "toolkit/SystemFiles.h"
 #include "toolkit/CTableView.h"
 
 namespace {
@@ -73,5 +80,32 @@ TEST(SaveWindowsDrawing, TheSaveWindowWithFilledSlotsAndTheDeveloperWindowsFlagP
         EXPECT_TRUE(closeTo(fixtures::pixelAt(flags, 5, 200), {0, 0, 0}));
         EXPECT_TRUE(fixtures::anyPixel(flags, {100, 380, 120, 30},
                                          [](const pf::Color4B& p) { return p.r > 200 && p.g > 200 && p.b < 60; }));
+    }
+}
+
+TEST(SaveWindowsDrawing, TheSecondTitleWithItsMenuAndIconRow) {
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
+    {
+        testenv::MenuFieldFixture f;
+        f.copySampleFile(sysfile::kTitlePicture);
+        f.installContent();
+        GC::initConfig();
+        GC::COMPLETE_ITEMS = "実績";
+        GC::MUSIC_LINK = "https://example.org/soundtrack";
+        runningState().currentTitleSet->background_color = {30, 60, 90};
+        runningState().currentTitleSet->text_color = {250, 230, 160};
+        drawing.attach();
+        pf::Director::instance().runWithScene(Title::createScene());
+        f.driver().runFrames(10);
+        f.driver().tap({160, 300});
+        f.driver().runFrames(90);
+        const pf::Image title = drawing.capture("second_title.png");
+        // The band at the bottom, the look's background beside the picture, and the text items'
+        // letters in the look's text colour around the dividers.
+        EXPECT_TRUE(closeTo(fixtures::pixelAt(title, 2, 5), {0, 0, 0}, 40));
+        EXPECT_TRUE(fixtures::anyPixel(title, {100, 120, 124, 70}, [](const pf::Color4B& p) {
+            return p.r > 200 && p.g > 190 && p.b > 120 && p.b < 200;
+        }));
     }
 }
