@@ -216,20 +216,23 @@ TEST(DebugWindowTest, TheMapJumpTakesTheTypedTileAndFadesToTheChosenMap) {
     EXPECT_EQ(game.map_name, "forest");
 }
 
-TEST(DebugWindowTest, AJumpToAMapWithoutItsFileEndsOnTheFieldsEmptyMap) {
-    DebugScene s;
-    ASSERT_NE(s.window, nullptr);
-    s.window->popUpMapMove();
-    ASSERT_TRUE(s.tapRow("洞窟の奥"));
-    s.box(s.input(), Tags::FIRST_BOX)->setText("99999999999999999999");
-    s.box(s.input(), Tags::SECOND_BOX)->setText("-3");
-    s.window->doMapMove();
-    EXPECT_EQ(s.h.game().map_pos_x, float(INT_MAX));
-    EXPECT_EQ(s.h.game().map_pos_y, -3.0f);
-    s.h.fixture().driver().runFrames(90);
-    ASSERT_NE(Dungeon::getRunning(), nullptr);
-    EXPECT_NE(Dungeon::getRunning(), s.h.field());
-    EXPECT_TRUE(s.h.fixture().driver().logged("maps/missing.tmx cannot be loaded"));
+TEST(DebugWindowTest, AJumpToAMapWithoutItsFileOrItsRowEndsOnTheFieldsEmptyMap) {
+    for (const char* map : {"洞窟の奥", "nowhere"}) {
+        SCOPED_TRACE(map);
+        DebugScene s;
+        ASSERT_NE(s.window, nullptr);
+        s.window->selectedMapName = map;
+        s.window->popUpMapMoveInput();
+        s.box(s.input(), Tags::FIRST_BOX)->setText("99999999999999999999");
+        s.box(s.input(), Tags::SECOND_BOX)->setText("-3");
+        s.window->doMapMove();
+        EXPECT_EQ(s.h.game().map_pos_x, float(INT_MAX));
+        EXPECT_EQ(s.h.game().map_pos_y, -3.0f);
+        s.h.fixture().driver().runFrames(90);
+        ASSERT_NE(Dungeon::getRunning(), nullptr);
+        EXPECT_NE(Dungeon::getRunning(), s.h.field());
+        EXPECT_TRUE(s.h.fixture().driver().logged("cannot be loaded"));
+    }
 }
 
 TEST(DebugWindowTest, FlagsAreListedFilteredOnNameAndValueAndWrittenToTheWorkingSlot) {
@@ -465,6 +468,19 @@ TEST(DebugWindowTest, TheEventLogListsItsEntriesAndOpensTheirDetail) {
     s.h.tap({160, 400});
     EXPECT_EQ(s.h.takeSounds(), Lines{"cancel.ogg"});
     EXPECT_EQ(overlay->getParent(), nullptr);
+}
+
+TEST(DebugWindowTest, ALogOfTenThousandEntriesOpensAtItsEnd) {
+    std::vector<std::pair<std::string, std::string>> log;
+    for (int i = 0; i < 10000; ++i) log.emplace_back("entry " + std::to_string(i), i % 2 ? "event:" + std::to_string(i) : "");
+    DebugScene s(DebugWindow::EVENT_LOG, log);
+    ASSERT_NE(s.window, nullptr);
+    ASSERT_EQ(s.list()->itemCount(), 10000u);
+    // The last entry shows at the bottom of the list.
+    const pf::Node* last = s.list()->getItem(9999);
+    EXPECT_NEAR(last->convertToWorldSpace({0, 0}).y, 50, 0.5);
+    ASSERT_TRUE(s.tapRow("event:9999"));
+    EXPECT_EQ(s.h.takeSounds(), Lines{"decision.ogg"});
 }
 
 TEST(DebugWindowTest, BothModesCloseThroughTheExitIcon) {

@@ -389,6 +389,17 @@ TEST(SaveWindowTest, FailedSavesAndLoadsShowNoSuccess) {
         EXPECT_EQ(s.h.game().money, 5);
         EXPECT_TRUE(s.h.fixture().driver().logged("save window: loading of slot 2 failed"));
     }
+
+    s.window->popUpDeleteWindow(2);
+    {
+        LockedSaves lock(saves);
+        s.h.takeSounds();
+        ASSERT_TRUE(s.tapYes());
+        EXPECT_EQ(s.h.takeSounds(), Lines{"cancel.ogg"});
+        EXPECT_TRUE(s.h.fixture().driver().logged("save window: deleting of slot 2 failed"));
+    }
+    s.window->reloadTable();
+    EXPECT_TRUE(s.window->records[1].isFilled());
 }
 
 TEST(SaveWindowTest, WithoutItsDatabaseEveryRowIsEmptyAndLoadModeHasNoInterruptedTab) {
