@@ -509,48 +509,49 @@ void DebugWindow::addInputPair(const std::string& namePlaceholder, const std::st
     input->addChild(valueBox, 0, Tags::SECOND_BOX);
 }
 
-void DebugWindow::popUpFlagInput() {
+void DebugWindow::popUpNamedValueInput(const char* namePlaceholder, std::string& name, std::string& value,
+                                       const std::string& shownValue, void (DebugWindow::*run)(),
+                                       void (DebugWindow::*page)()) {
     pf::Node* input = popUpBaseChildLayer();
-    addInputPair(shownText::kDebugFlagName, selectedFlagName, CF::getFlag(selectedFlagName));
+    addInputPair(namePlaceholder, name, shownValue);
     const pf::Size size = visibleSize();
-    addRunItem(*input, 24, {size.width * 0.5f, size.height * 0.5f}, &DebugWindow::doFlag);
-    childBackCallback = [this](pf::Ref*) {
+    addRunItem(*input, 24, {size.width * 0.5f, size.height * 0.5f}, run);
+    // The page shows what was written meanwhile.
+    childBackCallback = [this, &name, &value, page](pf::Ref*) {
         if (!inputBox(Tags::FIRST_BOX) || !inputBox(Tags::SECOND_BOX)) return;
-        selectedFlagName.clear();
-        selectedFlagValue.clear();
-        popUpFlag();
+        name.clear();
+        value.clear();
+        (this->*page)();
     };
+}
+
+bool DebugWindow::takeNamedValue(std::string& name, std::string& value) const {
+    pf::EditBox* nameBox = inputBox(Tags::FIRST_BOX);
+    pf::EditBox* valueBox = inputBox(Tags::SECOND_BOX);
+    if (!nameBox || !valueBox) return false;
+    name = nameBox->getText();
+    value = valueBox->getText();
+    return !name.empty();
+}
+
+void DebugWindow::popUpFlagInput() {
+    popUpNamedValueInput(shownText::kDebugFlagName, selectedFlagName, selectedFlagValue, CF::getFlag(selectedFlagName),
+                         &DebugWindow::doFlag, &DebugWindow::popUpFlag);
 }
 
 void DebugWindow::doFlag() {
-    pf::EditBox* name = inputBox(Tags::FIRST_BOX);
-    pf::EditBox* value = inputBox(Tags::SECOND_BOX);
-    if (!name || !value) return;
-    selectedFlagName = name->getText();
-    selectedFlagValue = value->getText();
-    if (!selectedFlagName.empty()) CF::setFlag(selectedFlagName, selectedFlagValue);
+    if (takeNamedValue(selectedFlagName, selectedFlagValue)) CF::setFlag(selectedFlagName, selectedFlagValue);
 }
 
 void DebugWindow::popUpVariableInput() {
-    pf::Node* input = popUpBaseChildLayer();
-    addInputPair(shownText::kDebugVariableName, selectedVariableName, CF::getVariable(selectedVariableName));
-    const pf::Size size = visibleSize();
-    addRunItem(*input, 24, {size.width * 0.5f, size.height * 0.5f}, &DebugWindow::doVariable);
-    childBackCallback = [this](pf::Ref*) {
-        if (!inputBox(Tags::FIRST_BOX) || !inputBox(Tags::SECOND_BOX)) return;
-        selectedVariableName.clear();
-        selectedVariableValue.clear();
-        popUpVariable();
-    };
+    popUpNamedValueInput(shownText::kDebugVariableName, selectedVariableName, selectedVariableValue,
+                         CF::getVariable(selectedVariableName), &DebugWindow::doVariable, &DebugWindow::popUpVariable);
 }
 
 void DebugWindow::doVariable() {
-    pf::EditBox* name = inputBox(Tags::FIRST_BOX);
-    pf::EditBox* value = inputBox(Tags::SECOND_BOX);
-    if (!name || !value) return;
-    selectedVariableName = name->getText();
-    selectedVariableValue = value->getText();
-    if (!selectedVariableName.empty()) CF::setVariable(selectedVariableName, selectedVariableValue);
+    if (takeNamedValue(selectedVariableName, selectedVariableValue)) {
+        CF::setVariable(selectedVariableName, selectedVariableValue);
+    }
 }
 
 // ---- other numbers ----

@@ -130,6 +130,12 @@ private:
     pf::Node* namedValueRow(const std::string& name, const std::string& value) const;
     pf::EditBox* inputBox(int tag) const;
     void addInputPair(const std::string& namePlaceholder, const std::string& name, const std::string& value);
+    // The flag or variable input: the name and value boxes, the run item, and a back callback
+    // that forgets the chosen name and value and rebuilds the page.
+    void popUpNamedValueInput(const char* namePlaceholder, std::string& name, std::string& value,
+                              const std::string& shownValue, void (DebugWindow::*run)(), void (DebugWindow::*page)());
+    // The boxes' texts into the name and value; whether there is a name to write.
+    bool takeNamedValue(std::string& name, std::string& value) const;
     void addRunItem(pf::Node& layer, float fontSize, const pf::Vec2& at, void (DebugWindow::*action)());
     void showLogDetail(const pf::Node& row);
 

@@ -23,18 +23,11 @@
 #include "title/DebugWindow.h"
 
 using testenv::WindowHarness;
+using testenv::mapRow;
 using Lines = std::vector<std::string>;
 using Tags = DebugWindow::Tags;
 
 namespace {
-
-testenv::MapRow mapRow(const std::string& name, int no, const std::string& file) {
-    testenv::MapRow row;
-    row.mapName = name;
-    row.no = no;
-    row.mapFile = file;
-    return row;
-}
 
 // The field with two more maps in the content, and the developer window over it.
 struct DebugScene {
