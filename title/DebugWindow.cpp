@@ -298,8 +298,8 @@ pf::Node* DebugWindow::createCell(const pf::Size& size) const {
 
 // ---- list pages ----
 
-pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*rebuild)(),
-                                       const std::function<void(pf::Node*)>& onSelect) {
+pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*rebuild)(), std::string& selected,
+                                       void (DebugWindow::*input)()) {
     pf::Node* page = popUpBaseLayer();
     const pf::Size size = visibleSize();
     pf::EditBox* search = createEditBox({kSearchBoxWidth, kBoxHeight});
@@ -333,7 +333,12 @@ pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*re
     list->setScrollBarOpacity(200);
     list->setScrollBarAutoHide(true);
     list->setScrollBarCornerOffset({list->getContentSize().width - 1, 0});
-    list->onItemTapped = [list, onSelect](size_t index) { onSelect(list->getItem(index)); };
+    std::string* chosen = &selected;
+    list->onItemTapped = [this, list, chosen, input](size_t index) {
+        *chosen = list->getItem(index)->getName();
+        CF::playSystemEffect(sysfile::kDecisionSound);
+        (this->*input)();
+    };
     highlightRowsOf(*list);
     page->addChild(list, 0, Tags::LIST);
     return list;
@@ -378,11 +383,7 @@ pf::Node* DebugWindow::namedValueRow(const std::string& name, const std::string&
 }
 
 void DebugWindow::popUpMapMove() {
-    pf::ListView* list = addListPage(mapSearchWord, &DebugWindow::popUpMapMove, [this](pf::Node* row) {
-        selectedMapName = row->getName();
-        CF::playSystemEffect(sysfile::kDecisionSound);
-        popUpMapMoveInput();
-    });
+    pf::ListView* list = addListPage(mapSearchWord, &DebugWindow::popUpMapMove, selectedMapName, &DebugWindow::popUpMapMoveInput);
     const float width = visibleSize().width;
     DataBase::withConnection([&](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
@@ -400,11 +401,7 @@ void DebugWindow::popUpMapMove() {
 }
 
 void DebugWindow::popUpFlag() {
-    pf::ListView* list = addListPage(flagSearchWord, &DebugWindow::popUpFlag, [this](pf::Node* row) {
-        selectedFlagName = row->getName();
-        CF::playSystemEffect(sysfile::kDecisionSound);
-        popUpFlagInput();
-    });
+    pf::ListView* list = addListPage(flagSearchWord, &DebugWindow::popUpFlag, selectedFlagName, &DebugWindow::popUpFlagInput);
     addRow(*list, "", newDataRow());
     DataBase::withConnection([&](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
@@ -422,11 +419,7 @@ void DebugWindow::popUpFlag() {
 }
 
 void DebugWindow::popUpVariable() {
-    pf::ListView* list = addListPage(variableSearchWord, &DebugWindow::popUpVariable, [this](pf::Node* row) {
-        selectedVariableName = row->getName();
-        CF::playSystemEffect(sysfile::kDecisionSound);
-        popUpVariableInput();
-    });
+    pf::ListView* list = addListPage(variableSearchWord, &DebugWindow::popUpVariable, selectedVariableName, &DebugWindow::popUpVariableInput);
     addRow(*list, "", newDataRow());
     for (const STRUCT_VARIABLE& variable : runningGameOrNewGame().variables) {
         const std::string& name = variable.variable_name;

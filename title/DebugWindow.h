@@ -118,9 +118,10 @@ protected:
 private:
     void addMenuItems();
     // The search box, the clear and search items and the list of a list page; the list is
-    // filled by the caller. `word` is the page's search word, `rebuild` the page itself.
-    pf::ListView* addListPage(std::string& word, void (DebugWindow::*rebuild)(),
-                              const std::function<void(pf::Node*)>& onSelect);
+    // filled by the caller. `word` is the page's search word, `rebuild` the page itself; a
+    // selected row's name goes to `selected` and opens the page's `input`.
+    pf::ListView* addListPage(std::string& word, void (DebugWindow::*rebuild)(), std::string& selected,
+                              void (DebugWindow::*input)());
     // Whether a row with these texts shows under the search word: always for an empty word,
     // otherwise when one of the texts holds it, byte for byte.
     static bool shows(const std::string& word, std::initializer_list<std::string_view> texts);
