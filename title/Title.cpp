@@ -155,7 +155,6 @@ void Title::startNewGame() {
     const float fadeSeconds = runningGameOrNewGame().scene_fade_time * 0.5f;
     pf::MenuItem* blocker =
         screens::addCoverItem(*this, kTopOrder, pf::Node::kNoTag, pf::Color4B(titlelook::currentLook().fade_color, 255));
-    blocker->setCascadeOpacityEnabled(true);
     blocker->setOpacity(0);
     blocker->runAction(pf::act::sequence({pf::act::fadeIn(fadeSeconds), pf::act::callback([this] { enterNewGame(); })}));
 }

@@ -108,7 +108,6 @@ void addIconRow(pf::Node& title, pf::Node& row) {
     }
     pf::Menu* menu = pf::Menu::create(items);
     menu->setPosition(0, 0);
-    menu->setCascadeOpacityEnabled(true);
     menu->setOpacity(0);
     menu->runAction(pf::act::fadeIn(kFadeInSeconds));
     row.addChild(menu);

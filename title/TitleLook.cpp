@@ -137,7 +137,6 @@ void addCover(pf::Node& title, const pf::Color3B& color, const std::function<voi
     };
     pf::MenuItem* cover = screens::addCoverItem(title, kCoverOrder, kCoverTag, pf::Color4B(color, 255),
                                                 [uncover](pf::MenuItem*) { uncover(); });
-    cover->setCascadeOpacityEnabled(true);
     cover->runAction(pf::act::sequence({pf::act::delay(kCoverHoldSeconds), pf::act::fadeOut(kCoverFadeSeconds),
                                         pf::act::callback(uncover)}));
 }
