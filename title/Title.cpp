@@ -98,7 +98,8 @@ bool Title::init() {
     const STRUCT_TITLE_SET_DATA& look = titlelook::currentLook();
 
     titlelook::addBackground(*this, look);
-    titlelook::addBandAndPicture(*this, look);
+    titlelook::addBand(*this);
+    titlelook::addTitleImage(*this, look);
     titlelook::addParticles(*this, look);
     titlelook::addCover(*this, look.fade_color, [this] { addMenu(); });
     titlelook::startMusic(look);

@@ -82,7 +82,7 @@ void addBackground(pf::Node& title, const STRUCT_TITLE_SET_DATA& look) {
     title.addChild(background, 0);
 }
 
-void addBandAndPicture(pf::Node& title, const STRUCT_TITLE_SET_DATA& look) {
+void addBand(pf::Node& title) {
     const pf::Size size = title.getContentSize();
     pf::ColorLayer* band = pf::ColorLayer::create({0, 0, 0, 255}, size.width, kBandHeight);
     band->setPosition(0, 0);
@@ -92,7 +92,10 @@ void addBandAndPicture(pf::Node& title, const STRUCT_TITLE_SET_DATA& look) {
     copyright->setScale(kCopyrightScale);
     copyright->setPosition(size.width / 2, kCopyrightY);
     band->addChild(copyright);
+}
 
+void addTitleImage(pf::Node& title, const STRUCT_TITLE_SET_DATA& look) {
+    const pf::Size size = title.getContentSize();
     pf::Sprite* picture = look.image_file.empty() ? nullptr : pf::Sprite::create(look.image_file);
     if (!picture) picture = pf::Sprite::create(sysfile::kTitlePicture);
     if (!picture) return;

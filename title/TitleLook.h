@@ -26,7 +26,8 @@ const STRUCT_TITLE_SET_DATA& currentLook();
 // picture (order 1, falling back to the system title picture) and the particle systems of the
 // three layers (orders 0, 2 and 101), in that order.
 void addBackground(pf::Node& title, const STRUCT_TITLE_SET_DATA& look);
-void addBandAndPicture(pf::Node& title, const STRUCT_TITLE_SET_DATA& look);
+void addBand(pf::Node& title);
+void addTitleImage(pf::Node& title, const STRUCT_TITLE_SET_DATA& look);
 void addParticles(pf::Node& title, const STRUCT_TITLE_SET_DATA& look);
 // Stops all music and plays the look's music, when it names one, as the running game's music.
 void startMusic(const STRUCT_TITLE_SET_DATA& look);
