@@ -114,16 +114,6 @@ protected:
     pf::ColorLayer* moveArea_ = nullptr;
 
 private:
-    // The achievement numbers the player has obtained; empty when the database cannot be read.
-    static std::vector<int> obtainedAchievements();
-    void chooseLook();
-    void addBackground();
-    void addBand();
-    void addTitleImage();
-    void addParticles();
-    void startMusic();
-    void addOverlay();
     void addIconLayer();
-    void addCover();
     void listenToTouches();
 };

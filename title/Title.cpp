@@ -14,7 +14,6 @@
 #include "platform/input/Touch.h"
 #include "title/SaveWindow.h"
 #include "title/ScreenChanges.h"
-#include "title/StartupScreen.h"
 #include "title/TitleIconRow.h"
 #include "title/TitleLook.h"
 #include "toolkit/AppPlatform.h"
@@ -70,7 +69,11 @@ void fadeInFromClear(pf::Node& node) {
 
 }  // namespace
 
-pf::Scene* Title::createScene() { return startup::sceneHolding(Title::create()); }
+pf::Scene* Title::createScene() {
+    pf::Scene* scene = pf::Scene::create();
+    if (Title* title = Title::create()) scene->addChild(title);
+    return scene;
+}
 
 Title* Title::create() {
     auto* title = new (std::nothrow) Title();

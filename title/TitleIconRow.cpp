@@ -26,7 +26,6 @@ namespace {
 constexpr pf::Color3B kGrey{127, 127, 127};
 constexpr pf::Color3B kSoundtrackColor{1, 181, 212};
 constexpr float kRowY = 67;
-const char* const kNoticePage = "SYSTEM/html/info.html";
 
 pf::Sprite* tinted(const std::string& frame, const pf::Color3B& color) {
     pf::Sprite* sprite = CF::createSprite(frame);
@@ -92,7 +91,7 @@ void addIconRow(pf::Node& title, pf::Node& row) {
         items.push_back(achievements);
     }
     pf::MenuItem* notice = iconItem("menu_info.png", text, averaged,
-                                    [owner](pf::MenuItem*) { openOver(*owner, InfoWindow::create(kNoticePage)); });
+                                    [owner](pf::MenuItem*) { openOver(*owner, InfoWindow::create()); });
     if (notice) {
         notice->setPosition(width - notice->getContentSize().width / 2, y);
         items.push_back(notice);
