@@ -143,7 +143,7 @@ void Title::addMenu() {
 
 void Title::addOhterMenu() {
     pf::Node* layer = getChildByTag(Tags::MENU);
-    if (layer) titlerow::addIconRow(*this, *layer);
+    if (layer) titleIconRow::addInto(*this, *layer, titlelook::currentLook().text_color);
 }
 
 void Title::openSaveWindow() {

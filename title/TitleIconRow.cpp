@@ -1,15 +1,14 @@
 #include "title/TitleIconRow.h"
 
-#include <vector>
-
 #include "data/GC.h"
 #include "data/RunningGame.h"
 #include "platform/actions/Actions.h"
+#include "platform/core/Director.h"
+#include "platform/core/Scene.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"
 #include "text/ShownTexts.h"
-#include "title/TitleLook.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
@@ -19,104 +18,135 @@
 #include "windows/AchievementWindow.h"
 #include "windows/InfoWindow.h"
 
-namespace titlerow {
+namespace titleIconRow {
 
 namespace {
 
 constexpr pf::Color3B kGrey{127, 127, 127};
-constexpr pf::Color3B kSoundtrackColor{1, 181, 212};
-constexpr float kRowY = 67;
+constexpr pf::Color3B kWhite{255, 255, 255};
+constexpr pf::Color3B kSoundtrackPanel{1, 181, 212};
+constexpr const char* kAchievementsWord = "実績";
+constexpr const char* kNoticeIcon = "menu_info.png";
+constexpr const char* kSoundtrackIcon = "menu_music.png";
 
-pf::Sprite* tinted(const std::string& frame, const pf::Color3B& color) {
-    pf::Sprite* sprite = CF::createSprite(frame);
+pf::Color3B averaged(const pf::Color3B& a, const pf::Color3B& b) {
+    return {uint8_t((a.r + b.r) / 2), uint8_t((a.g + b.g) / 2), uint8_t((a.b + b.b) / 2)};
+}
+
+pf::Sprite* tinted(const std::string& image, const pf::Color3B& color) {
+    pf::Sprite* sprite = CF::createSprite(image);
     if (sprite) sprite->setColor(color);
     return sprite;
 }
 
-pf::MenuItem* iconItem(const std::string& frame, const pf::Color3B& normal, const pf::Color3B& pressed,
+// An icon of the image in `normal`, pressed in `pressed`; null when the image is missing.
+pf::MenuItem* iconItem(const std::string& image, const pf::Color3B& normal, const pf::Color3B& pressed,
                        const pf::MenuItem::Callback& onTap) {
-    pf::Sprite* image = tinted(frame, normal);
-    if (!image) return nullptr;
-    return pf::ImageMenuItem::create(image, tinted(frame, pressed), onTap);
+    pf::Sprite* shown = tinted(image, normal);
+    if (!shown) return nullptr;
+    pf::MenuItem* item = pf::ImageMenuItem::create(shown, tinted(image, pressed), onTap);
+    item->setCascadeOpacityEnabled(true);
+    return item;
 }
 
-// Plays the decision sound and puts the window over the title in place of the one there.
-void openOver(pf::Node& title, pf::Node* window) {
+float widthOf(const pf::MenuItem* item) { return item ? item->getContentSize().width : 0; }
+float heightOf(const pf::MenuItem* item) { return item ? item->getContentSize().height : 0; }
+
+// Replaces the title's window by this one.
+void open(pf::Node& title, pf::Node* window) {
     CF::playSystemEffect(sysfile::kDecisionSound);
-    title.removeChildByTag(kChildWindowTag);
+    title.removeChildByTag(kWindowTag);
     if (!window) return;
     window->setPosition(0, 0);
-    title.addChild(window, kChildWindowOrder, kChildWindowTag);
+    title.addChild(window, kWindowOrder, kWindowTag);
+}
+
+void whitenMessage(pf::Node& confirm) {
+    auto* message = dynamic_cast<Window*>(confirm.getChildByTag(CF::CONFIRM_MESSAGE_TAG));
+    if (!message) return;
+    for (pf::Node* child : message->contentLayer->getChildren()) {
+        if (auto* label = dynamic_cast<pf::Label*>(child)) {
+            label->setColor(kWhite);
+            label->setTextColor(pf::Color4B(kWhite, 255));
+        }
+    }
 }
 
 pf::Node* soundtrackQuestion(pf::Node& title) {
-    pf::Node* owner = &title;
+    pf::Node* titleNode = &title;
     pf::Layer* confirm = CF::createConfirmWindow(
-        kSoundtrackColor, shownText::kSoundtrackQuestion, [](pf::MenuItem*) {},
-        [owner](pf::MenuItem*) {
+        kSoundtrackPanel, shownText::kSoundtrackQuestion, [](pf::MenuItem*) {},
+        [titleNode](pf::MenuItem*) {
             CF::playSystemEffect(sysfile::kDecisionSound);
-            owner->removeChildByTag(kChildWindowTag);
+            titleNode->removeChildByTag(kWindowTag);
             CF::openUrl(GC::MUSIC_LINK);
         },
-        [owner](pf::MenuItem*) {
+        [titleNode](pf::MenuItem*) {
             CF::playSystemEffect(sysfile::kCancelSound);
-            owner->removeChildByTag(kChildWindowTag);
+            titleNode->removeChildByTag(kWindowTag);
         },
         0);
-    if (auto* panel = dynamic_cast<Window*>(confirm->getChildByTag(CF::CONFIRM_MESSAGE_TAG))) {
-        for (pf::Node* text : panel->contentLayer->getChildren()) text->setColor(pf::Color3B::white());
-    }
+    if (confirm) whitenMessage(*confirm);
     return confirm;
+}
+
+void requestAdUnlessSkipped(pf::Node& row) {
+    if (bool* skip = runningState().skipInterstitialOnce; skip && *skip) {
+        *skip = false;
+        return;
+    }
+    row.runAction(pf::act::sequence({pf::act::delay(kAdDelaySeconds), pf::act::callback([] { CF::openAd(); })}));
 }
 
 }  // namespace
 
-void addIconRow(pf::Node& title, pf::Node& row) {
-    const pf::Color3B text = titlelook::currentLook().text_color;
-    const pf::Color3B averaged{uint8_t((127 + text.r) / 2), uint8_t((127 + text.g) / 2), uint8_t((127 + text.b) / 2)};
-    const float width = title.getContentSize().width;
-    pf::Node* owner = &title;
+void add(pf::Node& title, const pf::Color3B& textColor) {
+    if (title.getChildByTag(kRowTag)) return;
+    pf::Layer* row = pf::Layer::create();
+    row->setPosition(0, 0);
+    title.addChild(row, kRowOrder, kRowTag);
+    addInto(title, *row, textColor);
+}
+
+void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor) {
+    const float width = pf::Director::instance().getVisibleSize().width;
+    pf::Node* titleNode = &title;
     std::vector<pf::MenuItem*> items;
-    float y = kRowY;
+    float y = kRowHeight;
 
     pf::MenuItem* achievements = nullptr;
-    if (GC::COMPLETE_ITEMS.find("実績") != std::string::npos) {
-        achievements = iconItem(GC::MENU_ACHIEVEMENT_PATH, pf::Color3B::white(), kGrey,
-                                [owner](pf::MenuItem*) { openOver(*owner, AchievementWindow::create()); });
+    if (GC::COMPLETE_ITEMS.find(kAchievementsWord) != std::string::npos) {
+        achievements = iconItem(GC::MENU_ACHIEVEMENT_PATH, kWhite, kGrey,
+                                [titleNode](pf::MenuItem*) { open(*titleNode, AchievementWindow::create()); });
     }
     if (achievements) {
-        const pf::Size size = achievements->getContentSize();
-        achievements->setPosition(size.width / 2, size.height / 2 + kRowY);
-        y = size.height / 2 + kRowY;
+        y = heightOf(achievements) / 2 + kRowHeight;
+        achievements->setPosition(widthOf(achievements) / 2, y);
         items.push_back(achievements);
     }
-    pf::MenuItem* notice = iconItem("menu_info.png", text, averaged,
-                                    [owner](pf::MenuItem*) { openOver(*owner, InfoWindow::create()); });
-    if (notice) {
-        notice->setPosition(width - notice->getContentSize().width / 2, y);
+    if (pf::MenuItem* notice = iconItem(kNoticeIcon, textColor, averaged(kGrey, textColor), [titleNode](pf::MenuItem*) {
+            open(*titleNode, InfoWindow::create(kNoticePage));
+        })) {
+        notice->setPosition(width - widthOf(notice) / 2, y);
         items.push_back(notice);
     }
     if (!GC::MUSIC_LINK.empty()) {
-        pf::MenuItem* soundtrack = iconItem("menu_music.png", text, kGrey,
-                                            [owner](pf::MenuItem*) { openOver(*owner, soundtrackQuestion(*owner)); });
-        if (soundtrack) {
-            const float iconWidth = soundtrack->getContentSize().width;
+        if (pf::MenuItem* soundtrack = iconItem(kSoundtrackIcon, textColor, kGrey, [titleNode](pf::MenuItem*) {
+                open(*titleNode, soundtrackQuestion(*titleNode));
+            })) {
+            const float iconWidth = widthOf(soundtrack);
             soundtrack->setPosition(achievements ? width - 1.5f * iconWidth : iconWidth / 2, y);
             items.push_back(soundtrack);
         }
     }
+
     pf::Menu* menu = pf::Menu::create(items);
     menu->setPosition(0, 0);
+    menu->setCascadeOpacityEnabled(true);
     menu->setOpacity(0);
-    menu->runAction(pf::act::fadeIn(kFadeInSeconds));
+    menu->runAction(pf::act::fadeIn(kFadeSeconds));
     row.addChild(menu);
-
-    const RunningState& state = runningState();
-    if (state.skipInterstitialOnce && *state.skipInterstitialOnce) {
-        *state.skipInterstitialOnce = false;
-        return;
-    }
-    title.runAction(pf::act::sequence({pf::act::delay(kAdDelaySeconds), pf::act::callback([] { CF::openAd(); })}));
+    requestAdUnlessSkipped(row);
 }
 
-}  // namespace titlerow
+}  // namespace titleIconRow

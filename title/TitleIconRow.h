@@ -1,19 +1,33 @@
-// The row of icons under a title's menu: the achievements window (when the settings complete
-// "実績"), the notice window and the soundtrack link (when there is one). Each icon opens its
-// window over the title at order 105 with tag 10, in place of the one there. The row asks for a
-// full-screen ad half a second later, unless the running state says to skip it once.
+// The row of icons along the foot of the title screens: the achievements window (only when the
+// game has achievements among its completion items), the notice window, and the soundtrack link
+// (only when the game has one). The row fades in and opens its windows as the title's own
+// children, one at a time. Building the row also requests the title's interstitial ad, unless
+// the flag that skips it once is set, which this clears.
 #pragma once
 
-#include "platform/core/Node.h"
+#include "platform/core/Types.h"
 
-namespace titlerow {
+namespace pf {
+class Node;
+}
 
-inline constexpr int kChildWindowTag = 10;
-inline constexpr int kChildWindowOrder = 105;
-inline constexpr float kFadeInSeconds = 0.5f;
+namespace titleIconRow {
+
+inline constexpr int kRowTag = 2;
+inline constexpr int kRowOrder = 100;
+// The window an icon opens; opening another replaces it.
+inline constexpr int kWindowTag = 10;
+inline constexpr int kWindowOrder = 105;
+inline constexpr float kRowHeight = 67;
+inline constexpr float kFadeSeconds = 0.5f;
 inline constexpr float kAdDelaySeconds = 0.5f;
+// The page the notice icon opens.
+inline constexpr const char* kNoticePage = "SYSTEM/html/info.html";
 
-// The icons' menu in `row`, fading in; the windows go to `title`, which also runs the ad's delay.
-void addIconRow(pf::Node& title, pf::Node& row);
+// Adds the row to the title in the look's text colour; nothing when the title has it already.
+void add(pf::Node& title, const pf::Color3B& textColor);
+// The row's icons in a layer the title has already, which may hold more (the second title's
+// menu layer).
+void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor);
 
-}  // namespace titlerow
+}  // namespace titleIconRow
