@@ -186,7 +186,7 @@ void SaveWindow::addBottomBar() {
     if (mode == LOAD) return;
     windowframe::addBarIcon(*bar, 5, "menu_title.png", shownText::kTitleIconName, [this](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
-        popUpConfirmWindow(kTitleQuestionColor, questionText(shownText::kBackToTitleQuestion, GC::MENU_SAVE_NAME), {},
+        popUpConfirmWindow(kTitleQuestionColor, questionText(shownText::kSlotsBackToTitleQuestion, GC::MENU_SAVE_NAME), {},
                            [this](pf::MenuItem*) {
                                CF::playSystemEffect(sysfile::kDecisionSound);
                                goTitle();
@@ -390,7 +390,7 @@ void SaveWindow::popUpSaveLoadWindow(int slot) {
 
 void SaveWindow::popUpDeleteWindow(int slot) {
     CF::playSystemEffect(sysfile::kDecisionSound);
-    popUpConfirmWindow(kDeleteQuestionColor, slotText(shownText::kDeleteQuestion, slot), {},
+    popUpConfirmWindow(kDeleteQuestionColor, slotText(shownText::kSlotDeleteQuestion, slot), {},
                        [this](pf::MenuItem* button) { deleteSlot(button->getTag()); },
                        [this](pf::MenuItem*) {
                            CF::playSystemEffect(sysfile::kCancelSound);
@@ -434,7 +434,7 @@ void SaveWindow::load(int slot) {
     popDownConfirmWindow();
     if (!CF::loadTmpDb() || !DataBase::copyData(0, -1)) return reportFailure("loading", slot);
     game->is_load = true;
-    popUpConfirmWindow(kLoadColor, GC::MENU_LOAD_NAME + shownText::kLoadDone, [this](pf::MenuItem*) { goDungeon(); },
+    popUpConfirmWindow(kLoadColor, GC::MENU_LOAD_NAME + shownText::kLoadNameDone, [this](pf::MenuItem*) { goDungeon(); },
                        {}, {}, slot);
 }
 
