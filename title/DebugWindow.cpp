@@ -244,34 +244,28 @@ void DebugWindow::exitWindow() {
 
 // ---- layers ----
 
-pf::Node* DebugWindow::popUpBaseLayer() {
-    removeChildByTag(Tags::PAGE);
+pf::Node* DebugWindow::addLayer(int tag, const std::function<void()>& beforeBack) {
+    removeChildByTag(tag);
     const pf::Size size = visibleSize();
-    pf::ColorLayer* page = pf::ColorLayer::create(kBlack, size.width, size.height);
-    page->setPosition(0, 0);
-    addChild(page, Zs::LAYER, Tags::PAGE);
-    screens::addCoverItem(*page, 0, pf::Node::kNoTag, kClear);
-    addBottomIcon(*page, shownText::kDebugBack, [this](pf::MenuItem*) {
+    pf::ColorLayer* layer = pf::ColorLayer::create(kBlack, size.width, size.height);
+    layer->setPosition(0, 0);
+    addChild(layer, Zs::LAYER, tag);
+    screens::addCoverItem(*layer, 0, pf::Node::kNoTag, kClear);
+    addBottomIcon(*layer, shownText::kDebugBack, [this, tag, beforeBack](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kCancelSound);
-        removeChildByTag(Tags::PAGE);
+        if (beforeBack) beforeBack();
+        removeChildByTag(tag);
     });
-    return page;
+    return layer;
 }
 
+pf::Node* DebugWindow::popUpBaseLayer() { return addLayer(Tags::PAGE, {}); }
+
 pf::Node* DebugWindow::popUpBaseChildLayer() {
-    removeChildByTag(Tags::INPUT);
-    const pf::Size size = visibleSize();
-    pf::ColorLayer* input = pf::ColorLayer::create(kBlack, size.width, size.height);
-    input->setPosition(0, 0);
-    addChild(input, Zs::LAYER, Tags::INPUT);
-    screens::addCoverItem(*input, 0, pf::Node::kNoTag, kClear);
-    addBottomIcon(*input, shownText::kDebugBack, [this](pf::MenuItem*) {
-        CF::playSystemEffect(sysfile::kCancelSound);
+    return addLayer(Tags::INPUT, [this] {
         // A copy: the callback may set a new one while it runs.
         if (auto back = childBackCallback) back(nullptr);
-        removeChildByTag(Tags::INPUT);
     });
-    return input;
 }
 
 pf::EditBox* DebugWindow::createEditBox(const pf::Size& size) const {

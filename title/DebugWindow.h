@@ -117,6 +117,9 @@ protected:
 
 private:
     void addMenuItems();
+    // A black layer at the layers' order with the tag, taking every tap, whose back icon runs
+    // `beforeBack` (when set) and removes it.
+    pf::Node* addLayer(int tag, const std::function<void()>& beforeBack);
     // The search box, the clear and search items and the list of a list page; the list is
     // filled by the caller. `word` is the page's search word, `rebuild` the page itself; a
     // selected row's name goes to `selected` and opens the page's `input`.
