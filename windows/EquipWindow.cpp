@@ -1104,6 +1104,11 @@ void EquipWindow::onTouchEnded(const pf::Touch& touch) {
     tapCandidate = false;
 }
 
+void EquipWindow::onTouchCancelled(const pf::Touch&) {
+    touching = false;
+    tapCandidate = false;
+}
+
 bool EquipWindow::tapAt(const pf::Vec2& p) {
     const float width = getContentSize().width;
     const float middle = width * 0.5f;

@@ -140,7 +140,8 @@ public:
     bool onTouchBegan(const pf::Touch& touch);
     void onTouchMoved(const pf::Touch& touch);
     void onTouchEnded(const pf::Touch& touch);
-    void onTouchCancelled(const pf::Touch&) {}
+    // A cancelled touch is no tap; the shelf snaps as after a lift.
+    void onTouchCancelled(const pf::Touch& touch);
 
     // ---- state ----
     bool openedByEvent = false;

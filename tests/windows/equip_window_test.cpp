@@ -527,6 +527,42 @@ TEST(EquipWindowTest, TheSnapStateMachineFrameByFrame) {
     EXPECT_EQ(w.tableView->getScrollDistance(), pf::Vec2(-30, 0));
 }
 
+TEST(EquipWindowTest, ASlowStepPastTheMiddleSettlesButACoastingOneCarriesOn) {
+    // Released 5 past the snap offset of index 3 (-120) with a last step of -10, either after a
+    // slow drag or at the end of a coast: ticks driven by hand, so nothing else moves the shelf.
+    struct Case {
+        const char* name;
+        bool coasting;
+        std::vector<float> offsets;  // after each tick until rest
+        long rest;
+    };
+    const std::vector<Case> cases = {
+        {"slow drag", false, {-120}, 3},  // 12 a frame reaches it at once
+        {"end of a coast", true, {-137, -149, -161, -173, -185, -197, -200}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shelf s;
+        ASSERT_NE(s.open(), nullptr);
+        s.window->tableView->setContentOffset({-100, 0});
+        dispatcher().dispatchTouchBegan(0, {160, 360});
+        dispatcher().dispatchTouchMoved(0, {145, 360});
+        dispatcher().dispatchTouchMoved(0, {135, 360});
+        dispatcher().dispatchTouchEnded(0, {135, 360});
+        ASSERT_EQ(s.offsetX(), -125);
+        ASSERT_EQ(s.window->tableView->getScrollDistance(), pf::Vec2(-10, 0));
+        if (c.coasting) s.window->snapState = 0;
+        std::vector<float> offsets;
+        for (int i = 0; i < 20 && offsets.size() < c.offsets.size(); ++i) {
+            s.window->tick(0);
+            offsets.push_back(s.offsetX());
+        }
+        EXPECT_EQ(offsets, c.offsets);
+        EXPECT_TRUE(s.atRestOn(c.rest));
+        EXPECT_EQ(s.window->rememberedScrollDistance, pf::Vec2());
+    }
+}
+
 TEST(EquipWindowTest, TheSelectionFollowsTheFingerWhileItDrags) {
     Shelf s;
     ASSERT_NE(s.open(), nullptr);
@@ -536,6 +572,17 @@ TEST(EquipWindowTest, TheSelectionFollowsTheFingerWhileItDrags) {
     s.drag({150, 360}, {-20, -20, -20, -20}, false);
     EXPECT_EQ(s.window->currentIndex, 4);
     dispatcher().dispatchTouchEnded(0, {70, 360});
+}
+
+TEST(EquipWindowTest, ACancelledDragStillComesToRestOnAPiece) {
+    Shelf s;
+    ASSERT_NE(s.open(), nullptr);
+    s.show(4);
+    s.frames(2);
+    s.drag({160, 360}, {-10, -10, -10, -10, -10}, false);
+    dispatcher().dispatchTouchCancelled(0, {110, 360});
+    s.frames(60);
+    EXPECT_TRUE(s.atRestOn(5)) << "offset " << s.offsetX();
 }
 
 TEST(EquipWindowTest, TapsJumpByZoneAndNeverPastTheEnds) {
