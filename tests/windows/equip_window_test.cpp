@@ -528,29 +528,34 @@ TEST(EquipWindowTest, TheSnapStateMachineFrameByFrame) {
 }
 
 TEST(EquipWindowTest, ASlowStepPastTheMiddleSettlesButACoastingOneCarriesOn) {
-    // Released 5 past the snap offset of index 3 (-120) with a last step of -10, either after a
+    // Released 5 past the snap offset of index 3 (-120) with a last step of 10, either after a
     // slow drag or at the end of a coast: ticks driven by hand, so nothing else moves the shelf.
     struct Case {
         const char* name;
+        float direction;  // -1 leftwards
         bool coasting;
         std::vector<float> offsets;  // after each tick until rest
         long rest;
     };
     const std::vector<Case> cases = {
-        {"slow drag", false, {-120}, 3},  // 12 a frame reaches it at once
-        {"end of a coast", true, {-137, -149, -161, -173, -185, -197, -200}, 4},
+        {"slow drag leftwards", -1, false, {-120}, 3},  // 12 a frame reaches it at once
+        {"slow drag rightwards", 1, false, {-120}, 3},
+        {"end of a coast leftwards", -1, true, {-137, -149, -161, -173, -185, -197, -200}, 4},
+        // Towards the first piece: the end stop takes it there once the next step would reach it.
+        {"end of a coast rightwards", 1, true, {-103, -91, -79, -67, -55, -40}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shelf s;
         ASSERT_NE(s.open(), nullptr);
-        s.window->tableView->setContentOffset({-100, 0});
+        const float d = c.direction;
+        s.window->tableView->setContentOffset({-120 - 20 * d, 0});
         dispatcher().dispatchTouchBegan(0, {160, 360});
-        dispatcher().dispatchTouchMoved(0, {145, 360});
-        dispatcher().dispatchTouchMoved(0, {135, 360});
-        dispatcher().dispatchTouchEnded(0, {135, 360});
-        ASSERT_EQ(s.offsetX(), -125);
-        ASSERT_EQ(s.window->tableView->getScrollDistance(), pf::Vec2(-10, 0));
+        dispatcher().dispatchTouchMoved(0, {160 + 15 * d, 360});
+        dispatcher().dispatchTouchMoved(0, {160 + 25 * d, 360});
+        dispatcher().dispatchTouchEnded(0, {160 + 25 * d, 360});
+        ASSERT_EQ(s.offsetX(), -120 + 5 * d);
+        ASSERT_EQ(s.window->tableView->getScrollDistance(), pf::Vec2(10 * d, 0));
         if (c.coasting) s.window->snapState = 0;
         std::vector<float> offsets;
         for (int i = 0; i < 20 && offsets.size() < c.offsets.size(); ++i) {
