@@ -296,17 +296,7 @@ bool EquipWindow::init() {
          [this](const pf::Touch& t) { onTouchEnded(t); }, [this](const pf::Touch& t) { onTouchCancelled(t); }});
     if (!touchListener.get()) return false;
 
-    const STRUCT_CURRENT_GAME_SET& running = game();
-    if (!running.party_nos.empty()) leaderNo = running.party_nos.front();
-    for (const STRUCT_CHARACTER_DATA& character : running.characters) {
-        if (running.party_nos.empty() || character.no != leaderNo) continue;
-        equippedNo = character.equip_no;
-        lookNo = character.visual_equip_no;
-        leaderMaxHp = character.max_hp;
-        leaderHpAtOpening = character.current_hp;
-        break;
-    }
-
+    readLeader();
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });
     addActionIcons(*bottomBar);
@@ -326,6 +316,20 @@ bool EquipWindow::init() {
     startOpeningGlide();
     schedule("EquipWindow.tick", [this](float dt) { tick(dt); });
     return true;
+}
+
+void EquipWindow::readLeader() {
+    const STRUCT_CURRENT_GAME_SET& running = game();
+    if (running.party_nos.empty()) return;
+    leaderNo = running.party_nos.front();
+    for (const STRUCT_CHARACTER_DATA& character : running.characters) {
+        if (character.no != leaderNo) continue;
+        equippedNo = character.equip_no;
+        lookNo = character.visual_equip_no;
+        leaderMaxHp = character.max_hp;
+        leaderHpAtOpening = character.current_hp;
+        return;
+    }
 }
 
 void EquipWindow::addActionIcons(pf::Node& bottomBar) {

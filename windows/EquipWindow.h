@@ -190,6 +190,8 @@ protected:
     bool init();
 
 private:
+    // The leader's equipment, looks and HP as the window opens; zeros without a record.
+    void readLeader();
     void addActionIcons(pf::Node& bottomBar);
     void addCaptionAndCounter();
     void addShelf(const pf::Node& topBar);
