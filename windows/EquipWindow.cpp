@@ -18,6 +18,7 @@
 #include "platform/graphics/Clipping.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/graphics/Texture.h"
 #include "platform/input/Touch.h"
 #include "text/TagString.h"
 #include "toolkit/BackGround.h"
@@ -560,17 +561,31 @@ pf::TableViewCell* EquipWindow::tableCellAtIndex(pf::TableView* table, ssize_t i
     return cell;
 }
 
-void EquipWindow::buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {
-    if (CEvent* sprite = CEvent::create(entry.no != 0 ? entry.file_source : kSpacerPicture, 0)) {
+void EquipWindow::placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {
+    const std::string picture = entry.no != 0 ? entry.file_source : kSpacerPicture;
+    CEvent* sprite = spriteOf(cell);
+    if (sprite) {
+        // A piece without a picture shows none, not the picture the cell held before.
+        const bool found = pf::TextureCache::instance().addImage(picture) != nullptr;
+        sprite->setVisible(found);
+        if (found) sprite->setEventTexture(picture);
+    } else {
+        sprite = CEvent::create(picture, 0);
+        if (!sprite) return;
         sprite->setAnchorPoint({0.5f, 1});
         sprite->setPosition(kCellWidth * 0.5f, kCellHeight - 16);
-        sprite->setColor(entry.owned ? pf::Color3B::white() : pf::Color3B::black());
         cell.addChild(sprite, 3, CellTags::SPRITE);
         if (pf::Sprite* shadow = sprite->createShadow()) cell.addChild(shadow, 1);
         sprite->isShadowPositionIgnored = true;
         addExMark(*sprite);
-        placeExMark(*sprite, entry);
     }
+    sprite->setColor(entry.owned ? pf::Color3B::white() : pf::Color3B::black());
+    placeShadow(*sprite);
+    placeExMark(*sprite, entry);
+}
+
+void EquipWindow::buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {
+    placeSprite(cell, entry);
     pf::Node* fresh = newMark();
     cell.addChild(fresh, 2, CellTags::NEW_MARK);
     const float markY = fresh->getPositionY() - 9;
@@ -582,12 +597,7 @@ void EquipWindow::buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& en
 }
 
 void EquipWindow::refreshCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {
-    if (CEvent* sprite = spriteOf(cell)) {
-        sprite->setEventTexture(entry.no != 0 ? entry.file_source : kSpacerPicture);
-        sprite->setColor(entry.owned ? pf::Color3B::white() : pf::Color3B::black());
-        placeShadow(*sprite);
-        placeExMark(*sprite, entry);
-    }
+    placeSprite(cell, entry);
     showCellMarks(cell, entry);
 }
 

@@ -199,6 +199,8 @@ private:
     void addDetailPanel();
     void startOpeningGlide();
 
+    // The piece's picture: a new sprite, or the cell's own one shown anew.
+    void placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
     void buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
     void refreshCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
     void showCellMarks(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;

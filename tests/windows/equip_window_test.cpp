@@ -256,6 +256,24 @@ TEST(EquipWindowTest, CellsShowOwnershipMarksAndSpacersStayEmpty) {
     EXPECT_FLOAT_EQ(second->getChildByTag(CellTags::RARITY)->getScaleX(), 1);
 }
 
+TEST(EquipWindowTest, APieceWithoutAPictureShowsNoneInANewCellOrAReusedOne) {
+    std::vector<::STRUCT_EQUIP_DATA> pieces;
+    for (int no = 1; no <= 8; ++no) pieces.push_back(owned(no, 0));
+    pieces[0].file_source = pieces[6].file_source = "nothing.png";
+    EquipScene s(pieces, nullptr);
+    ASSERT_NE(s.open(), nullptr);
+    for (long index : {2L, 5L, 8L}) {
+        SCOPED_TRACE(index);
+        s.show(index);
+        for (pf::TableViewCell* cell : s.window->tableView->getCells()) {
+            const auto& entry = s.window->list[size_t(cell->getIdx())];
+            if (entry.no == 0) continue;
+            const pf::Node* sprite = cell->getChildByTag(CellTags::SPRITE);
+            EXPECT_EQ(sprite && sprite->isVisible(), entry.file_source == "hero.png") << "piece " << entry.no;
+        }
+    }
+}
+
 TEST(EquipWindowTest, TheDetailOfPiecesOwnedAndNotOwned) {
     auto sword = owned(3, 1, 0, 0, "木剑");
     sword.atk = 3;
