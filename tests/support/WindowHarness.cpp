@@ -9,6 +9,7 @@
 #include "platform/graphics/Label.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/EquipWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
@@ -129,6 +130,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
+        equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
     } else {
@@ -139,7 +142,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const InfoWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
+           dynamic_cast<const InfoWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
