@@ -9,7 +9,9 @@
 #include "platform/graphics/Label.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/AchievementWindow.h"
 #include "windows/MenuWindow.h"
+#include "windows/QuestWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/StatusWindow.h"
 
@@ -128,6 +130,10 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* quests = dynamic_cast<QuestWindow*>(window)) {
+        quests->exitWindow();
+    } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
+        achievements->exitWindow();
     } else {
         return false;
     }
@@ -136,7 +142,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
+           dynamic_cast<const AchievementWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
