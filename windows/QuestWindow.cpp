@@ -341,8 +341,9 @@ pf::Widget* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width,
     difficultyCaption->setScale(kSmallCaptionScale);
     addLabel(*cell, difficultyCaption, 3, {0.5f, 0.5f}, {width - kDifficultyRight, kDifficultyCaptionY});
     paint(difficultyCaption, colors.texts);
+    // Squeezed from the labels' own scale, so that a row of stars fits beside the gauge.
     pf::Label* difficulty = CF::createLabelBold(quest.difficulty, 64);
-    difficulty->setScale(0.85f, 0.6f);
+    difficulty->setScale(difficulty->getScaleX() * 0.85f, difficulty->getScaleY() * 0.6f);
     addLabel(*cell, difficulty, 3, {0.5f, 0.5f}, {difficultyCaption->getPositionX() + 3, kDifficultyY});
     paint(difficulty, colors.texts);
 
