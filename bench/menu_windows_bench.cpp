@@ -15,6 +15,7 @@
 
 #include "data/GC.h"
 #include "field/Dungeon.h"
+#include "bench/ScrollFrames.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
 #include "platform/services/Log.h"
@@ -121,16 +122,10 @@ void BM_StatusWindowScrollFrame(benchmark::State& state) {
         return;
     }
     CTableView* table = window->tableView;
-    const pf::Vec2 first = table->getContentOffset();
-    const float length = table->maxContainerOffset().y - first.y;
-    float scrolled = 0;
-    float step = 4;
+    bench::ScrollFrames scrolling(*table, 4);
     size_t mostCells = 0;
     for (auto _ : state) {
-        scrolled += step;
-        if (scrolled >= length || scrolled <= 0) step = -step;
-        table->setContentOffset({first.x, first.y + scrolled});
-        pf::Director::instance().stepFrame(kFrame);
+        scrolling.frame();
         mostCells = std::max(mostCells, table->getCells().size());
     }
     state.counters["cells_held"] = double(mostCells);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScrollFrames.h"
 #include "data/GC.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
@@ -90,17 +91,8 @@ void BM_QuestWindowScrollFrame(benchmark::State& state) {
         state.SkipWithError("no quest window of every quest");
         return;
     }
-    pf::ListView* list = window->listView;
-    const pf::Vec2 first = list->getContentOffset();
-    const float length = list->maxContainerOffset().y - first.y;
-    float scrolled = 0;
-    float step = 7;
-    for (auto _ : state) {
-        scrolled += step;
-        if (scrolled >= length || scrolled <= 0) step = -step;
-        list->setContentOffset({first.x, first.y + scrolled});
-        pf::Director::instance().stepFrame(kFrame);
-    }
+    bench::ScrollFrames scrolling(*window->listView, 7);
+    for (auto _ : state) scrolling.frame();
 }
 BENCHMARK(BM_QuestWindowScrollFrame)->Unit(benchmark::kMicrosecond);
 
@@ -140,16 +132,10 @@ void BM_AchievementWindowScrollFrame(benchmark::State& state) {
         return;
     }
     CTableView* table = window->tableView;
-    const pf::Vec2 first = table->getContentOffset();
-    const float length = table->maxContainerOffset().y - first.y;
-    float scrolled = 0;
-    float step = 12;
+    bench::ScrollFrames scrolling(*table, 12);
     size_t mostCells = 0;
     for (auto _ : state) {
-        scrolled += step;
-        if (scrolled >= length || scrolled <= 0) step = -step;
-        table->setContentOffset({first.x, first.y + scrolled});
-        pf::Director::instance().stepFrame(kFrame);
+        scrolling.frame();
         mostCells = std::max(mostCells, table->getCells().size());
     }
     state.counters["cells_held"] = double(mostCells);

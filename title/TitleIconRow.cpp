@@ -8,6 +8,7 @@
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"
+#include "text/ShownTexts.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
@@ -27,7 +28,6 @@ constexpr pf::Color3B kSoundtrackPanel{1, 181, 212};
 constexpr const char* kAchievementsWord = "実績";
 constexpr const char* kNoticeIcon = "menu_info.png";
 constexpr const char* kSoundtrackIcon = "menu_music.png";
-constexpr const char* kSoundtrackQuestion = "是否查看原声集？";
 
 pf::Color3B averaged(const pf::Color3B& a, const pf::Color3B& b) {
     return {uint8_t((a.r + b.r) / 2), uint8_t((a.g + b.g) / 2), uint8_t((a.b + b.b) / 2)};
@@ -75,7 +75,7 @@ void whitenMessage(pf::Node& confirm) {
 pf::Node* soundtrackQuestion(pf::Node& title) {
     pf::Node* titleNode = &title;
     pf::Layer* confirm = CF::createConfirmWindow(
-        kSoundtrackPanel, kSoundtrackQuestion, [](pf::MenuItem*) {},
+        kSoundtrackPanel, shownText::kSoundtrackQuestion, [](pf::MenuItem*) {},
         [titleNode](pf::MenuItem*) {
             CF::playSystemEffect(sysfile::kDecisionSound);
             titleNode->removeChildByTag(kWindowTag);

@@ -60,10 +60,6 @@ constexpr float kButtonSlideSeconds = 0.07f;
 constexpr int kPageOrder = 100;
 constexpr float kLoadingScale = 1.25f;
 constexpr float kLoadingFrameSeconds = 0.2f;
-constexpr const char* kLoadingPicture = "SYSTEM/image/now_loading.png";
-constexpr const char* kLoadingText = "ＮＯＷ　ＬＯＡＤＩＮＧ";
-constexpr const char* kBackCaption = "返回";
-constexpr const char* kHiddenDetail = "----";
 
 bool shows(const Achievement& row) { return row.is_get || !row.is_hidden; }
 
@@ -136,21 +132,6 @@ Window* captionedButton(const std::string& caption, int frameKind, pf::Label*& l
     label->setPosition(button->getContentSize().width / 2, button->getContentSize().height / 2);
     button->contentLayer->addChild(label);
     return button;
-}
-
-// A layer over the whole window, dim, that takes every tap it is not given to handle.
-pf::ColorLayer* addDimLayer(pf::Node& window, const pf::MenuItem::Callback& onTap) {
-    const pf::Size size = window.getContentSize();
-    pf::ColorLayer* dim = pf::ColorLayer::create({0, 0, 0, 200}, size.width, size.height);
-    dim->setPosition(0, 0);
-    pf::MenuItem* taker = pf::ImageMenuItem::create(pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height),
-                                                    nullptr, onTap);
-    taker->setPosition(size.width / 2, size.height / 2);
-    pf::Menu* menu = pf::Menu::create({taker});
-    menu->setPosition(0, 0);
-    dim->addChild(menu);
-    window.addChild(dim, windowframe::kBarOrder, Tags::POP_UP);
-    return dim;
 }
 
 // Every other step shows the sheet's first frame, the steps between its second.
@@ -349,7 +330,7 @@ void AchievementWindow::popUpDetailWindow(long index, bool withSound) {
     const pf::Color3B& nameColor = row.is_get ? kObtainedColor : kGrey;
     const bool hidden = !row.is_get && row.is_hidden;
     pf::Label* name = CF::createLabel(hidden ? row.shown_name : row.name, 64);
-    pf::Label* detail = CF::createLabel(hidden ? kHiddenDetail : row.detail, 64);
+    pf::Label* detail = CF::createLabel(hidden ? shownText::kAchievementHiddenDetail : row.detail, 64);
     const float upper = std::max(shownSize(*name).height + kDetailTextRoom, kDetailLeastHeight);
     const float lower = std::max(shownSize(*detail).height + kDetailTextRoom, kDetailLeastHeight);
     const pf::Size size = getContentSize();
@@ -460,23 +441,23 @@ void AchievementWindow::popUpHintWindow(const std::string& path) {
     if (!bar) return;
     const float top = bar->getPositionY() + bar->getContentSize().height;
     const pf::Size size = getContentSize();
-    pf::ColorLayer* page = addDimLayer(*this, [](pf::MenuItem*) {});
+    pf::Layer* page = windowframe::addDimLayer(*this, Tags::POP_UP, [](pf::MenuItem*) {});
 
     pf::Label* label = nullptr;
-    if (Window* back = captionedButton(kBackCaption, Window::FRAME_THIN, label)) {
+    if (Window* back = captionedButton(shownText::kHintPageBack, Window::FRAME_THIN, label)) {
         const float inset = float(back->param.border + back->param.margin);
         back->setPosition(size.width - back->getContentSize().width + inset, top - kButtonHeight);
         addFaceButton(*back, 1, [this](pf::MenuItem*) { popDownHintWindow(); });
         page->addChild(back, kPageOrder);
     }
-    if (pf::Sprite* loading = pf::Sprite::create(kLoadingPicture)) {
+    if (pf::Sprite* loading = pf::Sprite::create(sysfile::kHintLoadingSheet)) {
         loading->setNearestNeighbour(true);
         loading->setScale(kLoadingScale);
         loading->setPosition(size.width * 0.5f, size.height * 0.55f);
         runLoadingFrames(*loading);
         page->addChild(loading);
     }
-    pf::Label* loadingText = CF::createLabel(kLoadingText, 64);
+    pf::Label* loadingText = CF::createLabel(shownText::kHintPageLoading, 64);
     loadingText->setPosition(size.width * 0.5f, size.height * 0.65f);
     page->addChild(loadingText);
     addHintPage(*page, path, top);

@@ -13,7 +13,6 @@
 #include "platform/graphics/Clipping.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/input/Menu.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/Widget.h"
 #include "present/WindowList.h"
@@ -198,7 +197,7 @@ void addExBadge(pf::Node& cell, float width, float inset, float panelHeight) {
     pf::ClippingRectNode* clip = pf::ClippingRectNode::create(
         pf::Rect(2 * inset, inset, width - 2 * inset, panelHeight - 2 * inset));
     cell.addChild(clip, 0);
-    pf::Label* ex = CF::createLabelBold("EX", 128);
+    pf::Label* ex = CF::createLabelBold(shownText::kQuestExtraBadge, 128);
     ex->setScale(0.625f);
     ex->setRotation(-25);
     ex->setColor(kBlack);
@@ -328,7 +327,7 @@ pf::Widget* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width,
     tag->getChildren().front()->setPosition(0, 2);
     tag->setPosition(inset, panelHeight - kRewardTagDrop - extraLines);
     cell->addChild(tag, 5);
-    pf::Label* rewardCaption = CF::createLabel("报酬", 64);
+    pf::Label* rewardCaption = CF::createLabel(shownText::kQuestReward, 64);
     rewardCaption->setScale(kSmallCaptionScale);
     addLabel(*cell, rewardCaption, 5, {0.5f, 0.5f},
              {tag->getPositionX() + kRewardTag.width / 2 + 2, tag->getPositionY() + kRewardTag.height / 2 - 1});
@@ -337,7 +336,7 @@ pf::Widget* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width,
 
     addGauge(*cell, quest, colors, inset);
 
-    pf::Label* difficultyCaption = CF::createLabelBold("难度", 64);
+    pf::Label* difficultyCaption = CF::createLabelBold(shownText::kQuestDifficulty, 64);
     difficultyCaption->setScale(kSmallCaptionScale);
     addLabel(*cell, difficultyCaption, 3, {0.5f, 0.5f}, {width - kDifficultyRight, kDifficultyCaptionY});
     paint(difficultyCaption, colors.texts);
@@ -464,19 +463,7 @@ void QuestWindow::popUpDetailWindow(long index, bool withSound) {
     if (withSound) CF::playSystemEffect(sysfile::kDecisionSound);
 
     const pf::Size size = getContentSize();
-    pf::ColorLayer* dim = pf::ColorLayer::create({0, 0, 0, 200}, size.width, size.height);
-    dim->setPosition(0, 0);
-    pf::MenuItem* closer =
-        pf::ImageMenuItem::create(pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height), nullptr,
-                                  [this](pf::MenuItem*) {
-                                      CF::playSystemEffect(sysfile::kCancelSound);
-                                      removeChildByTag(Tags::DETAIL);
-                                  });
-    closer->setPosition(size.width / 2, size.height / 2);
-    pf::Menu* menu = pf::Menu::create({closer});
-    menu->setPosition(0, 0);
-    dim->addChild(menu);
-    addChild(dim, windowframe::kBarOrder, Tags::DETAIL);
+    pf::Layer* dim = windowframe::addDetailPopUp(*this, Tags::DETAIL);
 
     if (pf::Node* list = getChildByTag(Tags::LIST)) {
         if (BackGround* lines = BackGround::createAtlas(pf::Rect(list->getPosition(), list->getContentSize()))) {

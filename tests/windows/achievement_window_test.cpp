@@ -327,3 +327,64 @@ TEST(AchievementWindowTest, ADatabaseThatDoesNotOpenShowsNoRowsAndCountsNothing)
     EXPECT_NE(h.findLabel(GC::MENU_ACHIEVEMENT_NAME + "\n0／0"), nullptr);
     EXPECT_TRUE(h.tapExitIcon());
 }
+
+TEST(AchievementWindowTest, RowsScrolledBackIntoViewAreReusedWithTheirOwnLooksAndClick) {
+    std::string rows = "INSERT INTO table_achievement (no, name, file_source, detail, is_hidden, hint) VALUES ";
+    std::string saved = "INSERT INTO table_achievement (no, is_get, is_hint) VALUES ";
+    for (int no = 1; no <= 30; ++no) {
+        rows += (no > 1 ? ", (" : "(") + std::to_string(no) + ", '成就" + std::to_string(no) + "', 'image/acv.png', '', 0, NULL)";
+        saved += std::string(no > 1 ? ", (" : "(") + std::to_string(no) + ", " + (no % 2 ? "1" : "0") + ", 0)";
+    }
+    AchievementScene s(rows + ";", saved + ";");
+    ASSERT_NE(s.window, nullptr);
+    EXPECT_NE(s.h.findLabel(GC::MENU_ACHIEVEMENT_NAME + "\n15／30"), nullptr);
+    EXPECT_TRUE(s.h.takeSounds().empty()) << "building the first rows is silent";
+    CTableView* table = s.window->tableView;
+    table->setContentOffset(table->maxContainerOffset());
+    EXPECT_FALSE(s.h.takeSounds().empty()) << "a reused row clicks";
+    const std::vector<pf::TableViewCell*> cells = table->getCells();
+    ASSERT_FALSE(cells.empty());
+    for (pf::TableViewCell* cell : cells) {
+        const ssize_t index = cell->getIdx();
+        SCOPED_TRACE(index);
+        const bool obtained = index % 2 == 0;
+        auto* name = dynamic_cast<pf::Label*>(cell->getChildByTag(Tags::ROW_NAME));
+        EXPECT_EQ(name->getString(), "成就" + std::to_string(index + 1));
+        EXPECT_EQ(name->getColor(), obtained ? kObtained : kGrey);
+        EXPECT_EQ(cell->getChildByTag(Tags::ROW_OWN_ICON)->isVisible(), obtained);
+        EXPECT_EQ(cell->getChildByTag(Tags::ROW_GENERIC_ICON)->isVisible(), !obtained);
+    }
+    // A tap on a row lights it while the finger is down and opens its detail.
+    pf::TableViewCell* last = table->cellAtIndex(29);
+    ASSERT_NE(last, nullptr);
+    s.h.takeSounds();
+    ASSERT_TRUE(s.h.tapNode(last->getChildByTag(Tags::ROW_PANEL)));
+    EXPECT_EQ(s.window->shownDetail, 29);
+    EXPECT_EQ(s.h.takeSounds(), (Lines{"decision.ogg"}));
+}
+
+TEST(AchievementWindowTest, HintsWithoutTheirKeysAndAFailingAdLeaveTheWindowUsable) {
+    AchievementScene s(
+        "INSERT INTO table_achievement (no, name, file_source, detail, is_hidden, hint) VALUES"
+        " (1, '无键', NULL, '#', 0, 'just some words'),"
+        " (2, '没有页', NULL, '', 0, 'ボタン名:看看' || char(10) || 'ファイル名:no/such/page.html');",
+        "");
+    ASSERT_NE(s.window, nullptr);
+    for (long index : {0L, 1L}) {
+        SCOPED_TRACE(index);
+        s.window->popUpDetailWindow(index, false);
+        ASSERT_TRUE(s.tapHintButton());
+        s.h.advance(0.2);
+        pf::JavaBridge::failNextCalls(1);  // the ad does not reach the activity
+        ASSERT_TRUE(s.h.tapNode(s.h.findLabel("是", s.popUp())));
+        EXPECT_TRUE(s.window->achievements[size_t(index)].is_hint) << "revealed without the ad";
+        ASSERT_NE(s.page(), nullptr);
+        s.h.advance(0.1);
+        EXPECT_FALSE(s.page()->isVisible()) << "a page named nowhere, or missing, never loads";
+        ASSERT_TRUE(s.h.tapLabel("返回"));
+        EXPECT_NE(s.popUp(), nullptr);
+        s.h.tap({160, 20});
+    }
+    EXPECT_EQ(s.savedRows(), (Lines{"1|NULL|1", "2|NULL|1"}));
+    EXPECT_TRUE(s.h.tapExitIcon());
+}

@@ -86,8 +86,6 @@ std::string join(const std::vector<std::string>& parts) {
     return joined;
 }
 
-float shownHeight(const pf::Node* node) { return node->getContentSize().height * node->getScaleY(); }
-
 }  // namespace
 
 // ---- the list and the counter ----

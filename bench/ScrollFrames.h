@@ -1,0 +1,30 @@
+// A vertical scroll view moved from its first offset to its last and back, a few points a
+// frame, one engine frame (1/60 s) at a time: what a finger dragging a list up and down costs.
+#pragma once
+
+#include "platform/core/Director.h"
+#include "platform/widgets/ScrollView.h"
+
+namespace bench {
+
+class ScrollFrames {
+public:
+    ScrollFrames(pf::ScrollView& view, float step)
+        : view_(view), first_(view.getContentOffset()), length_(view.maxContainerOffset().y - first_.y), step_(step) {}
+
+    void frame() {
+        scrolled_ += step_;
+        if (scrolled_ >= length_ || scrolled_ <= 0) step_ = -step_;
+        view_.setContentOffset({first_.x, first_.y + scrolled_});
+        pf::Director::instance().stepFrame(1.0f / 60);
+    }
+
+private:
+    pf::ScrollView& view_;
+    pf::Vec2 first_;
+    float length_;
+    float step_;
+    float scrolled_ = 0;
+};
+
+}  // namespace bench
