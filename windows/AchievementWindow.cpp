@@ -450,7 +450,7 @@ void AchievementWindow::popUpHintWindow(const std::string& path) {
         addFaceButton(*back, 1, [this](pf::MenuItem*) { popDownHintWindow(); });
         page->addChild(back, kPageOrder);
     }
-    if (pf::Sprite* loading = pf::Sprite::create(sysfile::kHintLoadingSheet)) {
+    if (pf::Sprite* loading = pf::Sprite::create(sysfile::kNowLoadingPicture)) {
         loading->setNearestNeighbour(true);
         loading->setScale(kLoadingScale);
         loading->setPosition(size.width * 0.5f, size.height * 0.55f);
