@@ -2,7 +2,12 @@
 // frame, one engine frame (1/60 s) at a time: what a finger dragging a list up and down costs.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
 #include "platform/core/Director.h"
+#include "platform/widgets/TableView.h"
 #include "platform/widgets/ScrollView.h"
 
 namespace bench {
@@ -26,5 +31,17 @@ private:
     float step_;
     float scrolled_ = 0;
 };
+
+// Every iteration of the state one such frame of the table; the counter "cells_held" is the most
+// cells it held at once.
+inline void scrollTableFrames(benchmark::State& state, pf::TableView& table, float step) {
+    ScrollFrames scrolling(table, step);
+    size_t mostCells = 0;
+    for (auto _ : state) {
+        scrolling.frame();
+        mostCells = std::max(mostCells, table.getCells().size());
+    }
+    state.counters["cells_held"] = double(mostCells);
+}
 
 }  // namespace bench

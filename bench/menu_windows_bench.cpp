@@ -9,7 +9,6 @@
 // pixel step per frame and back: the time of one frame, and the cells the table holds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,6 @@
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
 #include "tests/support/WindowHarness.h"
-#include "toolkit/CTableView.h"
 #include "windows/MenuWindow.h"
 #include "windows/StatusWindow.h"
 
@@ -121,14 +119,7 @@ void BM_StatusWindowScrollFrame(benchmark::State& state) {
         state.SkipWithError("no status window of the whole party");
         return;
     }
-    CTableView* table = window->tableView;
-    bench::ScrollFrames scrolling(*table, 4);
-    size_t mostCells = 0;
-    for (auto _ : state) {
-        scrolling.frame();
-        mostCells = std::max(mostCells, table->getCells().size());
-    }
-    state.counters["cells_held"] = double(mostCells);
+    bench::scrollTableFrames(state, *window->tableView, 4);
 }
 BENCHMARK(BM_StatusWindowScrollFrame)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,6 @@
 // table holds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "platform/widgets/ListView.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/WindowHarness.h"
-#include "toolkit/CTableView.h"
 #include "windows/AchievementWindow.h"
 #include "windows/QuestWindow.h"
 
@@ -131,14 +129,7 @@ void BM_AchievementWindowScrollFrame(benchmark::State& state) {
         state.SkipWithError("no achievement window of every achievement");
         return;
     }
-    CTableView* table = window->tableView;
-    bench::ScrollFrames scrolling(*table, 12);
-    size_t mostCells = 0;
-    for (auto _ : state) {
-        scrolling.frame();
-        mostCells = std::max(mostCells, table->getCells().size());
-    }
-    state.counters["cells_held"] = double(mostCells);
+    bench::scrollTableFrames(state, *window->tableView, 12);
 }
 BENCHMARK(BM_AchievementWindowScrollFrame)->Unit(benchmark::kMicrosecond);
 
