@@ -20,6 +20,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
 #include "tests/support/WindowHarness.h"
+#include "toolkit/CTableView.h"
 #include "windows/MenuWindow.h"
 #include "windows/StatusWindow.h"
 

@@ -23,6 +23,7 @@
 #include "platform/widgets/ListView.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/WindowHarness.h"
+#include "toolkit/CTableView.h"
 #include "windows/AchievementWindow.h"
 #include "windows/QuestWindow.h"
 
