@@ -10,6 +10,7 @@
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
 #include "windows/AchievementWindow.h"
+#include "windows/EquipWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/QuestWindow.h"
@@ -135,6 +136,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         quests->exitWindow();
     } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
         achievements->exitWindow();
+    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
+        equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
     } else {
@@ -146,7 +149,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
            dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
-           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const InfoWindow*>(node);
+           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
+           dynamic_cast<const InfoWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
