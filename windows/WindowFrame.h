@@ -190,6 +190,16 @@ CTableView* addListTable(pf::Node& window, pf::TableViewDataSource& source, pf::
 // "cancel.ogg" and removes it. The caller adds its panel to the returned layer.
 pf::Layer* addDetailPopUp(pf::Node& window);
 
+// The detail pop-up's panel of a row's full name over its full description, centred on the
+// window: 144 high for a short description, else as high as the description needs; a header
+// strip in `headerColor` behind the name.
+void addDetailPanel(pf::Node& popUp, const std::string& name, const std::string& description,
+                    const pf::Color3B& headerColor);
+
+// The money and rare-money counters of a caption bar at height y, each when asked for: money
+// with its right edge on the bar's right edge, rare money at the bar's left edge.
+void addMoneyCounters(pf::Node& bar, float y, bool money, bool rareMoney);
+
 // A confirm window at the look's drawing order and tag; its call-backs remove it by that tag.
 void addConfirm(pf::Node& window, pf::Node* confirm, const WindowLook& look);
 

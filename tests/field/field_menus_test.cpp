@@ -375,7 +375,9 @@ TEST_F(WorldMap, FromTheMenuBarItShowsTheMapTheLocationAndTheMarginsOfTheMapRow)
     EXPECT_FALSE(map->openedByEvent);
     ASSERT_NE(map->tiledMap, nullptr);
     EXPECT_EQ(map->tiledMap->getName(), "world.tmx");
-    EXPECT_EQ(map->getMargins(), (std::vector<float>{10, 20, 30, 40}));
+    const OverallMapWindow::Margins& margins = map->getMargins();
+    EXPECT_EQ((std::vector<float>{margins.left, margins.bottom, margins.right, margins.top}),
+              (std::vector<float>{10, 20, 30, 40}));
     EXPECT_FALSE(map->tiledMap->getLayer("hit")->isVisible());
     EXPECT_TRUE(map->tiledMap->getLayer("bg")->isVisible());
     pf::Node* location = markerLayer(map)->getChildByTag(OverallMapWindow::TAG_LOCATION);

@@ -10,7 +10,9 @@
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
 #include "windows/MenuWindow.h"
+#include "windows/ItemWindow.h"
 #include "windows/ModalWindow.h"
+#include "windows/OverallMapWindow.h"
 #include "windows/StatusWindow.h"
 
 namespace testenv {
@@ -128,6 +130,10 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* items = dynamic_cast<ItemWindow*>(window)) {
+        items->exitWindow();
+    } else if (auto* worldMap = dynamic_cast<OverallMapWindow*>(window)) {
+        worldMap->exitWindow();
     } else {
         return false;
     }
@@ -136,7 +142,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const ItemWindow*>(node) ||
+           dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
