@@ -281,7 +281,8 @@ TEST(ItemWindowTest, ClosingRefreshesTheItemSlotsAndContinuesOnlyAScript) {
         pf::Node* window = byScript ? h.openFromScript(GC::MenuType::ITEM) : h.openFromMenuBar(GC::MenuType::ITEM);
         ASSERT_NE(dynamic_cast<ItemWindow*>(window), nullptr);
         EXPECT_EQ(dynamic_cast<ItemWindow*>(window)->openedByEvent, byScript);
-        h.field()->mapMenuLayer->getChildByTag(WindowHarness::kBarSlot)->setName("before");
+        // The menu bar's opener put the item entry in its slot.
+        if (!byScript) h.field()->mapMenuLayer->getChildByTag(WindowHarness::kBarSlot)->setName("before");
         h.takeSounds();
         ASSERT_TRUE(h.tapExitIcon());
         EXPECT_EQ(h.takeSounds(), Sounds{"cancel.ogg"});
