@@ -51,11 +51,7 @@ MapListWindow::~MapListWindow() {
 void MapListWindow::setDelegate(pf::Node* node) { delegate = dynamic_cast<ItemWindow*>(node); }
 
 bool MapListWindow::init() {
-    windowframe::TouchHandlers handlers;
-    handlers.began = [this](const pf::Touch& touch) { onTouchBegan(touch); };
-    handlers.moved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    handlers.ended = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    touchListener = windowframe::initFrame(*this, look().fill(), std::move(handlers));
+    touchListener = windowframe::initFrame(*this, look().fill(), windowframe::touchHandlersOf(*this));
     if (!touchListener.get()) return false;
     setData();
 

@@ -67,11 +67,7 @@ OverallMapWindow::~OverallMapWindow() {
 
 bool OverallMapWindow::init(const std::string& mapDisplayName, const std::string& mapFile,
                             const std::vector<float>& margins) {
-    windowframe::TouchHandlers handlers;
-    handlers.began = [this](const pf::Touch& touch) { onTouchBegan(touch); };
-    handlers.moved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
-    handlers.ended = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    touchListener = windowframe::initFrame(*this, look().fill(), std::move(handlers));
+    touchListener = windowframe::initFrame(*this, look().fill(), windowframe::touchHandlersOf(*this));
     if (!touchListener.get()) return false;
     if (BackGround* backdrop = BackGround::createAtlas(pf::Rect({0, 0}, getContentSize()))) {
         backdrop->setPosition(0, 0);

@@ -147,6 +147,16 @@ struct TouchHandlers {
     std::function<void(const pf::Touch&)> cancelled;
 };
 
+// Handlers that hand each phase to the window's own onTouchBegan, onTouchMoved and onTouchEnded.
+template <class W>
+TouchHandlers touchHandlersOf(W& window) {
+    TouchHandlers handlers;
+    handlers.began = [&window](const pf::Touch& touch) { window.onTouchBegan(touch); };
+    handlers.moved = [&window](const pf::Touch& touch) { window.onTouchMoved(touch); };
+    handlers.ended = [&window](const pf::Touch& touch) { window.onTouchEnded(touch); };
+    return handlers;
+}
+
 // The colour layer of the visible size in `fill`, the swallowing touch listener at scene-graph
 // priority and the menu atlas. Returns the listener, which the window keeps for its destructor;
 // null when the colour layer cannot be set up.

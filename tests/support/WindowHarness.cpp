@@ -7,10 +7,11 @@
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
-#include "windows/MenuWindow.h"
 #include "windows/ItemWindow.h"
+#include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/OverallMapWindow.h"
 #include "windows/StatusWindow.h"
@@ -183,6 +184,15 @@ bool WindowHarness::tapNode(const pf::Node* node) {
 }
 
 bool WindowHarness::tapLabel(const std::string& text) { return tapNode(findLabel(text)); }
+
+void WindowHarness::drag(const std::vector<pf::Vec2>& path) {
+    if (path.empty()) return;
+    constexpr int kFinger = 7;
+    pf::EventDispatcher& dispatcher = pf::Director::instance().getEventDispatcher();
+    dispatcher.dispatchTouchBegan(kFinger, path.front());
+    for (size_t i = 1; i < path.size(); ++i) dispatcher.dispatchTouchMoved(kFinger, path[i]);
+    dispatcher.dispatchTouchEnded(kFinger, path.back());
+}
 
 bool WindowHarness::tapBarSlot(int slot) { return tap({CF::getMenuPositionX(slot), kBarIconY}); }
 

@@ -13,7 +13,6 @@
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
-#include "platform/input/EventDispatcher.h"
 #include "tests/support/WindowHarness.h"
 #include "toolkit/CTableView.h"
 #include "windows/ItemWindow.h"
@@ -95,13 +94,6 @@ struct UseScene {
         return nullptr;
     }
 };
-
-void drag(const std::vector<pf::Vec2>& path) {
-    pf::EventDispatcher& dispatcher = pf::Director::instance().getEventDispatcher();
-    dispatcher.dispatchTouchBegan(7, path.front());
-    for (size_t i = 1; i < path.size(); ++i) dispatcher.dispatchTouchMoved(7, path[i]);
-    dispatcher.dispatchTouchEnded(7, path.back());
-}
 
 }  // namespace
 
@@ -239,7 +231,7 @@ TEST(ItemUseTest, AShortWarpListClosesOnTapsBesideItsRowsButNotAfterDrags) {
         ASSERT_NE(list, nullptr) << c.name;
         EXPECT_EQ(list->rowsArea, pf::Rect(0, 240, 320, 120)) << c.name;
         s.h.takeSounds();
-        drag(c.path);
+        WindowHarness::drag(c.path);
         EXPECT_EQ(s.list() == nullptr, c.closes) << c.name;
         EXPECT_EQ(s.h.takeSounds(), c.closes ? Sounds{"cancel.ogg"} : Sounds{}) << c.name;
         // The item window stays as it was: its selection, its use button, the item.

@@ -9,7 +9,6 @@
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
-#include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/tiled/TiledMap.h"
 #include "tests/support/WindowHarness.h"
@@ -49,13 +48,6 @@ struct MapScene {
     pf::Node* balloon() const { return window->markerLayer()->getChildByTag(OverallMapWindow::TAG_BALLOON); }
 };
 
-void drag(const std::vector<pf::Vec2>& path) {
-    pf::EventDispatcher& dispatcher = pf::Director::instance().getEventDispatcher();
-    dispatcher.dispatchTouchBegan(7, path.front());
-    for (size_t i = 1; i < path.size(); ++i) dispatcher.dispatchTouchMoved(7, path[i]);
-    dispatcher.dispatchTouchEnded(7, path.back());
-}
-
 }  // namespace
 
 TEST(OverallMapWindowTest, FitsUseTheGivenMarginsWhileLimitsUseTheStoredOnes) {
@@ -89,8 +81,12 @@ TEST(OverallMapWindowTest, FitsUseTheGivenMarginsWhileLimitsUseTheStoredOnes) {
         EXPECT_EQ(s.window->fitsUpright(), c.fitsUpright) << c.name;
         EXPECT_EQ(s.arrows(), c.arrows) << c.name;
         const float w = float(c.across) * 8, h = float(c.up) * 8;
-        if (c.fitsAcross) EXPECT_EQ(s.mapAt().x, 160 - w / 2) << c.name;
-        if (c.fitsUpright) EXPECT_EQ(s.mapAt().y, 240 - h / 2 + 25) << c.name;
+        if (c.fitsAcross) {
+            EXPECT_EQ(s.mapAt().x, 160 - w / 2) << c.name;
+        }
+        if (c.fitsUpright) {
+            EXPECT_EQ(s.mapAt().y, 240 - h / 2 + 25) << c.name;
+        }
         EXPECT_EQ(s.window->markerLayer()->getPosition(), s.mapAt()) << c.name;
     }
 }
@@ -99,14 +95,14 @@ TEST(OverallMapWindowTest, DraggingStopsAtTheMarginsAndAMapThatFitsStaysPut) {
     MapScene s(200, 200, {10, 20, 30, 40});  // 1600 x 1600 shown
     ASSERT_NE(s.window.get(), nullptr);
     s.h.takeSounds();
-    drag({{160, 240}, {400, 240}, {900, 240}});
+    WindowHarness::drag({{160, 240}, {400, 240}, {900, 240}});
     EXPECT_EQ(s.mapAt().x, 10) << "left edge at the left margin";
-    drag({{160, 200}, {160, 300}, {160, 900}});
+    WindowHarness::drag({{160, 200}, {160, 300}, {160, 900}});
     EXPECT_EQ(s.mapAt().y, 120) << "bottom edge at the bottom margin above the bar";
-    drag({{300, 300}, {-2000, -2000}});
+    WindowHarness::drag({{300, 300}, {-2000, -2000}});
     EXPECT_EQ(s.mapAt(), pf::Vec2(320 - 1600 - 30, 480 - 1600 - 50 - 40));
     const pf::Vec2 before = s.mapAt();
-    drag({{200, 200}, {190, 210}});
+    WindowHarness::drag({{200, 200}, {190, 210}});
     EXPECT_EQ(s.mapAt(), pf::Vec2(before.x, before.y + 10)) << "x stays at its limit";
     EXPECT_EQ(s.h.takeSounds(), Sounds{});
     // A move without a beginning drags nothing.
@@ -116,7 +112,7 @@ TEST(OverallMapWindowTest, DraggingStopsAtTheMarginsAndAMapThatFitsStaysPut) {
     MapScene small(10, 10, {-1, -1, -1, -1});
     ASSERT_NE(small.window.get(), nullptr);
     const pf::Vec2 centred = small.mapAt();
-    drag({{160, 240}, {260, 340}});
+    WindowHarness::drag({{160, 240}, {260, 340}});
     EXPECT_EQ(small.mapAt(), centred);
 }
 
@@ -132,7 +128,7 @@ TEST(OverallMapWindowTest, TheLocationIconCentresTheMapOnThePlayerAgain) {
     EXPECT_EQ(location->getScaleX(), 1);
     const pf::Vec2 centred = pf::Vec2(160, 240) - location->getPosition();
     EXPECT_EQ(s.mapAt(), centred);
-    drag({{160, 240}, {100, 200}});
+    WindowHarness::drag({{160, 240}, {100, 200}});
     EXPECT_NE(s.mapAt(), centred);
     s.h.takeSounds();
     ASSERT_TRUE(s.h.tapBarSlot(5));
@@ -203,7 +199,7 @@ TEST(OverallMapWindowTest, ABalloonShowsTheNameHidesItsMarkerAndATapElsewhereClo
     EXPECT_LE(s.balloon()->getPositionX(), 50 + 320 - width / 2);
 
     s.h.takeSounds();
-    drag({{160, 300}, {150, 290}});
+    WindowHarness::drag({{160, 300}, {150, 290}});
     EXPECT_NE(s.balloon(), nullptr) << "a drag keeps it";
     ASSERT_TRUE(s.h.tap({160, 300}));
     EXPECT_EQ(s.h.takeSounds(), Sounds{"cancel.ogg"});
@@ -217,13 +213,30 @@ TEST(OverallMapWindowTest, ABalloonShowsTheNameHidesItsMarkerAndATapElsewhereClo
     EXPECT_EQ(s.balloon(), nullptr);
 }
 
-TEST(OverallMapWindowTest, ABalloonNearTheLeftEdgeStopsAtTheMargin) {
-    MapScene s(40, 40, {-1, -1, -1, -1});
+TEST(OverallMapWindowTest, ABalloonByTheLeftOrTopEdgeStopsAtTheMargin) {
+    MapScene s(40, 40, {-1, -1, -1, 0});
     ASSERT_NE(s.window.get(), nullptr);
     s.window->addFacility("とても長い名前の場所です", "", "", "", "", {0, 400});
+    s.window->addFacility("山頂", "", "", "", "", {640, 1280});
     s.window->popUpFacilityWindow(static_cast<pf::Menu*>(s.menus()[0])->getItems().front());
     ASSERT_NE(s.balloon(), nullptr);
     EXPECT_EQ(s.balloon()->getPositionX(), -50);
+    s.window->popUpFacilityWindow(static_cast<pf::Menu*>(s.menus()[1])->getItems().front());
+    ASSERT_NE(s.balloon(), nullptr);
+    EXPECT_EQ(s.balloon()->getPositionY(), 320 - s.balloon()->getContentSize().height) << "no top margin";
+}
+
+TEST(OverallMapWindowTest, AMapOfNoTilesIsCentredAndCannotBeDragged) {
+    MapScene s(0, 0, {-1, -1, -1, -1});
+    ASSERT_NE(s.window.get(), nullptr);
+    if (!s.window->tiledMap) return;  // a file of no tiles may not load at all, which is covered below
+    EXPECT_TRUE(s.window->fitsAcross());
+    EXPECT_TRUE(s.window->fitsUpright());
+    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
+    WindowHarness::drag({{160, 240}, {10, 10}});
+    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
+    s.window->addLocation(s.h.field()->player);
+    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
 }
 
 TEST(OverallMapWindowTest, AMapThatDoesNotLoadLeavesAWindowWithoutOne) {
