@@ -226,22 +226,10 @@ TEST(OverallMapWindowTest, ABalloonByTheLeftOrTopEdgeStopsAtTheMargin) {
     EXPECT_EQ(s.balloon()->getPositionY(), 320 - s.balloon()->getContentSize().height) << "no top margin";
 }
 
-TEST(OverallMapWindowTest, AMapOfNoTilesIsCentredAndCannotBeDragged) {
-    MapScene s(0, 0, {-1, -1, -1, -1});
-    ASSERT_NE(s.window.get(), nullptr);
-    if (!s.window->tiledMap) return;  // a file of no tiles may not load at all, which is covered below
-    EXPECT_TRUE(s.window->fitsAcross());
-    EXPECT_TRUE(s.window->fitsUpright());
-    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
-    WindowHarness::drag({{160, 240}, {10, 10}});
-    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
-    s.window->addLocation(s.h.field()->player);
-    EXPECT_EQ(s.mapAt(), pf::Vec2(160, 265));
-}
-
 TEST(OverallMapWindowTest, AMapThatDoesNotLoadLeavesAWindowWithoutOne) {
-    for (const char* file : {"missing.tmx", ""}) {
-        MapScene s(10, 10, {-1, -1, -1, -1});
+    // A missing file, no name, and a map of no tiles.
+    for (const char* file : {"missing.tmx", "", "world.tmx"}) {
+        MapScene s(0, 0, {-1, -1, -1, -1});
         pf::RefPtr<OverallMapWindow> window(OverallMapWindow::create(s.h.field(), "村", file, {-1, -1, -1, -1}));
         ASSERT_NE(window.get(), nullptr);
         EXPECT_EQ(window->tiledMap, nullptr);
