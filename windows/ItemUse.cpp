@@ -1,10 +1,8 @@
 // What the item window's use button does, by the selected item's kind: the warp to the nearest
 // facility, the warp list, or an event item's script line.
-#include <algorithm>
-
-#include "field/Dungeon.h"
 #include "data/GameState.h"
 #include "data/RunningGame.h"
+#include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/RunningGame.h"
 #include "data/Variables.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Touch.h"
@@ -14,7 +15,6 @@
 #include "windows/ItemWindow.h"
 #include "windows/WarpDestinations.h"
 #include "windows/WindowFrame.h"
-#include "data/RunningGame.h"
 
 namespace {
 
