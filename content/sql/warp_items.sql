@@ -23,11 +23,11 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
      '#フラグ:渡口' || char(10) || '値:1',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '打开道具，看看纸条吧。');
 
--- The note's script: no map shows it.
+-- The note's script, on an event the village neither shows nor starts.
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type,
                          pos_x, pos_y, direction, option, load_tag, enable_condition,
                          disable_condition, enemy_no, event1, event2, event3) VALUES
-    (4402, '', 'the ferryman''s note', '', 0, 0, 0, 0, 0, 0, '', '', '', '', NULL,
+    (4402, 'village', 'the ferryman''s note', 'crystal.png', 0, 0, 0, 24, 9, 0, '', '', '', '', NULL,
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '纸条上写着：渡口边长着药草。',
      '#アイテム増減:1' || char(10) || '個数:2',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '找到了两株药草。');
