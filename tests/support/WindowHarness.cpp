@@ -10,6 +10,7 @@
 #include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/EquipWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
@@ -132,6 +133,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
+        equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
     } else if (auto* items = dynamic_cast<ItemWindow*>(window)) {
@@ -146,8 +149,9 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
-           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
+           dynamic_cast<const InfoWindow*>(node) || dynamic_cast<const ItemWindow*>(node) ||
+           dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
