@@ -9,6 +9,7 @@
 #include "platform/graphics/Label.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/GachaWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/StatusWindow.h"
@@ -128,6 +129,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
+        gacha->exitWindow();
     } else {
         return false;
     }
@@ -136,7 +139,7 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const GachaWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
