@@ -421,9 +421,12 @@ void GachaWindow::effectResult(bool skip) {
         effectLayer->addChild(menu, 1);
     }
 
+    // The row is grown about its middle, which stays where the unscaled row's middle would be.
     pf::Layer* stars = CF::createRareLayer(piece.rare, kStarFrame);
+    stars->setIgnoreAnchorPointForPosition(false);
+    stars->setAnchorPoint({0.5f, 0.5f});
     stars->setScale(kStarsScale);
-    stars->setPosition(size.width / 2 - stars->getContentSize().width / 2, kStarsY);
+    stars->setPosition(size.width / 2, kStarsY + stars->getContentSize().height / 2);
     effectLayer->addChild(stars, 2);
 
     pf::Label* name = CF::createLabel(piece.name, 64);
@@ -557,13 +560,12 @@ CEvent* GachaWindow::createResultChara(int index) {
                            kRowY - (atAnEnd ? kRowEndsDrop : 0));
     const pf::Size own = character->getContentSize();
 
-    pf::Layer* stars = CF::createRareLayer(piece.rare, kStarFrame);
-    stars->setScale(0.25f);
-    stars->setAnchorPoint({0.5f, 1});
-    const pf::Size starsSize = stars->getContentSize();
     // Placed by its top middle, which is where the feet are.
-    stars->setPosition(own.width / 2 - 0.5f - starsSize.width * 0.25f * 0.5f, 0.25f - starsSize.height * 0.25f);
-    stars->setIgnoreAnchorPointForPosition(true);
+    pf::Layer* stars = CF::createRareLayer(piece.rare, kStarFrame);
+    stars->setIgnoreAnchorPointForPosition(false);
+    stars->setAnchorPoint({0.5f, 1});
+    stars->setScale(0.25f);
+    stars->setPosition(own.width / 2 - 0.5f, 0.25f);
     character->addChild(stars, 2);
 
     if (piece.unread) {

@@ -9,10 +9,10 @@ INSERT INTO table_gacha (no, cost, single_gacha, multi_gacha, rate_setting, bann
 -- The pieces the gacha gives, worn as the leader's look.
 INSERT INTO table_equip (no, visible_character_nos, extra_level, name, rare, gacha, file_source, hp,
                          atk, def, special, description) VALUES
-    (4701, '1,2,3,4', 0, '妖精之衣', 6, 1, 'fairy.png', 20, 5, 10, '', '妖精的衣服。'),
-    (4702, '1,2,3,4', 0, '长老之衣', 5, 1, 'elder.png', 10, 2, 8, '', '村长的衣服。'),
-    (4703, '1,2,3,4', 0, '旅人之衣', 4, 1, 'traveler.png', 5, 1, 5, '', '旅人的衣服。'),
-    (4704, '1,2,3,4', 0, '孩子之衣', 3, 1, 'child.png', 2, 0, 3, '', '孩子的衣服。');
+    (4701, '1,2,3,4', 0, '妖精之衣', 6, 1, 'gacha_cape.png', 20, 5, 10, '', '妖精的衣服。'),
+    (4702, '1,2,3,4', 0, '长老之衣', 5, 1, 'gacha_robe.png', 10, 2, 8, '', '村长的衣服。'),
+    (4703, '1,2,3,4', 0, '旅人之衣', 4, 1, 'gacha_coat.png', 5, 1, 5, '', '旅人的衣服。'),
+    (4704, '1,2,3,4', 0, '孩子之衣', 3, 1, 'gacha_smock.png', 2, 0, 3, '', '孩子的衣服。');
 
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type,
                          pos_x, pos_y, direction, option, load_tag, enable_condition,

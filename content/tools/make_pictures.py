@@ -882,8 +882,29 @@ def gacha_page():
     return canvas
 
 
+def costume(body, trim):
+    """A small walking sheet of the gacha's costumes: 16 x 16 frames, two steps, four facings."""
+    canvas = Canvas(32, 64)
+    for row in range(4):
+        for step in range(2):
+            left, top = step * 16, row * 16
+            canvas.ellipse(left + 8, top + 4.5, 3.5, 3.5, (240, 200, 170, 255))
+            canvas.rect(left + 4, top + 8, 8, 6, body)
+            canvas.rect(left + 4, top + 8, 8, 1, trim)
+            canvas.rect(left + 5 + step, top + 14, 2, 2, (60, 40, 30, 255))
+            canvas.rect(left + 9 - step, top + 14, 2, 2, (60, 40, 30, 255))
+            if row == 0:
+                for x in (6, 9):
+                    canvas.put(left + x, top + 4, (34, 34, 34, 255))
+    return canvas
+
+
 def gacha_pictures():
     pictures = {
+        "image/gacha_cape.png": costume((200, 60, 60, 255), (255, 206, 16, 255)),
+        "image/gacha_robe.png": costume((90, 110, 200, 255), (235, 231, 215, 255)),
+        "image/gacha_coat.png": costume((90, 160, 90, 255), (150, 100, 50, 255)),
+        "image/gacha_smock.png": costume((230, 200, 120, 255), (200, 120, 150, 255)),
         "SYSTEM/image/anim/gacha/standby.png": gacha_standby(),
         "SYSTEM/image/anim/gacha/gacha_background_stage.png": gacha_stage(),
         "SYSTEM/image/anim/gacha/pobbo_jump_anim_32_64_40.png": sheet(32, 64, 40, 320, jump_frame),
