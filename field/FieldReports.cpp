@@ -32,12 +32,15 @@ void Dungeon::popDownMenuChildWindow() {
     removeChildByTag(TAG_MODAL_WINDOW);
 }
 
+// The title resets the running game as it is made, so the fade time is the game's from before;
+// the colour is that of the look the title has chosen.
 void Dungeon::goTitle() {
+    const float fadeSeconds = gameSet().scene_fade_time;
     pf::Scene* title = CF::createTitleScene();
     if (!title) return;
     const STRUCT_TITLE_SET_DATA* look = runningState().currentTitleSet;
     const pf::Color3B fadeColor = look ? look->fade_color : STRUCT_TITLE_SET_DATA().fade_color;
-    pf::Director::instance().replaceScene(title, {pf::TransitionKind::Fade, gameSet().scene_fade_time, fadeColor});
+    pf::Director::instance().replaceScene(title, {pf::TransitionKind::Fade, fadeSeconds, fadeColor});
 }
 
 void Dungeon::doEventAchievementSetDelete(const std::string& text) {

@@ -584,7 +584,7 @@ CEvent* GachaWindow::characterOf(const STRUCT_EQUIP_DATA& piece) {
 }
 
 CEvent* GachaWindow::createDummy() {
-    CEvent* dummy = CEvent::create(sysfile::kLoadingPicture, 0);
+    CEvent* dummy = CEvent::create(sysfile::kNowLoadingPicture, 0);
     if (!dummy) return nullptr;
     dummy->setOpacity(0);
     pf::Label* unit = CF::createLabel(GC::MONEY_UNIT_STR, 128);

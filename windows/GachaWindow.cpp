@@ -440,7 +440,7 @@ void GachaWindow::popUpHtmlWindow(const std::string& descFile) {
             picture->setPosition(middle);
             panel->contentLayer->addChild(picture);
         }
-    } else if (pf::Sprite* loading = CF::createSprite(sysfile::kLoadingPicture)) {
+    } else if (pf::Sprite* loading = CF::createSprite(sysfile::kNowLoadingPicture)) {
         const float side = loading->getTexture()->getContentSize().height;
         loading->setTextureRect(pf::Rect(0, 0, side, side));
         loading->setPosition(middle);

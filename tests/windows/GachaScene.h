@@ -36,7 +36,7 @@ inline const std::vector<std::string>& sampleFiles() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> all = {
             sysfile::kGachaStandbyPicture, sysfile::kGachaMascotSheet, sysfile::kGachaJumpSheet,
-            sysfile::kGachaStagePicture,   sysfile::kLoadingPicture,   sysfile::kGachaStandbyMusic,
+            sysfile::kGachaStagePicture,   sysfile::kNowLoadingPicture,   sysfile::kGachaStandbyMusic,
             sysfile::kGachaActionMusic,    "image/gacha_banner.png",   "image/gacha_page.png",
             "image/gacha_cape.png", "image/gacha_robe.png", "image/gacha_coat.png",          "sound/bgm/field.ogg"};
         for (int frame = 1; frame <= 23; ++frame)

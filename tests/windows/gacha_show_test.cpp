@@ -320,7 +320,7 @@ TEST(GachaShow, APieceWithoutPictureShowsTheFallbackCharacter) {
     CEvent* dummy = show.window->createDummy();
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->getOpacity(), 0);
-    EXPECT_EQ(dummy->fileName, sysfile::kLoadingPicture);
+    EXPECT_EQ(dummy->fileName, sysfile::kNowLoadingPicture);
     EXPECT_NE(show.s.h.findLabel("G", dummy), nullptr);
     EXPECT_EQ(show.window->createResultChara(10), nullptr);
     EXPECT_EQ(show.window->createResultChara(-1), nullptr);
