@@ -631,7 +631,7 @@ void GachaWindow::popUpResultDetailWindow(int number) {
         }();
         // The equipment window shows the quantity this very draw reached.
         if (entry) entry->qty -= later;
-        EquipWindow* details = EquipWindow::create(false);
+        EquipWindow* details = EquipWindow::create(false, std::to_string(number));
         if (entry) entry->qty += later;
         if (!details) return;
         details->setPosition(0, 0);

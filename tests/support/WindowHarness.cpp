@@ -9,6 +9,7 @@
 #include "platform/graphics/Label.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/EquipWindow.h"
 #include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/MenuWindow.h"
@@ -132,6 +133,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         menu->exitWindow();
     } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
         gacha->exitWindow();
+    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
+        equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
     } else {
@@ -143,6 +146,7 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
            dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) ||
            dynamic_cast<const InfoWindow*>(node);
 }
 

@@ -258,6 +258,14 @@ TEST(GachaShow, MoneyPiecesShowAtHalfSizeAndTheirNotice) {
     GC::MONEY_UNIT_STR = "";
 }
 
+// The counts the equipment window lists for piece 1.
+std::vector<int> shownQty(pf::Node& details) {
+    std::vector<int> counts;
+    for (const auto& entry : dynamic_cast<EquipWindow&>(details).list)
+        if (entry.no == 1) counts.push_back(entry.qty);
+    return counts;
+}
+
 TEST(GachaShow, TheTenDrawRowAndItsSummary) {
     Show show("#番号:[1:1]", true);
     GachaWindow* w = show.window;
@@ -266,6 +274,17 @@ TEST(GachaShow, TheTenDrawRowAndItsSummary) {
     for (int i = 0; i < 10; ++i) {
         show.tapWindow();
         EXPECT_EQ(flagsOf(*w), (Flags{false, true, false})) << i;
+        if (i == 3) {
+            // The fourth copy's details show the count it reached; the game keeps its own.
+            ASSERT_TRUE(show.s.h.tap({160, 300}));
+            pf::Node* details = nullptr;
+            for (pf::Node* child : w->getChildren())
+                if (dynamic_cast<EquipWindow*>(child)) details = child;
+            ASSERT_NE(dynamic_cast<EquipWindow*>(details), nullptr);
+            EXPECT_EQ(shownQty(*details), std::vector<int>{4});
+            EXPECT_EQ(show.s.ownedQty(1), 10);
+            details->removeFromParent();
+        }
         show.tapWindow();
     }
     EXPECT_TRUE(w->summaryShown);
@@ -287,6 +306,8 @@ TEST(GachaShow, TheTenDrawRowAndItsSummary) {
         if (dynamic_cast<EquipWindow*>(child)) details = child;
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->getLocalZOrder(), 106);
+    // It lists only that piece; after the last reveal no later copy is left out of its count.
+    EXPECT_EQ(shownQty(*details), std::vector<int>{10});
     dynamic_cast<EquipWindow*>(details)->exitWindow();
     // The OK still ends the show.
     ASSERT_TRUE(show.s.h.tapLabel("ＯＫ"));
