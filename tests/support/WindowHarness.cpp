@@ -11,6 +11,7 @@
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
 #include "windows/EquipWindow.h"
+#include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
@@ -133,6 +134,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
+        gacha->exitWindow();
     } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
         equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
@@ -149,9 +152,9 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
-           dynamic_cast<const InfoWindow*>(node) || dynamic_cast<const ItemWindow*>(node) ||
-           dynamic_cast<const OverallMapWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
