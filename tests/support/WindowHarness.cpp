@@ -12,12 +12,13 @@
 #include "toolkit/Labels.h"
 #include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
+#include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
-#include "windows/QuestWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/OverallMapWindow.h"
+#include "windows/QuestWindow.h"
 #include "windows/StatusWindow.h"
 
 namespace testenv {
@@ -139,6 +140,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         quests->exitWindow();
     } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
         achievements->exitWindow();
+    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
+        gacha->exitWindow();
     } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
         equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
@@ -156,9 +159,9 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
            dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
-           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
-           dynamic_cast<const InfoWindow*>(node) || dynamic_cast<const ItemWindow*>(node) ||
-           dynamic_cast<const OverallMapWindow*>(node);
+           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
