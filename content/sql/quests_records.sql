@@ -22,7 +22,7 @@ INSERT INTO table_achievement (no, name, file_source, detail, is_hidden, hint,
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type,
                          pos_x, pos_y, direction, option, load_tag, enable_condition,
                          disable_condition, enemy_no, event1, event2, event3, event4) VALUES
-    (4601, 'village', 'quest clerk', 'mage.png', 1, 1, 1, 15, 17, 0, '', '', '', '', NULL,
+    (4601, 'village', 'quest clerk', 'mage.png', 1, 1, 1, 19, 17, 0, '', '', '', '', NULL,
      '#クエスト:2' || char(10) || '進行状況:NEXT',
      '#クエスト:3' || char(10) || '進行状況:NEXT',
      '#実績登録:3',
