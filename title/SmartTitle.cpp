@@ -110,7 +110,6 @@ void SmartTitle::addMenu() {
 // ---- the save slots and the icon row: their own code fills these ----
 
 void SmartTitle::addIcons(bool) {}
-void SmartTitle::addOhterMenu() {}
 void SmartTitle::setData() {}
 void SmartTitle::tick(float) {}
 bool SmartTitle::onTouchBegan(const pf::Touch&) { return false; }

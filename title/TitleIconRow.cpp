@@ -125,7 +125,7 @@ void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor) {
         items.push_back(achievements);
     }
     if (pf::MenuItem* notice = iconItem(kNoticeIcon, textColor, averaged(kGrey, textColor), [titleNode](pf::MenuItem*) {
-            open(*titleNode, InfoWindow::create(kNoticePage));
+            open(*titleNode, InfoWindow::create());
         })) {
         notice->setPosition(width - widthOf(notice) / 2, y);
         items.push_back(notice);
@@ -150,3 +150,5 @@ void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor) {
 }
 
 }  // namespace titleIconRow
+
+void SmartTitle::addOhterMenu() { titleIconRow::add(*this, textColor()); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/Types.h"
+#include "title/SmartTitle.h"
 
 namespace pf {
 class Node;
@@ -13,18 +14,17 @@ class Node;
 
 namespace titleIconRow {
 
-inline constexpr int kRowTag = 2;
-inline constexpr int kRowOrder = 100;
+inline constexpr int kRowTag = SmartTitle::kIconRowTag;
+inline constexpr int kRowOrder = SmartTitle::kIconOrder;
 // The window an icon opens; opening another replaces it.
-inline constexpr int kWindowTag = 10;
-inline constexpr int kWindowOrder = 105;
+inline constexpr int kWindowTag = SmartTitle::kChildWindowTag;
+inline constexpr int kWindowOrder = SmartTitle::kChildWindowOrder;
 inline constexpr float kRowHeight = 67;
 inline constexpr float kFadeSeconds = 0.5f;
 inline constexpr float kAdDelaySeconds = 0.5f;
-// The page the notice icon opens.
-inline constexpr const char* kNoticePage = "SYSTEM/html/info.html";
 
-// Adds the row to the title in the look's text colour; nothing when the title has it already.
+// Adds the row to a title in the look's text colour; nothing when the title has it already.
+// SmartTitle::addOhterMenu builds it on the title scene.
 void add(pf::Node& title, const pf::Color3B& textColor);
 // The row's icons in a layer the title has already, which may hold more (the second title's
 // menu layer).

@@ -7,12 +7,18 @@
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
 #include "toolkit/Labels.h"
+#include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
+#include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
+#include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
+#include "windows/OverallMapWindow.h"
+#include "windows/QuestWindow.h"
 #include "windows/StatusWindow.h"
 
 namespace testenv {
@@ -130,10 +136,20 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* quests = dynamic_cast<QuestWindow*>(window)) {
+        quests->exitWindow();
+    } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
+        achievements->exitWindow();
+    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
+        gacha->exitWindow();
     } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
         equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
+    } else if (auto* items = dynamic_cast<ItemWindow*>(window)) {
+        items->exitWindow();
+    } else if (auto* worldMap = dynamic_cast<OverallMapWindow*>(window)) {
+        worldMap->exitWindow();
     } else {
         return false;
     }
@@ -142,8 +158,10 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
-           dynamic_cast<const InfoWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
+           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
@@ -183,6 +201,15 @@ bool WindowHarness::tapNode(const pf::Node* node) {
 }
 
 bool WindowHarness::tapLabel(const std::string& text) { return tapNode(findLabel(text)); }
+
+void WindowHarness::drag(const std::vector<pf::Vec2>& path) {
+    if (path.empty()) return;
+    constexpr int kFinger = 7;
+    pf::EventDispatcher& dispatcher = pf::Director::instance().getEventDispatcher();
+    dispatcher.dispatchTouchBegan(kFinger, path.front());
+    for (size_t i = 1; i < path.size(); ++i) dispatcher.dispatchTouchMoved(kFinger, path[i]);
+    dispatcher.dispatchTouchEnded(kFinger, path.back());
+}
 
 bool WindowHarness::tapBarSlot(int slot) { return tap({CF::getMenuPositionX(slot), kBarIconY}); }
 
