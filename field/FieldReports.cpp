@@ -3,13 +3,11 @@
 #include <utility>
 
 #include "data/Flags.h"
-#include "data/RunningGame.h"
 #include "field/Dungeon.h"
 #include "platform/audio/AudioKit.h"
-#include "platform/core/Director.h"
-#include "toolkit/AppPlatform.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "title/SceneChanges.h"
 #include "toolkit/SystemFiles.h"
 
 namespace {
@@ -32,13 +30,7 @@ void Dungeon::popDownMenuChildWindow() {
     removeChildByTag(TAG_MODAL_WINDOW);
 }
 
-void Dungeon::goTitle() {
-    pf::Scene* title = CF::createTitleScene();
-    if (!title) return;
-    const STRUCT_TITLE_SET_DATA* look = runningState().currentTitleSet;
-    const pf::Color3B fadeColor = look ? look->fade_color : STRUCT_TITLE_SET_DATA().fade_color;
-    pf::Director::instance().replaceScene(title, {pf::TransitionKind::Fade, gameSet().scene_fade_time, fadeColor});
-}
+void Dungeon::goTitle() { scenechange::toTitle(gameSet().scene_fade_time); }
 
 void Dungeon::doEventAchievementSetDelete(const std::string& text) {
     const std::string number = CF::getTagValue(text, "#実績解除:", "\n");

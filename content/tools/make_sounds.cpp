@@ -145,6 +145,10 @@ std::vector<Sound> playedAsMp3() {
         {"quest_end1", blip({{C5, 0.10}, {G5, 0.18}}, 5)},
         {"quest_end2", blip({{C6, 0.05}, {C6 * 2, 0.15}}, 8)},
         {"quest_end3", blip({{G5, 0.06}, {C6, 0.06}, {G5, 0.12}}, 8)},
+        {"load_complete", blip({{G5, 0.10}, {C6, 0.10}, {E6, 0.20}}, 5)},
+        {"game_start", blip({{C5, 0.08}, {G5, 0.08}, {C6, 0.08}, {G6, 0.24}}, 4)},
+        {"icon_move", blip({{A5, 0.04}}, 30)},
+        {"data_delete", blip({{E5, 0.08}, {C5, 0.08}, {G4, 0.16}}, 6)},
     };
 }
 

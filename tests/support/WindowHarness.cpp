@@ -8,6 +8,7 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "script/KeywordTable.h"
+#include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
@@ -128,6 +129,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
+        save->exitWindow();
     } else {
         return false;
     }
@@ -136,7 +139,7 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {

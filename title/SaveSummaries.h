@@ -1,0 +1,35 @@
+// The summary rows of the saved games in `table_save`, as the title and the save windows show
+// them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/DataBase.h"
+
+namespace savesummary {
+
+// Slot numbers of the save database besides the numbered saves 1 and up.
+inline constexpr int kWorkingSlot = 0;
+inline constexpr int kAutomaticSlot = -1;
+inline constexpr int kScratchSlot = -10;
+// game_no and tmp_game_no of a summary that no row filled.
+inline constexpr int kNoSlot = -10;
+
+struct Summary {
+    int game_no = kNoSlot;
+    int tmp_game_no = kNoSlot;
+    std::string date;
+    int ending_count = 0;
+    std::string map_display_name;
+    std::string player_name;
+    std::string player_path;
+};
+
+// The rows of `table_save` meeting `condition` (an SQL condition on its columns whose parameters
+// ?1, ?2, ... take `values`), by game_no ascending. NULL numbers read 0 and NULL texts stay
+// empty; a missing column reads as NULL. Empty when the database does not open or the table
+// cannot be read.
+std::vector<Summary> read(const std::string& condition, std::initializer_list<DataBase::SqlValue> values);
+
+}  // namespace savesummary
