@@ -34,6 +34,9 @@ std::vector<std::string> query(const std::string& sql) { return ContentFixture::
 void fillSlot(int slot, const std::string& tag, const Summary& summary) {
     const std::string s = std::to_string(slot);
     const std::string t = quoted(tag);
+    std::string clear;
+    for (const char* table : kSlotTables) clear += std::string("DELETE FROM ") + table + " WHERE game_no = " + s + ";";
+    exec(clear);
     exec("INSERT INTO table_save (game_no, tmp_game_no, date, player_name, player_path, ending_count, money, "
          "security_point) VALUES (" + s + ", " + std::to_string(summary.tmpGameNo) + ", " + quoted(summary.date) +
          ", " + t + ", " + quoted(summary.playerPath) + ", " + std::to_string(summary.endingCount) + ", 100, 1.5);"

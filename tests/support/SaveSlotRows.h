@@ -25,7 +25,7 @@ struct Summary {
     int endingCount = 0;
 };
 
-// One or two rows in every per-slot table; `tag` tells the slots' games apart (it is the player's
+// Replaces the slot's rows by one or two rows in every per-slot table; `tag` tells the slots' games apart (it is the player's
 // name and the text of most rows).
 void fillSlot(int slot, const std::string& tag, const Summary& summary = {});
 // Every row of the slot, each column but `game_no`, prefixed by its table.
