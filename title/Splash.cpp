@@ -16,7 +16,6 @@
 #include "platform/services/Log.h"
 #include "platform/services/VersionCompare.h"
 #include "text/ShownTexts.h"
-#include "title/StartupScreen.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/CAudioManager.h"
@@ -95,7 +94,11 @@ void setVersion(std::string* RunningState::*which, const std::string& version) {
 
 }  // namespace
 
-pf::Scene* Splash::createScene() { return startup::sceneHolding(Splash::create()); }
+pf::Scene* Splash::createScene() {
+    pf::Scene* scene = pf::Scene::create();
+    if (Splash* splash = Splash::create()) scene->addChild(splash);
+    return scene;
+}
 
 Splash* Splash::create() {
     return pf::autoreleasedIfInitialised(new Splash(), [](Splash& splash) { return splash.init(); });
