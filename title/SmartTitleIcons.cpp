@@ -34,7 +34,7 @@ constexpr int kCellsPerRow = 4;
 constexpr float kCellExtraHeight = 32;
 constexpr float kCellDrop = 10;  // the drop rectangle reaches below the cell to take the name
 
-constexpr int kIconOrder = 1;
+constexpr int kSlotIconOrder = 1;
 constexpr int kMoveAreaOrder = 0;
 constexpr int kDarkeningOrder = 105;
 constexpr int kDarkeningTag = 10;
@@ -95,7 +95,7 @@ std::vector<pf::Node*> iconsOf(const pf::Node* layer) {
     std::vector<pf::Node*> icons;
     if (!layer) return icons;
     for (pf::Node* child : layer->getChildren()) {
-        if (child->getLocalZOrder() == kIconOrder) icons.push_back(child);
+        if (child->getLocalZOrder() == kSlotIconOrder) icons.push_back(child);
     }
     return icons;
 }
@@ -153,7 +153,7 @@ void SmartTitle::addIcon(const STRUCT_SMART_DATA& record) {
     icon->setAnchorPoint({0.5f, 0.5f});
     icon->setPosition(record.position);
     icon->setColor(kIconColor);
-    iconLayer_->addChild(icon, kIconOrder, record.game_no);
+    iconLayer_->addChild(icon, kSlotIconOrder, record.game_no);
 
     pf::Sprite* stencil = CF::createSprite(kIconBack);
     if (stencil) stencil->setPosition(centreOf(back));
