@@ -62,10 +62,11 @@ public:
     void up(const pf::Vec2& p, int id = 1) { dispatcher().dispatchTouchEnded(id, p); }
     void cancel(const pf::Vec2& p, int id = 1) { dispatcher().dispatchTouchCancelled(id, p); }
 
-    // Holds the icon of slot `from` long enough to lift it and drags it to `to`, still down.
+    // Holds the icon at `from` long enough to lift it and for the delete bar to come in; `drag`
+    // then moves it to `to`, the finger still down.
     void lift(const pf::Vec2& from) {
         down(from);
-        frames(31);
+        frames(50);
     }
     void drag(const pf::Vec2& from, const pf::Vec2& to) {
         lift(from);
