@@ -171,7 +171,9 @@ void SmartTitle::addIcon(const STRUCT_SMART_DATA& record) {
         face->addChild(frame, 2);
     }
     const bool automatic = record.game_no == kAutomaticSlot;
-    if (CEvent* character = CEvent::create(record.player_path, 0)) {
+    // "NEW DATA" has no character; a sprite that does not load leaves the icon without one.
+    CEvent* character = record.player_path.empty() ? nullptr : CEvent::create(record.player_path, 0);
+    if (character) {
         face->addChild(character, 1);
         character->setScale(kCharacterScale);
         const float shownHeight = character->getTextureRect().size.height * kCharacterScale;
