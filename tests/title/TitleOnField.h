@@ -24,7 +24,10 @@ public:
 
     // `rows` writes the slots once the field's entry save is done (its automatic save is removed
     // first, so only the test's rows are there).
-    explicit TitleOnField(const std::function<void()>& rows = {}) {
+    // `prepare` runs before the field is entered.
+    explicit TitleOnField(const std::function<void()>& rows = {},
+                          const std::function<void(WindowHarness&)>& prepare = {}) {
+        if (prepare) prepare(h);
         h.enter();
         DataBase::removeData(-1);
         if (rows) rows();
