@@ -18,11 +18,11 @@ using namespace testenv::saveslots;
 void saveSevenGames() {
     for (int slot = 1; slot <= 7; ++slot) {
         fillSlot(slot, "g" + std::to_string(slot),
-                 {.tmpGameNo = slot, .date = "2024/01/0" + std::to_string(slot) + " 10:00:00", .playerPath = "hero.png"});
+                 slot, "2024/01/0" + std::to_string(slot) + " 10:00:00", "hero.png");
         makePictures(slot, "17000000" + std::to_string(slot),
                      {{"shot1.png", std::string(4096, char('a' + slot))}, {"shot2.png", std::string(4096, 'z')}});
     }
-    fillSlot(-1, "auto", {.tmpGameNo = 7});
+    fillSlot(-1, "auto", 7);
 }
 
 void BM_TitleSetData(benchmark::State& state) {

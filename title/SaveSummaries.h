@@ -32,4 +32,17 @@ struct Summary {
 // cannot be read.
 std::vector<Summary> read(const std::string& condition, std::initializer_list<DataBase::SqlValue> values);
 
+// Copies the summary into a record of the screen's own with fields of the same names; a record
+// without a player_path goes without it.
+template <class Record>
+void copyInto(const Summary& row, Record& record) {
+    record.game_no = row.game_no;
+    record.tmp_game_no = row.tmp_game_no;
+    record.date = row.date;
+    record.ending_count = row.ending_count;
+    record.map_display_name = row.map_display_name;
+    record.player_name = row.player_name;
+    if constexpr (requires { record.player_path; }) record.player_path = row.player_path;
+}
+
 }  // namespace savesummary

@@ -12,6 +12,7 @@
 #include "platform/input/Menu.h"
 #include "platform/services/Log.h"
 #include "text/ShownTexts.h"
+#include "text/TagString.h"
 #include "title/SceneChanges.h"
 #include "toolkit/ConfirmWindow.h"
 #include "toolkit/Labels.h"
@@ -56,21 +57,10 @@ STRUCT_CURRENT_GAME_SET& gameSet() {
     return game ? *game : detached;
 }
 
-SimpleSaveWindow::STRUCT_SAVE_DATA recordOf(const savesummary::Summary& row) {
-    SimpleSaveWindow::STRUCT_SAVE_DATA record;
-    record.game_no = row.game_no;
-    record.tmp_game_no = row.tmp_game_no;
-    record.date = row.date;
-    record.ending_count = row.ending_count;
-    record.map_display_name = row.map_display_name;
-    record.player_name = row.player_name;
-    return record;
-}
-
 std::string backToTitleQuestion() {
-    const std::string& format = shownText::kBackToTitleQuestion;
-    const size_t at = format.find("%s");
-    return format.substr(0, at) + GC::MENU_SAVE_NAME + format.substr(at + 2);
+    std::string question = shownText::kBackToTitleQuestion;
+    CF::replaceFirstStr(question, "%s", GC::MENU_SAVE_NAME);
+    return question;
 }
 
 pf::ColorLayer* veil(const pf::Size& size, uint8_t opacity) {
@@ -118,9 +108,9 @@ void SimpleSaveWindow::setData() {
                                         {std::int64_t{savesummary::kAutomaticSlot}, std::int64_t{gameSet().tmp_game_no}});
     for (const savesummary::Summary& row : rows) {
         if (row.game_no == savesummary::kAutomaticSlot) {
-            autoData = recordOf(row);
+            savesummary::copyInto(row, autoData);
         } else if (row.game_no != savesummary::kWorkingSlot) {
-            gameData = recordOf(row);
+            savesummary::copyInto(row, gameData);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Touch.h"
 #include "text/ShownTexts.h"
+#include "text/TagString.h"
 #include "title/SaveSummaries.h"
 #include "title/SmartTitle.h"
 #include "toolkit/ConfirmWindow.h"
@@ -85,9 +86,9 @@ pf::Vec2 centreOf(const pf::Size& size) { return {size.width / 2, size.height / 
 bool isEmpty(const pf::Rect& rect) { return rect.size.width <= 0 || rect.size.height <= 0; }
 
 std::string deleteQuestion(const std::string& playerName) {
-    const std::string format = shownText::kDeleteQuestion;
-    const size_t at = format.find("%s");
-    return format.substr(0, at) + playerName + format.substr(at + 2);
+    std::string question = shownText::kDeleteQuestion;
+    CF::replaceFirstStr(question, "%s", playerName);
+    return question;
 }
 
 // The icons of the icon layer, the children at the icons' drawing order.

@@ -35,18 +35,6 @@ constexpr int kHighestSlot = 7;
 constexpr float kTileGrowSeconds = 0.3f;
 constexpr float kTileHoldSeconds = 0.05f;
 
-SmartTitle::STRUCT_SMART_DATA recordOf(const savesummary::Summary& row) {
-    SmartTitle::STRUCT_SMART_DATA record;
-    record.game_no = row.game_no;
-    record.tmp_game_no = row.tmp_game_no;
-    record.date = row.date;
-    record.ending_count = row.ending_count;
-    record.map_display_name = row.map_display_name;
-    record.player_name = row.player_name;
-    record.player_path = row.player_path;
-    return record;
-}
-
 std::vector<int> numberedSlotsWithRows() {
     std::vector<int> slots;
     for (const auto& row : savesummary::read("game_no >= ?1 AND game_no <= ?2", {std::int64_t{1}, std::int64_t{kHighestSlot}})) {
@@ -199,10 +187,10 @@ void SmartTitle::setData() {
         if (row.date > newest) newest = row.date;
         if (row.game_no == kWorkingSlot) continue;
         if (row.game_no == kAutomaticSlot) {
-            autoData_ = recordOf(row);
+            savesummary::copyInto(row, autoData_);
             continue;
         }
-        slots_.push_back(recordOf(row));
+        savesummary::copyInto(row, slots_.emplace_back());
         if (firstFree == row.game_no) firstFree = row.game_no + 1;
     }
     const auto newestSlot = std::find_if(slots_.begin(), slots_.end(),

@@ -31,15 +31,16 @@ void exec(const std::string& sql) { ContentFixture::execOn(saveDbPath(), sql); }
 
 std::vector<std::string> query(const std::string& sql) { return ContentFixture::queryRows(saveDbPath(), sql); }
 
-void fillSlot(int slot, const std::string& tag, const Summary& summary) {
+void fillSlot(int slot, const std::string& tag, int tmpGameNo, const std::string& date, const std::string& playerPath,
+              int endingCount) {
     const std::string s = std::to_string(slot);
     const std::string t = quoted(tag);
     std::string clear;
     for (const char* table : kSlotTables) clear += std::string("DELETE FROM ") + table + " WHERE game_no = " + s + ";";
     exec(clear);
     exec("INSERT INTO table_save (game_no, tmp_game_no, date, player_name, player_path, ending_count, money, "
-         "security_point) VALUES (" + s + ", " + std::to_string(summary.tmpGameNo) + ", " + quoted(summary.date) +
-         ", " + t + ", " + quoted(summary.playerPath) + ", " + std::to_string(summary.endingCount) + ", 100, 1.5);"
+         "security_point) VALUES (" + s + ", " + std::to_string(tmpGameNo) + ", " + quoted(date) +
+         ", " + t + ", " + quoted(playerPath) + ", " + std::to_string(endingCount) + ", 100, 1.5);"
          "INSERT INTO table_flag VALUES ('flagA', " + t + ", " + s + "), ('flagB', '1', " + s + ");"
          "INSERT INTO table_character VALUES (1, 100, 90.5, 12, 8, " + t + ", 2, 0, " + s + ");"
          "INSERT INTO table_tmp_enemy VALUES (7, 3.5, " + t + ", 5, " + s + ");"

@@ -1,7 +1,7 @@
 // Save slots written and read back directly in the player database of the running test (the
 // writable folder's ".data/save"), for tests of what copies, moves and removes slots.
 //
-//   testenv::saveslots::fillSlot(3, "three", {.tmpGameNo = 3});
+//   testenv::saveslots::fillSlot(3, "three", 3);
 //   EXPECT_EQ(testenv::saveslots::gameIn(3), "three");
 #pragma once
 
@@ -17,17 +17,13 @@ using Pictures = std::map<std::string, std::string>;  // file name -> bytes
 void exec(const std::string& sql);
 std::vector<std::string> query(const std::string& sql);
 
-// The summary row's columns that tests choose.
-struct Summary {
-    int tmpGameNo = 3;
-    std::string date = "2024/01/02 03:04:05";
-    std::string playerPath;
-    int endingCount = 0;
-};
+inline constexpr const char* kDefaultDate = "2024/01/02 03:04:05";
 
-// Replaces the slot's rows by one or two rows in every per-slot table; `tag` tells the slots' games apart (it is the player's
-// name and the text of most rows).
-void fillSlot(int slot, const std::string& tag, const Summary& summary = {});
+// Replaces the slot's rows by one or two rows in every per-slot table; `tag` tells the slots' games
+// apart (it is the player's name and the text of most rows). The summary row takes the other
+// values.
+void fillSlot(int slot, const std::string& tag, int tmpGameNo = 3, const std::string& date = kDefaultDate,
+              const std::string& playerPath = "", int endingCount = 0);
 // Every row of the slot, each column but `game_no`, prefixed by its table.
 std::vector<std::string> slotRows(int slot);
 // The tag of the game in the slot when every per-slot table holds that one game's rows (ignoring

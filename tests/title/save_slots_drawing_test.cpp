@@ -37,8 +37,8 @@ TEST(SaveSlotsDrawing, TheQuickSaveWindowOverTheSampleVillage) {
     h.game().tmp_game_no = 2;
     drawing.attach();
     ASSERT_NE(h.enter(), nullptr);
-    fillSlot(2, "two", {.tmpGameNo = 2, .date = "2027/01/15 08:00:00"});
-    fillSlot(-1, "auto", {.tmpGameNo = 2, .date = "2027/01/15 08:30:00"});
+    fillSlot(2, "two", 2, "2027/01/15 08:00:00");
+    fillSlot(-1, "auto", 2, "2027/01/15 08:30:00");
     ASSERT_NE(h.openFromMenuBar(GC::MenuType::SAVE), nullptr);
     h.advance(0.5);
     const pf::Image frame = drawing.capture("quick_save_window.png");
@@ -53,10 +53,9 @@ TEST(SaveSlotsDrawing, TheTitlesIconsWithOneLiftedUnderTheDeleteBar) {
     ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     testenv::TitleOnField t(
         [] {
-            fillSlot(1, "Alan", {.tmpGameNo = 1, .date = "2027/01/15 08:00:00", .playerPath = "hero.png"});
-            fillSlot(2, "Mina", {.tmpGameNo = 2, .date = "2027/01/16 08:00:00", .playerPath = "hero.png",
-                                 .endingCount = 1});
-            fillSlot(-1, "auto", {.tmpGameNo = 2, .date = "2027/01/16 08:00:00", .playerPath = "hero.png"});
+            fillSlot(1, "Alan", 1, "2027/01/15 08:00:00", "hero.png");
+            fillSlot(2, "Mina", 2, "2027/01/16 08:00:00", "", 1);
+            fillSlot(-1, "auto", 2, "2027/01/16 08:00:00", "hero.png");
         },
         [&drawing](testenv::WindowHarness& h) {
             h.fixture().copySampleFile("image/hero.png");

@@ -80,8 +80,8 @@ struct QuickSave {
 };
 
 void fillGameAndAutomaticSlots() {
-    fillSlot(kGameSlot, "slot", {.tmpGameNo = kGameSlot, .date = kGameDate});
-    fillSlot(-1, "auto", {.tmpGameNo = kGameSlot, .date = kAutoDate});
+    fillSlot(kGameSlot, "slot", kGameSlot, kGameDate);
+    fillSlot(-1, "auto", kGameSlot, kAutoDate);
 }
 
 TEST(SimpleSaveWindowTest, PanelsFollowTheRowsOfTheGamesSlotAndOfTheAutomaticSave) {
@@ -104,8 +104,8 @@ TEST(SimpleSaveWindowTest, PanelsFollowTheRowsOfTheGamesSlotAndOfTheAutomaticSav
         SCOPED_TRACE(c.name);
         QuickSave q(c.gameSlot, [&] {
             DataBase::removeData(-1);
-            if (c.gameRow) fillSlot(c.gameSlot, "slot", {.tmpGameNo = c.gameSlot, .date = kGameDate});
-            if (c.autoRow) fillSlot(-1, "auto", {.tmpGameNo = c.gameSlot, .date = kAutoDate});
+            if (c.gameRow) fillSlot(c.gameSlot, "slot", c.gameSlot, kGameDate);
+            if (c.autoRow) fillSlot(-1, "auto", c.gameSlot, kAutoDate);
         });
         EXPECT_EQ(q.panels(), c.panels);
         EXPECT_EQ(q.window->gameData.date, c.gameRow && c.gameSlot != 0 ? kGameDate : "");
@@ -117,7 +117,7 @@ TEST(SimpleSaveWindowTest, TheAutomaticPanelSlidesInOneStepAfterTheSavePanel) {
     testenv::WindowHarness h;
     h.game().tmp_game_no = kGameSlot;
     h.enter();
-    fillSlot(-1, "auto", {.tmpGameNo = kGameSlot, .date = kAutoDate});
+    fillSlot(-1, "auto", kGameSlot, kAutoDate);
     auto* window = dynamic_cast<SimpleSaveWindow*>(h.openFromMenuBar(GC::MenuType::SAVE));
     ASSERT_NE(window, nullptr);
     h.advance(0.16);
@@ -154,7 +154,9 @@ TEST(SimpleSaveWindowTest, SavingWritesTheSlotsThenShowsTheLoadPanelsWithTheNewD
         for (const std::string& panel : q.panels()) tags.push_back(panel.substr(0, 2));
         EXPECT_EQ(tags, c.panelTags);
         EXPECT_EQ(q.window->autoData.date, query("SELECT date FROM table_save WHERE game_no = 0").front());
-        if (c.gameSlot != 0) EXPECT_EQ(q.window->gameData.date, q.window->autoData.date);
+        if (c.gameSlot != 0) {
+            EXPECT_EQ(q.window->gameData.date, q.window->autoData.date);
+        }
     }
 }
 

@@ -23,8 +23,8 @@ constexpr pf::Vec2 kOffEveryIcon{160, 400};
 constexpr pf::Vec2 kOverTheBar{160, 470};
 
 void saveGames(const std::vector<int>& slots, int automaticOwner = 0) {
-    for (int slot : slots) fillSlot(slot, "g" + std::to_string(slot), {.tmpGameNo = slot});
-    if (automaticOwner > 0) fillSlot(-1, "auto", {.tmpGameNo = automaticOwner});
+    for (int slot : slots) fillSlot(slot, "g" + std::to_string(slot), slot);
+    if (automaticOwner > 0) fillSlot(-1, "auto", automaticOwner);
 }
 
 std::vector<std::string> allSlotRows() {

@@ -7,6 +7,7 @@
 
 #include "data/DataBase.h"
 #include "data/GC.h"
+#include "field/CEvent.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
@@ -27,10 +28,10 @@ std::string gameName(int slot) { return "g" + std::to_string(slot); }
 // automatic save (a copy of its owner's game, "auto") when the owner is above 0.
 void saveGames(const std::vector<int>& slots, int automaticOwner = 0) {
     for (int slot : slots) {
-        fillSlot(slot, gameName(slot), {.tmpGameNo = slot, .date = "2024/01/0" + std::to_string(slot) + " 10:00:00"});
+        fillSlot(slot, gameName(slot), slot, "2024/01/0" + std::to_string(slot) + " 10:00:00");
         makePictures(slot, "17000000" + std::to_string(slot), {{"shot.png", gameName(slot)}});
     }
-    if (automaticOwner > 0) fillSlot(-1, "auto", {.tmpGameNo = automaticOwner, .date = "2024/01/01 09:00:00"});
+    if (automaticOwner > 0) fillSlot(-1, "auto", automaticOwner, "2024/01/01 09:00:00");
 }
 
 // Slot -> game for the slots 1 to 7 that hold one.
@@ -40,6 +41,13 @@ std::map<int, std::string> numberedGames() {
         if (const std::string game = gameIn(slot); !game.empty()) games[slot] = game;
     }
     return games;
+}
+
+bool holdsACharacter(const pf::Node& node) {
+    for (const pf::Node* child : node.getChildren()) {
+        if (dynamic_cast<const CEvent*>(child) || holdsACharacter(*child)) return true;
+    }
+    return false;
 }
 
 // What each icon shows, by its tag: "<tag>@<cell> <name>[ badge][ star]".
@@ -54,6 +62,7 @@ std::vector<std::string> iconsShown(const SmartTitle& title) {
             if (auto* label = dynamic_cast<pf::Label*>(part)) line += " " + label->getString();
         }
         if (icon->getChildByName("badge")) line += " badge";
+        if (holdsACharacter(*icon)) line += " character";
         for (pf::Node* part : icon->getChildren()) {
             if (part->getColor() == pf::Color3B(255, 255, 0)) line += " star";
         }
@@ -76,32 +85,41 @@ TEST(TitleSlotsTest, TheGridShowsEachSaveInItsCellNewDataInTheFirstFreeOneAndThe
          [] { saveGames({1, 2, 3, 4, 5, 6, 7}, 3); },
          {"1@1 g1", "2@2 g2", "3@3 g3", "4@4 g4", "5@5 g5", "6@6 g6", "7@7 g7 badge", "-1@8 auto"},
          8},
-        {"an automatic save of no numbered slot has no icon", [] { saveGames({1}, 0), fillSlot(-1, "auto", {.tmpGameNo = 0}); },
+        {"an automatic save of no numbered slot has no icon", [] { saveGames({1}, 0), fillSlot(-1, "auto", 0); },
          {"1@1 g1", "2@2 NEW DATA"}, 2},
         {"the newest date shared with the automatic save gives the numbered save the badge",
          [] {
-             fillSlot(2, "two", {.tmpGameNo = 2, .date = "2025/01/01 00:00:00", .endingCount = 1});
-             fillSlot(-1, "auto", {.tmpGameNo = 2, .date = "2025/01/01 00:00:00"});
+             fillSlot(2, "two", 2, "2025/01/01 00:00:00", "", 1);
+             fillSlot(-1, "auto", 2, "2025/01/01 00:00:00");
          },
          {"2@2 two badge star", "1@1 NEW DATA", "-1@8 auto"},
          1},
         {"the automatic save alone is the newest",
          [] {
              saveGames({1});
-             fillSlot(-1, "auto", {.tmpGameNo = 1, .date = "2025/01/01 00:00:00"});
+             fillSlot(-1, "auto", 1, "2025/01/01 00:00:00");
          },
          {"1@1 g1", "2@2 NEW DATA", "-1@8 auto badge"},
          2},
         {"rows outside -1 to 7, NULL texts and a proper prefix of the newest date",
          [] {
              saveGames({1});
-             fillSlot(9, "nine", {.tmpGameNo = 9, .date = "2099/01/01 00:00:00"});
-             fillSlot(-5, "minus", {.tmpGameNo = -5, .date = "2099/01/01 00:00:00"});
-             fillSlot(2, "two", {.tmpGameNo = 2, .date = "2024/01/01 10:00:00"});
+             fillSlot(9, "nine", 9, "2099/01/01 00:00:00");
+             fillSlot(-5, "minus", -5, "2099/01/01 00:00:00");
+             fillSlot(2, "two", 2, "2024/01/01 10:00:00");
              exec("UPDATE table_save SET date = '2024/01/01 10:00', player_name = NULL, player_path = NULL "
                   "WHERE game_no = 2");
          },
          {"1@1 g1 badge", "2@2 ", "3@3 NEW DATA"},
+         3},
+        {"a save database without its save table", [] { exec("DROP TABLE table_save"); }, {"1@1 NEW DATA"}, 1},
+        {"a player sprite that loads and one that does not, and an owner without a row",
+         [] {
+             fillSlot(1, "g1", 1, "2024/01/01 10:00:00", "hero.png");
+             fillSlot(2, "g2", 2, "2024/01/01 09:00:00", "missing.png");
+             fillSlot(-1, "auto", 5, "2024/01/01 08:00:00", "missing.png");
+         },
+         {"1@1 g1 badge character", "2@2 g2", "3@3 NEW DATA", "-1@8 auto"},
          3},
     };
     for (const Case& c : cases) {
@@ -130,6 +148,8 @@ TEST(TitleSlotsTest, RenumberingAfterADragKeepsEveryGameWithItsPicturesAndItsAut
         {"onto its own cell", {1, 2, 3}, 2, 2, 2, {{1, "g1"}, {2, "g2"}, {3, "g3"}}, 2},
         {"gaps close up", {1, 3, 6}, 3, 6, 1, {{1, "g6"}, {2, "g1"}, {3, "g3"}}, 3},
         {"two saves after a gap", {2, 5}, 0, 5, 2, {{1, "g5"}, {2, "g2"}}, 0},
+        {"an automatic save of a slot without a row belongs to none once another game takes that number",
+         {1, 3}, 2, 3, 1, {{1, "g3"}, {2, "g1"}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,8 +165,12 @@ TEST(TitleSlotsTest, RenumberingAfterADragKeepsEveryGameWithItsPicturesAndItsAut
         }
         EXPECT_EQ(gameIn(-10), "");
         EXPECT_EQ(pictures(-10), std::nullopt);
-        if (c.automaticOwner > 0) EXPECT_EQ(tmpGameNoOf(-1), c.automaticOwnerAfter);
-        if (c.dragged == c.ontoCellOf) EXPECT_EQ(slotRows(c.dragged), before);
+        if (c.automaticOwner > 0) {
+            EXPECT_EQ(tmpGameNoOf(-1), c.automaticOwnerAfter);
+        }
+        if (c.dragged == c.ontoCellOf) {
+            EXPECT_EQ(slotRows(c.dragged), before);
+        }
         std::vector<int> order;
         for (const auto& record : t.title->slotList()) order.push_back(record.game_no);
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "the icons were read again";
@@ -176,7 +200,9 @@ TEST(TitleSlotsTest, DeletingASlotClosesTheGapAndTakesItsAutomaticSaveAlong) {
         EXPECT_EQ(numberedGames(), c.games);
         for (const auto& [slot, game] : c.games) EXPECT_EQ(tmpGameNoOf(slot), slot) << slot;
         EXPECT_EQ(tmpGameNoOf(-1), c.automaticOwnerAfter);
-        if (!c.automaticOwnerAfter) EXPECT_EQ(pictures(-1), std::nullopt);
+        if (!c.automaticOwnerAfter) {
+            EXPECT_EQ(pictures(-1), std::nullopt);
+        }
         EXPECT_EQ(gameIn(-10), "");
         EXPECT_EQ(t.title->slotList().size(), c.games.size());
     }
@@ -207,13 +233,14 @@ TEST(TitleSlotsTest, ACopyThatFailsPartWayLosesNoGameAndTheNextOperationRescuesT
         const std::set<std::string> found(anywhere.begin(), anywhere.end());
         EXPECT_EQ(found, std::set<std::string>(all.begin(), all.end())) << "every game is in some slot";
         EXPECT_TRUE(pf::Log::contains("save slots: copying slot")) << "one line says where it stopped";
-        for (const auto& record : t.title->slotList()) EXPECT_EQ(gameIn(record.game_no), record.player_name);
-
+        for (const auto& record : t.title->slotList()) {
+            EXPECT_EQ(gameIn(record.game_no), record.player_name);
+        }
         healCopies();
         t.title->deleteData(1);
         const std::multiset<std::string> after = t.gamesAnywhere();
         EXPECT_EQ(gameIn(-10), "") << "the scratch slot's game went back";
-        for (const std::string& game : {"g2", "g3", "g4", "g5"}) EXPECT_GE(after.count(game), 1u) << game;
+        for (const char* game : {"g2", "g3", "g4", "g5"}) EXPECT_GE(after.count(game), 1u) << game;
         EXPECT_EQ(after.count("g1"), 0u);
     }
 }
