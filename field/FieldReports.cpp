@@ -30,6 +30,7 @@ void Dungeon::popDownMenuChildWindow() {
     removeChildByTag(TAG_MODAL_WINDOW);
 }
 
+// The title resets the running game as it is made, so the fade time is the game's from before.
 void Dungeon::goTitle() { scenechange::toTitle(gameSet().scene_fade_time); }
 
 void Dungeon::doEventAchievementSetDelete(const std::string& text) {

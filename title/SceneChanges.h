@@ -14,8 +14,9 @@ inline constexpr int kBlockerOrder = 106;
 // the scene changes.
 void addInputBlocker(pf::Node& parent);
 
-// Replaces the running scene by a new title scene, through a fade of `seconds` in the current
-// title look's fade colour. Nothing happens when no title scene can be made.
+// Replaces the running scene by a new title scene, through a fade of `seconds` in the fade colour
+// of the look the title chose. The title resets the running game as it is made, so callers pass
+// the game's fade time from before. Nothing happens when no title scene can be made.
 void toTitle(float seconds);
 
 // Replaces the running scene by a new field scene of the running game, through a white fade of

@@ -1,25 +1,71 @@
-// The notice window for one local HTML page. The page view comes with the game's menu windows;
-// for now it is the empty modal frame that closes through its exit icon.
+// The notice window: one local HTML page of the content in the web view, between the window's
+// bars. The field scene opens it for the notice pages, the title scene's icon row for
+// "SYSTEM/html/info.html". While the content in use is newer than the packaged one, the bar also
+// offers to throw the downloaded content away and start again at the splash, which downloads it
+// afresh.
+//
+// Links stay in the window while their address holds the page's path; any other address goes to
+// the system browser. The web view is hidden until the page has loaded, with the waiting display
+// behind it.
 #pragma once
 
 #include <string>
 
-#include "windows/ModalWindow.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 
-class InfoWindow : public ModalWindow {
+namespace pf {
+class Sprite;
+class TouchListener;
+class WebView;
+}  // namespace pf
+
+class InfoWindow : public pf::ColorLayer {
 public:
-    static InfoWindow* create(const std::string& page);
+    static constexpr const char* kDefaultPage = "SYSTEM/html/info.html";
+    static constexpr int kQuestionTag = 10;
+    static constexpr int kQuestionOrder = 105;
+    static constexpr int kReloadSlot = 5;
+    static constexpr float kRemoveDelay = 0.1f;
+    static constexpr float kRestartDelay = 0.3f;
+    static constexpr float kFadeSeconds = 1.0f;
+    static constexpr float kWaitingFrameSeconds = 0.2f;
 
-    // The opener sets it; when it is the field scene, closing continues the waiting script.
-    using ModalWindow::delegate;
-    const std::string& getPage() const { return page_; }
+    // Null when its set-up fails.
+    static InfoWindow* create() { return create(kDefaultPage); }
+    static InfoWindow* create(const std::string& path);
+    ~InfoWindow() override;
+
+    // Replaces the stored path; the page already loaded stays.
+    void setHtmlFilePath(const std::string& path) { path_ = path; }
+    const std::string& getPage() const { return path_; }
+    pf::WebView* webView() const { return webView_; }
+    // The reload icon shows: the content in use is newer than the packaged content.
+    static bool offersReload();
+
+    void exitWindow();
+    // Asks whether to throw the downloaded content away and download it again.
+    void askReload();
+    // Covers the window, stops the music, removes the downloaded content and restarts at the
+    // splash.
+    void reloadAssetsEx();
+
+    pf::Node* delegate = nullptr;  // the opener; the field scene continues its script on closing
 
 protected:
-    friend class ModalWindow;
     InfoWindow() = default;
-    bool init(const std::string& page);
-    void reportClosing() override { continueScriptOfDelegate(); }
+    bool init();
 
 private:
-    std::string page_;
+    void addReloadIcon(pf::Node& bottomBar);
+    void addWaitingDisplay();
+    void addWebView();
+    // The moving "now loading" picture; null when the picture is missing.
+    static pf::Sprite* createWaitingSprite();
+    void restartAtSplash();
+
+    std::string path_;
+    pf::Size visibleSize_;
+    pf::WebView* webView_ = nullptr;  // a child of the window
+    pf::RefPtr<pf::TouchListener> touchListener_;
 };

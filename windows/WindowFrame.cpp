@@ -12,6 +12,7 @@
 #include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
+#include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/CTableView.h"
 #include "toolkit/Labels.h"
@@ -131,7 +132,7 @@ WindowLook infoLook() {
     look.name = "InfoWindow";
     look.opacity = 236;
     look.caption = Caption::Fixed;
-    look.captionText = "信息";
+    look.captionText = shownText::kInfoCaption;
     look.barIcons = {{5}};
     look.confirmOrder = 105;
     look.confirmTag = 10;

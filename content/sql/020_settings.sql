@@ -1,6 +1,6 @@
 -- Settings of the sample game: every setting key once.
 -- Title looks: the first block is the look shown until achievement 1 (初次冒险) is obtained;
--- keys a block leaves out are taken from the blocks after it.
+-- keys a block leaves out are taken from the blocks after it, so both looks show the particles.
 INSERT INTO table_set (name, value) VALUES
     ('#タイトル設定',
      '実績:0' || char(10) ||
@@ -8,7 +8,13 @@ INSERT INTO table_set (name, value) VALUES
      '画像ファイル:SYSTEM/image/title.png' || char(10) ||
      '背景色:[0,0,0]' || char(10) ||
      '実績:1' || char(10) ||
+     'BGM:field.ogg' || char(10) ||
+     '画像ファイル:SYSTEM/image/title_night.png' || char(10) ||
      '背景色:[20,24,48]' || char(10) ||
+     'パーティクル[画像より前]:particle/fireflies.plist,particle/fireflies.plist' || char(10) ||
+     'パーティクル位置[画像より前]:[80,150],[240,150]' || char(10) ||
+     'パーティクル[メニューより前]:particle/title_sparkle.plist' || char(10) ||
+     'パーティクル位置[メニューより前]:[160,330]' || char(10) ||
      'フェード色:[255,255,255]' || char(10) ||
      '文字色:[235,231,215]'),
     ('#タイトルスタートボタン', '开始游戏'),

@@ -520,16 +520,16 @@ def write_atlas(folder):
 
 # ---- pictures shown as files ----
 
-def title_picture():
+def title_picture(bands=((38, 52, 86), (58, 84, 128), (96, 132, 168), (150, 180, 196)),
+                  ground=(70, 108, 60), hill=(54, 78, 66), moon=(246, 232, 170)):
     # Shown at half scale over the 320 x 480 design area.
     width, height = 640, 960
     canvas = Canvas(width, height)
-    bands = [(38, 52, 86), (58, 84, 128), (96, 132, 168), (150, 180, 196)]
     for i, (r, g, b) in enumerate(bands):
         canvas.rect(0, i * height // 8, width, height // 8, (r, g, b, 255))
-    canvas.rect(0, height // 2, width, height // 2, (70, 108, 60, 255))
-    canvas.ellipse(480, 200, 70, 70, (246, 232, 170, 255))
-    canvas.polygon([(80, 480), (260, 250), (440, 480)], (54, 78, 66, 255))
+    canvas.rect(0, height // 2, width, height // 2, ground + (255,))
+    canvas.ellipse(480, 200, 70, 70, moon + (255,))
+    canvas.polygon([(80, 480), (260, 250), (440, 480)], hill + (255,))
     canvas.rect(120, 640, 400, 120, (235, 231, 215, 255))
     canvas.outline(120, 640, 400, 120, 8, (34, 34, 34, 255))
     return canvas
@@ -773,6 +773,9 @@ def file_pictures():
         "image/butterfly.png": butterfly_picture(),
         "image/painting.png": painting_picture(),
         "SYSTEM/image/title.png": title_picture(),
+        # The look of the title once the first achievement is obtained: the village at night.
+        "SYSTEM/image/title_night.png": title_picture(((10, 12, 30), (16, 20, 44), (24, 30, 62), (34, 42, 80)),
+                                                      (28, 44, 32), (20, 32, 28), (250, 250, 220)),
         "SYSTEM/image/splash.png": splash_picture(),
         "SYSTEM/image/now_loading.png": loading_picture(),
         "SYSTEM/image/toumei.png": Canvas(32, 32),

@@ -10,6 +10,7 @@
 #include "script/KeywordTable.h"
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
+#include "windows/InfoWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/StatusWindow.h"
@@ -131,6 +132,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         menu->exitWindow();
     } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
         save->exitWindow();
+    } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
+        info->exitWindow();
     } else {
         return false;
     }
@@ -139,7 +142,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node);
+           dynamic_cast<const MenuWindow*>(node) ||
+           dynamic_cast<const SimpleSaveWindow*>(node) || dynamic_cast<const InfoWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {

@@ -1,0 +1,73 @@
+// The title scene over the built sample package, drawn headless once its cover has gone: the
+// first look, and the night look that the first achievement brings. The frames are kept as
+// title.png and title_night.png in the build folder for a look by eye; the test checks chosen
+// pixels of them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "platform/core/Director.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/FileUtils.h"
+#include "platform/services/Log.h"
+#include "tests/platform/DrawingFixture.h"
+#include "tests/support/ContentFixture.h"
+#include "tests/support/TestEnv.h"
+#include "title/SmartTitle.h"
+
+namespace {
+
+int brightness(const pf::Color4B& c) { return (c.r + c.g + c.b) / 3; }
+
+struct TitleDrawing : ::testing::Test {
+    void SetUp() override {
+        pf::Log::setEcho(false);
+        pf::Director::instance().reset();
+        pf::FileUtils& files = pf::FileUtils::instance();
+        files.reset();
+        files.setResourceRoot(testenv::binaryDir() + "/");
+        files.setSearchPaths({"package", "package/image"});
+        files.setWritablePath(writable);
+        app.initGameConfig();
+        ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
+        drawing.attach();
+    }
+    void TearDown() override {
+        pf::Director::instance().reset();
+        pf::FileUtils::instance().reset();
+        std::error_code error;
+        std::filesystem::remove_all(writable, error);
+        pf::Log::setEcho(true);
+    }
+
+    // The title once its cover has faded by itself.
+    pf::Image show(const std::string& pngName) {
+        pf::Director::instance().runWithScene(SmartTitle::createScene());
+        for (int frame = 0; frame < 200; ++frame) pf::Director::instance().stepFrame(1.0 / 60);
+        return drawing.capture(pngName);
+    }
+
+    std::string writable = testenv::makeTempDir("title-drawing");
+    GameApp app;
+    fixtures::GameDrawing drawing;
+};
+
+}  // namespace
+
+TEST_F(TitleDrawing, TheFirstLookAndTheNightLookOfTheSampleGame) {
+    ASSERT_EQ(app.titleSets.size(), 2u);
+    const pf::Image first = show("title.png");
+    EXPECT_EQ(app.currentTitleSet.achievement_no, 0);
+    EXPECT_LE(brightness(fixtures::pixelAt(first, 10, 10)), 10) << "the band along the bottom";
+    EXPECT_GE(brightness(fixtures::pixelAt(first, 160, 100)), 30) << "the picture above the band";
+    EXPECT_TRUE(fixtures::anyLightLetter(first, {{100, 48}, {120, 18}})) << "the copyright label in the band";
+
+    testenv::ContentFixture::execOn(writable + ".data/save",
+                                    "INSERT OR REPLACE INTO table_achievement (no, is_get) VALUES (1, 1)");
+    const pf::Image night = show("title_night.png");
+    EXPECT_EQ(app.currentTitleSet.achievement_no, 1);
+    EXPECT_LT(brightness(fixtures::pixelAt(night, 20, 460)), brightness(fixtures::pixelAt(first, 20, 460)))
+        << "a darker sky";
+}
