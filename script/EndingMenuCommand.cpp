@@ -91,7 +91,7 @@ struct Category {
     const char* word;
     int (*percentage)();
     const std::string* iconPath;
-    std::function<ModalWindow*()> openWindow;
+    std::function<pf::Node*()> openWindow;
 };
 
 const std::vector<Category>& categories() {
@@ -116,7 +116,7 @@ void openRecordWindow(Dungeon& field, const Category& category) {
     pf::Node* layer = field.getChildByTag(Dungeon::TAG_ENDING_LAYER);
     if (!layer) return;
     CF::playSystemEffect(sysfile::kDecisionSound);
-    if (ModalWindow* window = category.openWindow()) {
+    if (pf::Node* window = category.openWindow()) {
         layer->addChild(window, Z_RECORD_WINDOW);
         window->setPosition(-layer->getPosition());
     }

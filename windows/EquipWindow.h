@@ -1,39 +1,240 @@
-// The equipment window and the equipment list the ending screen counts. Equipping comes with the
-// game's menu windows; for now it is the empty modal frame that closes through its exit icon.
+// The equipment window: the party leader's costume screen. Every piece the leader may wear,
+// owned or not, stands on a horizontal shelf that scrolls like a carousel and always comes to
+// rest with one piece in the equip spot in the middle; below it a detail panel describes that
+// piece. Pieces not owned are black silhouettes with masked texts. With equipping allowed the bar
+// offers the look mode, removing and equipping; the view-only forms (the ending screen's
+// collection, the gacha's result detail) keep those icons below the screen.
+//
+// The shelf is a table of 80-wide cells with `spacerCount` empty entries at each end, so that
+// the first and the last piece can stand in the middle. Each frame `tick` drives the window's own
+// glides, snaps a drag or a fling onto the nearest piece, scales the cells and clicks "roll.mp3"
+// as pieces pass the middle.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "windows/ModalWindow.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/widgets/TableView.h"
 
-class EquipWindow : public ModalWindow {
+class CTableView;
+
+namespace pf {
+class Label;
+class MenuItem;
+class Sprite;
+class Touch;
+class TouchListener;
+}  // namespace pf
+
+class EquipWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
 public:
-    // A piece of the content, or of the running game when `owned`.
+    // A piece of the content, or of the running game when `owned`. A default entry is a spacer.
     struct STRUCT_EQUIP_DATA : ::STRUCT_EQUIP_DATA {
         bool owned = false;
     };
 
-    // Equipping allowed.
+    // The window's own children.
+    struct Tags {
+        static constexpr int TOP_BAR = 2;
+        static constexpr int DETAIL = 3;
+        static constexpr int EQUIP_SPOT = 4;
+        static constexpr int LOOK_VEIL = 5;
+        static constexpr int CONFIRM = 6;
+    };
+    // The parts of a shelf cell.
+    struct CellTags {
+        static constexpr int SPRITE = 10;
+        static constexpr int RARITY = 11;
+        static constexpr int NEW_MARK = 12;
+        static constexpr int EQUIPPED_MARK = 13;
+        static constexpr int LOOK_MARK = 14;
+        static constexpr int EX_MARK = 15;  // on the sprite
+    };
+    // The parts of the detail panel (children of the window's DETAIL layer).
+    struct DetailTags {
+        static constexpr int WATERMARK = 1;
+        static constexpr int DOT_ROW = 2;
+        static constexpr int MARKER = 3;
+        static constexpr int EQUIPPED_TEXT = 4;
+        static constexpr int LOOK_TEXT = 5;
+        static constexpr int NAME = 6;
+        static constexpr int LEVEL = 7;
+        static constexpr int ATTACK = 8;  // its sign 8, its value 9
+        static constexpr int DEFENCE = 9;  // its sign 9, its value 10
+        static constexpr int LIFE = 10;
+        static constexpr int BAND_LINE = 11;
+        static constexpr int DESCRIPTION = 12;
+    };
+    static constexpr int kMarkerBobTag = 1;
+
+    static constexpr float kCellWidth = 80;
+    static constexpr float kCellHeight = 137;
+    // A drag or fling step at most this long ends in a snap.
+    static constexpr float kSnapDistance = 12;
+    static constexpr float kSnapSpeed = 12;
+    // A touch that stays this close to where it began is a tap.
+    static constexpr float kTapSlop = 20;
+    static constexpr int kMaxLifeGauge = 800;
+
+    // Equipping allowed, no restriction.
     static EquipWindow* create();
-    // `canEquip` false: a view-only collection screen.
     static EquipWindow* create(bool canEquip);
-    // When a script opened the window (`openedByEvent`), closing continues it in a field scene
-    // delegate.
-    void setDelegate(pf::Node* node) { delegate = node; }
+    // `restriction`: a comma list of piece numbers; the window lists only those the game owns.
+    static EquipWindow* create(bool canEquip, const std::string& restriction);
+    ~EquipWindow() override;
 
-    // Replaces the list by the owned pieces and then the content's other pieces, those shown to
-    // the party leader within the game's extra level or, with `all`, every one; sorted by rarity,
-    // then number. Only the owned pieces when the database does not open.
+    bool initData(bool canEquip, const std::string& restriction);
+
+    // Fills `list` with the owned pieces and then the content's other pieces, those shown to the
+    // party leader within the game's extra level or, with `all`, every one; with a restriction
+    // only the owned pieces it names. Texts expanded; sorted by rarity, then number. Only the
+    // owned pieces when the database does not open.
+    static void setData(std::vector<STRUCT_EQUIP_DATA>& list, bool all, const std::string& restriction);
     static void setData(std::vector<STRUCT_EQUIP_DATA>& list, bool all);
+    // The window's own list, without spacers.
+    void setData();
 
+    void setDelegate(pf::Node* node) { delegate = node; }
+    // The closing sound, the report to the field scene when a script opened it, the removal.
+    void exitWindow();
+
+    // ---- the shelf's table ----
+    ssize_t numberOfCellsInTableView(pf::TableView* table) override;
+    pf::Size cellSizeForTable(pf::TableView* table) override;
+    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
+    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
+    void tableCellTouched(pf::TableView*, pf::TableViewCell*) override {}
+    void tableCellHighlight(pf::TableView*, pf::TableViewCell*) override {}
+    void tableCellUnhighlight(pf::TableView*, pf::TableViewCell*) override {}
+    void scrollViewDidScroll(pf::ScrollView*) override {}
+    void scrollViewDidZoom(pf::ScrollView*) override {}
+
+    // ---- the detail ----
+    // Makes the index current and rebuilds the detail panel.
+    void updateContent(long index);
+    // One signed bonus into the sign and value labels of a stat label; "?" when not `known`.
+    static void setParameterDiff(pf::Label* stat, pf::Label* sign, pf::Label* value, int amount, bool known);
+
+    // ---- equipping ----
+    void setEnabledVisual(bool enabled);
+    void changeVisualMode();
+    void setEnabledDetach(bool enabled);
+    void setEnabledEquip(bool enabled);
+    void doEquip();
+    void doDetach();
+    // The leader's HP back to what it was when the window opened.
+    void adjustmentCurrentHp();
+
+    // ---- scrolling ----
+    // One step of a glide of `speed` points towards `target`; true on arrival.
+    bool moveContentOffset(const pf::Vec2& target, float speed);
+    void tick(float dt);
+    // The content offset that puts entry `index` in the equip spot.
+    pf::Vec2 getContentOffsetFromIdx(long index) const;
+    // Glides to a piece other than the current one, and shows it.
+    void updateContentWithAnimation(long index);
+
+    bool onTouchBegan(const pf::Touch& touch);
+    void onTouchMoved(const pf::Touch& touch);
+    void onTouchEnded(const pf::Touch& touch);
+    // A cancelled touch is no tap; the shelf snaps as after a lift.
+    void onTouchCancelled(const pf::Touch& touch);
+
+    // ---- state ----
     bool openedByEvent = false;
     bool canEquip = true;
+    std::string restriction;
+    std::vector<STRUCT_EQUIP_DATA> list;  // spacers, the pieces, spacers
+    int visibleCellCount = 0;
+    int spacerCount = 0;
+    long currentIndex = 0;
+    int equippedNo = 0;
+    int lookNo = 0;
+    int leaderNo = -1;
+    float leaderMaxHp = 0;
+    float leaderHpAtOpening = 0;
+    bool lookMode = false;
+    pf::Rect shelfRect;
+    pf::Rect equipSpotRect;
+    pf::Rect dotRowRect;
+    pf::Rect dotBandRect;
+    pf::Rect statusBandRect;
+    CTableView* tableView = nullptr;  // a child of the window
+
+    struct ActionIcon {
+        pf::Sprite* icon = nullptr;
+        pf::MenuItem* button = nullptr;
+    };
+    ActionIcon lookIcon;
+    ActionIcon detachIcon;
+    ActionIcon equipIcon;
+
+    bool autoScrolling = false;
+    pf::Vec2 autoScrollTarget;
+    float autoScrollSpeed = 0;
+    bool touching = false;
+    bool tapCandidate = false;
+    pf::Vec2 touchStart;
+    // -1 idle, 0 coasting, 1 snapping, 2 snapping after coasting.
+    int snapState = -1;
+    pf::Vec2 rememberedScrollDistance;
+    pf::Vec2 lastContentOffset;
+    // Above 0 while the opening glide runs, which makes no roll sound.
+    int rollSoundCounter = -1;
 
 protected:
-    friend class ModalWindow;
     EquipWindow() = default;
-    bool init(bool equipping);
-    void reportClosing() override;
+    bool init();
+
+private:
+    // The leader's equipment, looks and HP as the window opens; zeros without a record.
+    void readLeader();
+    void addActionIcons(pf::Node& bottomBar);
+    void addCaptionAndCounter();
+    void addShelf(const pf::Node& topBar);
+    void addTable();
+    void addDetailPanel();
+    void startOpeningGlide();
+
+    // The piece's picture: a new sprite, or the cell's own one shown anew.
+    void placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void refreshCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void showCellMarks(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;
+    void scaleCells();
+
+    void buildDotRow(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
+    void placeMarker(pf::Node& detail, long index);
+    void showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
+    void tintEquipSpot(const STRUCT_EQUIP_DATA& entry);
+    void clearNewMark(const STRUCT_EQUIP_DATA& entry) const;
+    void updateActionIcons(const STRUCT_EQUIP_DATA& entry);
+
+    long centreIndex() const;
+    void snapStep(long centre);
+    void stopAtTheEnds(long centre);
+    void clampOffset();
+    void rollSoundStep();
+    void goTo(long index);
+    // False when the tap is left alone altogether.
+    bool tapAt(const pf::Vec2& point);
+    void tapEquipSpot();
+    void reportChange();
+
+    bool isEquipped(const STRUCT_EQUIP_DATA& entry) const { return equippedNo != 0 && entry.no == equippedNo; }
+    bool isLooks(const STRUCT_EQUIP_DATA& entry) const { return lookNo != 0 && entry.no == lookNo; }
+    long firstPiece() const { return spacerCount; }
+    long lastPiece() const { return long(list.size()) - spacerCount - 1; }
+    bool isPiece(long index) const { return index >= firstPiece() && index <= lastPiece(); }
+
+    pf::Node* delegate = nullptr;  // the opener; not owned
+    pf::Vec2 dotNumberPosition;
+    float dotNumberHeight = 0;
+    pf::Color3B dotNumberColor;
+    pf::Vec2 dotRowPosition;
+    // Held, so that the destructor can still take it from the dispatcher.
+    pf::RefPtr<pf::TouchListener> touchListener;
 };

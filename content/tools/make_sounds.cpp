@@ -121,6 +121,8 @@ std::vector<Sound> playedAsMp3() {
         {"message_next", blip({{E6, 0.06}}, 25)},
         {"message_way", makeClip(44100, {{E5, 0.03}, {A4 * 2, 0.05}}, 0.35, 16)},  // a soft pop: the talk's next line
         {"roll", blip({{G6, 0.03}}, 40)},
+        {"equip", blip({{C5, 0.05}, {G5, 0.10}}, 12)},
+        {"unequip", blip({{G5, 0.05}, {C5, 0.10}}, 12)},
         {"coin_get", blip({{E6, 0.04}, {G6, 0.12}}, 14)},
         {"vanish_enemy", blip({{G5, 0.06}, {E5, 0.06}, {C5, 0.06}, {G4, 0.12}}, 6)},
         {"battle_ac_roulette", blip({{A5, 0.03}, {0, 0.07}}, 30)},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -169,6 +170,27 @@ TEST_F(TableViewTest, FlingDeceleratesToRest) {
     float rest = table->getContentOffset().y;
     director().advance(1);
     EXPECT_EQ(table->getContentOffset().y, rest);
+}
+
+TEST_F(TableViewTest, AFlingFrameMovesTheListByTheScrollDistanceReadBeforeIt) {
+    rows.count = 100;
+    rows.rowSize = {80, 137};
+    TableView* table = makeTable(Direction::Horizontal);
+    table->setContentOffset({-2000, 0});
+    drag({160, 200}, {{-30, 0}, {-30, 0}});
+    EXPECT_EQ(table->getScrollDistance(), Vec2(-30, 0)) << "a drag step";
+    lift();
+    int frames = 0;
+    while (table->getScrollDistance() != Vec2() && frames < 600) {
+        const Vec2 distance = table->getScrollDistance();
+        const Vec2 before = table->getContentOffset();
+        director().stepFrame();
+        ++frames;
+        if (table->getScrollDistance() == Vec2()) break;  // the last frame only ends the fling
+        EXPECT_NEAR(table->getContentOffset().x - before.x, distance.x, 1e-3f) << "frame " << frames;
+        EXPECT_LT(std::fabs(table->getScrollDistance().x), std::fabs(distance.x)) << "slows down by itself";
+    }
+    EXPECT_GT(frames, 10);
 }
 
 TEST_F(TableViewTest, FingerThatComesToRestBeforeTheLiftDoesNotFling) {

@@ -10,6 +10,7 @@
 #include "script/KeywordTable.h"
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
+#include "windows/EquipWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
@@ -132,6 +133,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         menu->exitWindow();
     } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
         save->exitWindow();
+    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
+        equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
     } else {
@@ -142,7 +145,7 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) ||
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
            dynamic_cast<const SimpleSaveWindow*>(node) || dynamic_cast<const InfoWindow*>(node);
 }
 
