@@ -1,31 +1,52 @@
-// The world map: the current tiled map at a quarter of its size with the player's place and the
-// map's named spots. Dragging the map and the spots' balloons come with the game's menu
-// windows; for now the window shows the map, its caption and the markers and closes through
-// its exit icon.
+// The world map: the current tiled map at a quarter of its size, which the player drags within
+// the map's margins, with a blinking copy of the player sprite where the player stands and the
+// map's named spots as turning markers whose names show in a balloon when tapped. Arrows on the
+// screen's edges say which ways the map can be dragged. It changes nothing in the running game;
+// closing continues the waiting script when a script opened it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Types.h"
-#include "windows/ModalWindow.h"
 
 class CEvent;
 
 namespace pf {
 class Label;
 class Layer;
+class MenuItem;
 class Sprite;
 class TiledMap;
+class Touch;
+class TouchListener;
 }  // namespace pf
 
-class OverallMapWindow : public ModalWindow {
+class OverallMapWindow : public pf::ColorLayer {
 public:
-    // The map "maps/<mapFile>" captioned with the display name. The margins (left, bottom, right,
-    // top; -1 for none) bound how far the map may be dragged past the screen edges. The field
-    // scene that opens it is told when a script's window closes.
-    static OverallMapWindow* create(pf::Node* fieldScene, const std::string& mapDisplayName,
+    // How far the map may be dragged past each screen edge; a negative one given at creation
+    // becomes kDefaultMargin.
+    struct Margins {
+        float left = 0;
+        float bottom = 0;
+        float right = 0;
+        float top = 0;
+    };
+
+    static constexpr float kMapScale = 0.25f;
+    static constexpr float kDefaultMargin = 50;
+    static constexpr int TAG_BALLOON = 10;
+    static constexpr int TAG_LOCATION = 11;
+    static constexpr int kArrowOrder = 105;
+
+    // The map "maps/<mapFile>" captioned with the display name. The margins are left, bottom,
+    // right and top (-1 for the default; missing ones count as -1). Null when set-up fails; a
+    // map that cannot be loaded gives a window without one, which the opener removes again.
+    static OverallMapWindow* create(pf::Node* delegate, const std::string& mapDisplayName,
                                     const std::string& mapFile, const std::vector<float>& margins);
+    ~OverallMapWindow() override;
 
     void setVisibleMapName(bool visible);
     // Nothing when the map has no such layer.
@@ -33,33 +54,60 @@ public:
     // A blinking copy of the event's sprite marks where it stands; the map centres on it.
     void addLocation(const CEvent* event);
     // A spot marker at a point of the map (map pixels) showing the picture, or the default point
-    // when it is empty, tinted by the marker colour. Colours are "[r,g,b]" texts; empty ones are
-    // white (balloon), black (text) and white (marker). A marker already at that point gives way.
+    // when it is empty, tinted by the marker colour; a marker already at that point gives way.
+    // A spot with a name has a touch area that shows the name in a balloon.
+    void addFacility(const std::string& name, const pf::Color3B& balloonColor, const pf::Color3B& textColor,
+                     const pf::Color3B& markerColor, const std::string& picture, const pf::Vec2& position);
+    // The same with "[r,g,b]" colour texts; empty ones are white (balloon), black (text) and white
+    // (marker).
     void addFacility(const std::string& name, const std::string& balloonColor, const std::string& textColor,
                      const std::string& markerColor, const std::string& picture, const pf::Vec2& position);
 
-    const std::vector<float>& getMargins() const { return margins_; }
+    // Places the map at the point, centred on an axis where it fits and kept within the margins
+    // on the others; the marker layer follows.
+    void setOverAllMapPosition(const pf::Vec2& position);
+    // Centres the map on the player marker, within the same limits.
+    void resetOverAllMapPosition();
+    // The balloon of the spot whose touch item is the sender; nothing for any other sender.
+    void popUpFacilityWindow(pf::MenuItem* sender);
+    void exitWindow();
+
+    void onTouchBegan(const pf::Touch& touch);
+    void onTouchMoved(const pf::Touch& touch);
+    void onTouchEnded(const pf::Touch& touch);
+    void onTouchCancelled(const pf::Touch&) {}
+
+    const Margins& getMargins() const { return margins_; }
+    bool fitsAcross() const { return fitsAcross_; }
+    bool fitsUpright() const { return fitsUpright_; }
+    pf::Layer* markerLayer() const { return markerLayer_; }
 
     pf::TiledMap* tiledMap = nullptr;  // null when the map cannot be loaded
     bool openedByEvent = false;
-
-    static constexpr float kMapScale = 0.25f;
-    static constexpr int TAG_LOCATION = 11;
+    pf::Node* delegate = nullptr;  // the opener; not owned
 
 protected:
-    friend class ModalWindow;
     OverallMapWindow() = default;
-    bool init(pf::Node* fieldScene, const std::string& mapDisplayName, const std::string& mapFile,
-              const std::vector<float>& margins);
-    void reportClosing() override;
+    bool init(const std::string& mapDisplayName, const std::string& mapFile, const std::vector<float>& margins);
 
 private:
-    void addCaptionBar(const std::string& mapDisplayName);
-    void placeMap(const pf::Vec2& position);
+    void addBottomBar();
+    void fitMap(const std::vector<float>& givenMargins);
+    void addArrows();
+    pf::Size scaledMapSize() const;
     // Lower markers draw over higher ones.
     int markerOrder(float y) const;
+    void removeMarkersAt(const pf::Vec2& at);
+    void closeBalloon();
 
-    std::vector<float> margins_;
+    Margins margins_;
+    bool fitsAcross_ = false;
+    bool fitsUpright_ = false;
+    bool isTap_ = false;
+    bool touching_ = false;
+    pf::Vec2 lastTouchPoint_;
     pf::Label* nameLabel_ = nullptr;
     pf::Layer* markerLayer_ = nullptr;
+    pf::Sprite* location_ = nullptr;
+    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -38,11 +38,6 @@ constexpr pf::Color3B kSexColor{192, 192, 192};
 constexpr float kTextMargin = 15;
 constexpr float kTextTop = 14;
 
-constexpr pf::Color4B kDetailColor{CF::kDarkColor, 240};
-constexpr float kDetailHeight = 144;
-constexpr float kDetailHeader = 44;
-constexpr float kDetailTextRoom = 30;
-constexpr float kDetailShortText = 100;  // a description up to this much (with its room) keeps the panel's height
 
 
 int descriptionType() { return GC::STATUS_DESC_TYPE; }
@@ -168,20 +163,8 @@ bool StatusWindow::init() {
 
 pf::Node* StatusWindow::addTopBar() {
     const windowframe::CaptionBar top = windowframe::addCaptionBar(*this, look().captionOf(), kTopBarHeight);
-    const STRUCT_CURRENT_GAME_SET& game = runningGameOrNewGame();
-    const float y = top.caption->getPositionY();
-    if (GC::IS_MONEY_VISIBLE_STATUS) {
-        pf::Layer* money = CF::createMoneyLayer(game.money, game.map_name_color, GC::IS_MONEY_UNIT_FRONT,
-                                                GC::MONEY_UNIT_PATH, GC::MONEY_UNIT_STR);
-        money->setPosition(top.bar->getContentSize().width - money->getContentSize().width, y);
-        top.bar->addChild(money);
-    }
-    if (GC::IS_RARE_MONEY_VISIBLE_STATUS) {
-        pf::Layer* rare = CF::createMoneyLayer(game.rare_money, game.map_name_color, GC::IS_RARE_MONEY_UNIT_FRONT,
-                                               GC::RARE_MONEY_UNIT_PATH, GC::RARE_MONEY_UNIT_STR);
-        rare->setPosition(0, y);
-        top.bar->addChild(rare);
-    }
+    windowframe::addMoneyCounters(*top.bar, top.caption->getPositionY(), GC::IS_MONEY_VISIBLE_STATUS,
+                                  GC::IS_RARE_MONEY_VISIBLE_STATUS);
     return top.bar;
 }
 
@@ -278,36 +261,7 @@ void StatusWindow::popUpDetailWindow(long index) {
     if (index < 0 || size_t(index) >= rows.size()) return;
     const STRUCT_STATUS_DATA& row = rows[size_t(index)];
     pf::Layer* popUp = windowframe::addDetailPopUp(*this);
-
-    pf::Label* name = CF::createLabel(row.shownName, 64);
-    pf::Label* description = CF::createLabel(row.shownDescription, 64);
-    const float textHeight = scaledSize(*description).height;
-    const float height = textHeight + kDetailTextRoom > kDetailShortText
-                             ? textHeight + kDetailHeader + kDetailTextRoom
-                             : kDetailHeight;
-    const pf::Size size = getContentSize();
-    Window* panel = Window::create(kDetailColor, size.width, height, Window::FRAME_THIN);
-    if (!panel) return;
-    panel->setPosition((size.width - panel->getContentSize().width) / 2, (size.height - height) / 2);
-    popUp->addChild(panel);
-
-    const float frameWidth = float(panel->param.border);
-    panel->addHorizontalLine({size.width, frameWidth}, {0, height - kDetailHeader});
-    const pf::Size background = panel->backgroundLayer->getContentSize();
-    const float headerHeight = kDetailHeader - (frameWidth + float(panel->param.margin));
-    pf::ColorLayer* header =
-        pf::ColorLayer::create(pf::Color4B(GC::BACKGROUND_COLOR_STATUS, 255), background.width, headerHeight);
-    header->setPosition(0, background.height - headerHeight);
-    panel->backgroundLayer->addChild(header);
-
-    name->setHorizontalAlignment(pf::TextAlign::Center);
-    name->setPosition(size.width * 0.5f, height - kDetailHeader / 2);
-    name->setColor(CF::kTextColor);
-    panel->contentLayer->addChild(name);
-    description->setHorizontalAlignment(pf::TextAlign::Left);
-    description->setAnchorPoint({0, 1});
-    description->setPosition(panel->param.textOrigin.x, panel->param.textOrigin.y - kDetailHeader);
-    panel->contentLayer->addChild(description);
+    windowframe::addDetailPanel(*popUp, row.shownName, row.shownDescription, GC::BACKGROUND_COLOR_STATUS);
 }
 
 void StatusWindow::popDownDetailWindow() {

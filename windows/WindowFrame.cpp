@@ -19,6 +19,7 @@
 #include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SystemFiles.h"
+#include "toolkit/Window.h"
 #include "windows/IconButton.h"
 
 namespace windowframe {
@@ -28,6 +29,12 @@ namespace {
 constexpr pf::Color3B kEngineGrey{166, 166, 166};
 constexpr uint8_t kDetailDim = 200;
 constexpr float kCaptionRise = 2;  // the caption stands this far above the caption bar's line
+
+constexpr pf::Color4B kDetailPanelColor{CF::kDarkColor, 240};
+constexpr float kDetailHeight = 144;
+constexpr float kDetailHeader = 44;
+constexpr float kDetailTextRoom = 30;
+constexpr float kDetailShortText = 100;  // a description up to this much (with its room) keeps the panel's height
 
 int setUpFailures = 0;
 
@@ -299,6 +306,53 @@ pf::Layer* addDetailPopUp(pf::Node& window) {
     popUp->addChild(menu);
     window.addChild(popUp, kBarOrder, kDetailPopUpTag);
     return popUp;
+}
+
+void addDetailPanel(pf::Node& popUp, const std::string& name, const std::string& description,
+                    const pf::Color3B& headerColor) {
+    pf::Label* nameLabel = CF::createLabel(name, 64);
+    pf::Label* descriptionLabel = CF::createLabel(description, 64);
+    const float textHeight = descriptionLabel->getContentSize().height * descriptionLabel->getScaleY();
+    const float height =
+        textHeight + kDetailTextRoom > kDetailShortText ? textHeight + kDetailHeader + kDetailTextRoom : kDetailHeight;
+    const pf::Size size = popUp.getContentSize();
+    Window* panel = Window::create(kDetailPanelColor, size.width, height, Window::FRAME_THIN);
+    if (!panel) return;
+    panel->setPosition((size.width - panel->getContentSize().width) / 2, (size.height - height) / 2);
+    popUp.addChild(panel);
+
+    const float frameWidth = float(panel->param.border);
+    panel->addHorizontalLine({size.width, frameWidth}, {0, height - kDetailHeader});
+    const pf::Size background = panel->backgroundLayer->getContentSize();
+    const float headerHeight = kDetailHeader - (frameWidth + float(panel->param.margin));
+    pf::ColorLayer* header = solidLayer(headerColor, background.width, headerHeight);
+    header->setPosition(0, background.height - headerHeight);
+    panel->backgroundLayer->addChild(header);
+
+    nameLabel->setHorizontalAlignment(pf::TextAlign::Center);
+    nameLabel->setPosition(size.width * 0.5f, height - kDetailHeader / 2);
+    nameLabel->setColor(CF::kTextColor);
+    panel->contentLayer->addChild(nameLabel);
+    descriptionLabel->setHorizontalAlignment(pf::TextAlign::Left);
+    descriptionLabel->setAnchorPoint({0, 1});
+    descriptionLabel->setPosition(panel->param.textOrigin.x, panel->param.textOrigin.y - kDetailHeader);
+    panel->contentLayer->addChild(descriptionLabel);
+}
+
+void addMoneyCounters(pf::Node& bar, float y, bool money, bool rareMoney) {
+    if (money) {
+        pf::Layer* counter = CF::createMoneyLayer(game().money, game().map_name_color, GC::IS_MONEY_UNIT_FRONT,
+                                                  GC::MONEY_UNIT_PATH, GC::MONEY_UNIT_STR);
+        counter->setPosition(bar.getContentSize().width - counter->getContentSize().width, y);
+        bar.addChild(counter);
+    }
+    if (rareMoney) {
+        pf::Layer* counter = CF::createMoneyLayer(game().rare_money, game().map_name_color,
+                                                  GC::IS_RARE_MONEY_UNIT_FRONT, GC::RARE_MONEY_UNIT_PATH,
+                                                  GC::RARE_MONEY_UNIT_STR);
+        counter->setPosition(0, y);
+        bar.addChild(counter);
+    }
 }
 
 void addConfirm(pf::Node& window, pf::Node* confirm, const WindowLook& look) {

@@ -147,6 +147,16 @@ struct TouchHandlers {
     std::function<void(const pf::Touch&)> cancelled;
 };
 
+// Handlers that hand each phase to the window's own onTouchBegan, onTouchMoved and onTouchEnded.
+template <class W>
+TouchHandlers touchHandlersOf(W& window) {
+    TouchHandlers handlers;
+    handlers.began = [&window](const pf::Touch& touch) { window.onTouchBegan(touch); };
+    handlers.moved = [&window](const pf::Touch& touch) { window.onTouchMoved(touch); };
+    handlers.ended = [&window](const pf::Touch& touch) { window.onTouchEnded(touch); };
+    return handlers;
+}
+
 // The colour layer of the visible size in `fill`, the swallowing touch listener at scene-graph
 // priority and the menu atlas. Returns the listener, which the window keeps for its destructor;
 // null when the colour layer cannot be set up.
@@ -189,6 +199,16 @@ CTableView* addListTable(pf::Node& window, pf::TableViewDataSource& source, pf::
 // The detail pop-up: black at alpha 200 over the whole window, tag 5; a tap anywhere on it plays
 // "cancel.ogg" and removes it. The caller adds its panel to the returned layer.
 pf::Layer* addDetailPopUp(pf::Node& window);
+
+// The detail pop-up's panel of a row's full name over its full description, centred on the
+// window: 144 high for a short description, else as high as the description needs; a header
+// strip in `headerColor` behind the name.
+void addDetailPanel(pf::Node& popUp, const std::string& name, const std::string& description,
+                    const pf::Color3B& headerColor);
+
+// The money and rare-money counters of a caption bar at height y, each when asked for: money
+// with its right edge on the bar's right edge, rare money at the bar's left edge.
+void addMoneyCounters(pf::Node& bar, float y, bool money, bool rareMoney);
 
 // A confirm window at the look's drawing order and tag; its call-backs remove it by that tag.
 void addConfirm(pf::Node& window, pf::Node* confirm, const WindowLook& look);

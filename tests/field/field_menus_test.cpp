@@ -346,14 +346,23 @@ struct WorldMap : FieldMenus {
         f.game().map_pos_y = 4;
     }
     OverallMapWindow* worldMap() const { return dynamic_cast<OverallMapWindow*>(modal()); }
-    // The spot markers of the window: every child of its marker layer but the location.
+    // The spot markers of the window: every child of its marker layer but the location and the
+    // spots' touch menus.
     std::vector<pf::Node*> spots(OverallMapWindow* map) const {
         std::vector<pf::Node*> found;
         pf::Node* location = markerLayer(map)->getChildByTag(OverallMapWindow::TAG_LOCATION);
         for (pf::Node* child : markerLayer(map)->getChildren()) {
-            if (child != location) found.push_back(child);
+            if (child != location && !dynamic_cast<pf::Menu*>(child)) found.push_back(child);
         }
         return found;
+    }
+    // The name on the touch area of a spot's marker; empty for a spot without one.
+    static std::string nameOf(OverallMapWindow* map, const pf::Node* spot) {
+        for (pf::Node* child : markerLayer(map)->getChildren()) {
+            auto* menu = dynamic_cast<pf::Menu*>(child);
+            if (menu && menu->getUserObject() == spot) return menu->getItems().front()->getName();
+        }
+        return "";
     }
     static pf::Node* markerLayer(OverallMapWindow* map) {
         for (pf::Node* child : map->getChildren()) {
@@ -375,14 +384,16 @@ TEST_F(WorldMap, FromTheMenuBarItShowsTheMapTheLocationAndTheMarginsOfTheMapRow)
     EXPECT_FALSE(map->openedByEvent);
     ASSERT_NE(map->tiledMap, nullptr);
     EXPECT_EQ(map->tiledMap->getName(), "world.tmx");
-    EXPECT_EQ(map->getMargins(), (std::vector<float>{10, 20, 30, 40}));
+    const OverallMapWindow::Margins& margins = map->getMargins();
+    EXPECT_EQ((std::vector<float>{margins.left, margins.bottom, margins.right, margins.top}),
+              (std::vector<float>{10, 20, 30, 40}));
     EXPECT_FALSE(map->tiledMap->getLayer("hit")->isVisible());
     EXPECT_TRUE(map->tiledMap->getLayer("bg")->isVisible());
     pf::Node* location = markerLayer(map)->getChildByTag(OverallMapWindow::TAG_LOCATION);
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->getPosition(), field->player->getPosition() * OverallMapWindow::kMapScale);
-    // Centred on the player.
-    EXPECT_EQ(map->tiledMap->getPosition() + location->getPosition(), pf::Vec2(160, 240));
+    // The map fits the screen both ways, so it is centred between the bars rather than on the player.
+    EXPECT_EQ(map->tiledMap->getPosition(), pf::Vec2(80, 185));
     // The name band follows the running game's setting.
     bool nameShown = true;
     for (pf::Node* child : map->getChildren()) {
@@ -482,7 +493,7 @@ TEST_F(WorldMap, SpotsOfTheMapsEventsShowUnlessTheScriptSaysShinai) {
         auto* sprite = dynamic_cast<pf::Sprite*>(spot);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getAnchorPoint(), pf::Vec2(0.5f, 0));
-        shown.push_back({sprite->getName(), sprite->getImageName(), sprite->getColor(), sprite->getPosition()});
+        shown.push_back({nameOf(map, sprite), sprite->getImageName(), sprite->getColor(), sprite->getPosition()});
     }
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].name, "旅店");

@@ -11,6 +11,7 @@
 #include "field/Dungeon.h"
 #include "platform/core/Ref.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/Menu.h"
 #include "platform/services/Log.h"
 #include "toolkit/Labels.h"
 #include "tests/support/MenuFieldFixture.h"
@@ -116,12 +117,14 @@ TEST_F(MenuCommands, KindsThatOpenNoWindowGoOnAtOnce) {
 }
 
 TEST_F(MenuCommands, TheWorldMapHidesItsSpotsOnlyWhenAsked) {
-    // The markers of the window: the children of the layer that holds the location, but it.
-    const auto markers = [](pf::Node* map) {
-        for (pf::Node* layer : map->getChildren()) {
-            if (layer->getChildByTag(OverallMapWindow::TAG_LOCATION)) return layer->getChildrenCount() - 1;
+    // The spot markers of the window: the marker layer's children but the location and the
+    // spots' touch menus.
+    const auto markers = [](OverallMapWindow* map) {
+        size_t count = 0;
+        for (pf::Node* child : map->markerLayer()->getChildren()) {
+            count += child->getTag() != OverallMapWindow::TAG_LOCATION && !dynamic_cast<pf::Menu*>(child);
         }
-        return size_t(0);
+        return count;
     };
     for (const auto& [line, spots] : std::vector<std::pair<std::string, size_t>>{
              {"#メニュー画面:全体マップ\nスポット表示:しない", 0}, {"#メニュー画面:全体マップ", 1}}) {

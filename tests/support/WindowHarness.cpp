@@ -7,13 +7,16 @@
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
+#include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
 #include "windows/EquipWindow.h"
 #include "windows/InfoWindow.h"
+#include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
+#include "windows/OverallMapWindow.h"
 #include "windows/StatusWindow.h"
 
 namespace testenv {
@@ -137,6 +140,10 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
         info->exitWindow();
+    } else if (auto* items = dynamic_cast<ItemWindow*>(window)) {
+        items->exitWindow();
+    } else if (auto* worldMap = dynamic_cast<OverallMapWindow*>(window)) {
+        worldMap->exitWindow();
     } else {
         return false;
     }
@@ -146,7 +153,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
            dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
-           dynamic_cast<const SimpleSaveWindow*>(node) || dynamic_cast<const InfoWindow*>(node);
+           dynamic_cast<const SimpleSaveWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
@@ -186,6 +194,15 @@ bool WindowHarness::tapNode(const pf::Node* node) {
 }
 
 bool WindowHarness::tapLabel(const std::string& text) { return tapNode(findLabel(text)); }
+
+void WindowHarness::drag(const std::vector<pf::Vec2>& path) {
+    if (path.empty()) return;
+    constexpr int kFinger = 7;
+    pf::EventDispatcher& dispatcher = pf::Director::instance().getEventDispatcher();
+    dispatcher.dispatchTouchBegan(kFinger, path.front());
+    for (size_t i = 1; i < path.size(); ++i) dispatcher.dispatchTouchMoved(kFinger, path[i]);
+    dispatcher.dispatchTouchEnded(kFinger, path.back());
+}
 
 bool WindowHarness::tapBarSlot(int slot) { return tap({CF::getMenuPositionX(slot), kBarIconY}); }
 

@@ -102,6 +102,9 @@ public:
     // A tap at the node's centre on the screen; false for a null node or one off the screen.
     bool tapNode(const pf::Node* node);
     bool tapLabel(const std::string& text);
+    // One finger down at the first point, moved through the others and lifted at the last,
+    // straight through the engine's touch dispatch.
+    static void drag(const std::vector<pf::Vec2>& path);
     // A tap on the icon of bar slot 1 to 5, where a window's exit icon stands in slot 1.
     bool tapBarSlot(int slot);
     bool tapExitIcon() { return tapBarSlot(1); }
