@@ -791,11 +791,139 @@ def file_pictures():
     }
 
 
+# ---- the gacha: its stage, the background's light frames, the mascot's jump and a banner ----
+
+GACHA_SIZE = (320, 380)
+GACHA_FLOOR = 138  # the mascot stands this high above the picture's foot
+
+
+def gacha_room(canvas):
+    """A dim room with a capsule machine on a low stage."""
+    width, height = canvas.width, canvas.height
+    for y in range(height):
+        shade = round(30 + 30 * y / height)
+        canvas.rect(0, y, width, 1, (shade, shade - 6, shade + 18, 255))
+    canvas.rect(0, height - GACHA_FLOOR, width, GACHA_FLOOR, (70, 52, 40, 255))
+    canvas.rect(40, height - GACHA_FLOOR - 6, width - 80, 10, (120, 90, 60, 255))
+    canvas.ellipse(width / 2, 70, 46, 46, (200, 220, 240, 255))
+    canvas.ellipse(width / 2, 70, 40, 40, (150, 180, 210, 255))
+    for i, colour in enumerate(((230, 90, 90, 255), (90, 170, 230, 255), (240, 210, 80, 255), (120, 200, 120, 255))):
+        canvas.ellipse(width / 2 - 21 + 14 * i, 84 - 10 * (i % 2), 7, 7, colour)
+    canvas.rect(width // 2 - 30, 112, 60, 40, (200, 60, 60, 255))
+    canvas.rect(width // 2 - 8, 128, 16, 12, (40, 40, 40, 255))
+
+
+def gacha_standby():
+    canvas = Canvas(*GACHA_SIZE)
+    gacha_room(canvas)
+    return canvas
+
+
+def gacha_background(frame):
+    """Frames 1 to 4 light the room in steps, 5 to 12 a burst grows, 13 to 23 rays settle."""
+    canvas = Canvas(*GACHA_SIZE)
+    gacha_room(canvas)
+    width, height = canvas.width, canvas.height
+    middle = (width / 2, height - GACHA_FLOOR - 40)
+    if frame <= 4:
+        for i in range(frame):
+            canvas.rect(0, height - GACHA_FLOOR - 20 - 40 * i, width, 4, (255, 240, 160, 255))
+        return canvas
+    if frame <= 12:
+        reach = 20 + (frame - 5) * 22
+        canvas.ellipse(middle[0], middle[1], reach, reach * 0.8, (255, 250, 210, 255))
+        return canvas
+    spread = (frame - 12) / 11
+    for i in range(12):
+        angle = i * math.pi / 6 + spread
+        tip = (middle[0] + 400 * math.cos(angle), middle[1] + 400 * math.sin(angle))
+        side = (middle[0] + 400 * math.cos(angle + 0.12), middle[1] + 400 * math.sin(angle + 0.12))
+        canvas.polygon([middle, tip, side], (255, 230, 120, 255))
+    canvas.ellipse(middle[0], middle[1], 50, 40, (255, 255, 230, 255))
+    return canvas
+
+
+def gacha_stage():
+    canvas = Canvas(*GACHA_SIZE)
+    width, height = canvas.width, canvas.height
+    for y in range(height):
+        glow = round(80 + 120 * y / height)
+        canvas.rect(0, y, width, 1, (glow, 40, glow // 2 + 60, 255))
+    canvas.ellipse(width / 2, height - GACHA_FLOOR, 110, 18, (255, 220, 120, 255))
+    return canvas
+
+
+def jump_frame(canvas, t, count):
+    """The mascot crouches, leaps out of the top and is gone."""
+    if t < 6:
+        lift, squash = 0, t
+    else:
+        lift, squash = min(64, (t - 6) * 4), 0
+    if lift >= 64:
+        return
+    top = 64 - 20 - lift + squash
+    canvas.ellipse(16, top + 10, 12, 10 - squash / 2, (120, 200, 120, 255))
+    for x in (11, 21):
+        canvas.ellipse(x, top + 7, 2, 2, (34, 34, 34, 255))
+
+
+def gacha_banner():
+    canvas = Canvas(240, 126)
+    for y in range(126):
+        canvas.rect(0, y, 240, 1, (60 + y, 40, 120 + y // 2, 255))
+    canvas.outline(0, 0, 240, 126, 4, (255, 206, 16, 255))
+    for i, colour in enumerate(((230, 90, 90, 255), (90, 170, 230, 255), (240, 210, 80, 255))):
+        canvas.ellipse(60 + 60 * i, 60, 22, 22, colour)
+        canvas.rect(38 + 60 * i, 58, 44, 4, (255, 255, 255, 255))
+    return canvas
+
+
+def gacha_page():
+    canvas = Canvas(200, 150, (34, 34, 34, 255))
+    for i, (rarity, colour) in enumerate(((6, (239, 34, 13, 255)), (5, (255, 206, 16, 255)), (4, (90, 170, 230, 255)))):
+        canvas.rect(20, 20 + 40 * i, 20 * rarity, 24, colour)
+    return canvas
+
+
+def costume(body, trim):
+    """A small walking sheet of the gacha's costumes: 16 x 16 frames, two steps, four facings."""
+    canvas = Canvas(32, 64)
+    for row in range(4):
+        for step in range(2):
+            left, top = step * 16, row * 16
+            canvas.ellipse(left + 8, top + 4.5, 3.5, 3.5, (240, 200, 170, 255))
+            canvas.rect(left + 4, top + 8, 8, 6, body)
+            canvas.rect(left + 4, top + 8, 8, 1, trim)
+            canvas.rect(left + 5 + step, top + 14, 2, 2, (60, 40, 30, 255))
+            canvas.rect(left + 9 - step, top + 14, 2, 2, (60, 40, 30, 255))
+            if row == 0:
+                for x in (6, 9):
+                    canvas.put(left + x, top + 4, (34, 34, 34, 255))
+    return canvas
+
+
+def gacha_pictures():
+    pictures = {
+        "image/gacha_cape.png": costume((200, 60, 60, 255), (255, 206, 16, 255)),
+        "image/gacha_robe.png": costume((90, 110, 200, 255), (235, 231, 215, 255)),
+        "image/gacha_coat.png": costume((90, 160, 90, 255), (150, 100, 50, 255)),
+        "image/gacha_smock.png": costume((230, 200, 120, 255), (200, 120, 150, 255)),
+        "SYSTEM/image/anim/gacha/standby.png": gacha_standby(),
+        "SYSTEM/image/anim/gacha/gacha_background_stage.png": gacha_stage(),
+        "SYSTEM/image/anim/gacha/pobbo_jump_anim_32_64_40.png": sheet(32, 64, 40, 320, jump_frame),
+        "image/gacha_banner.png": gacha_banner(),
+        "image/gacha_page.png": gacha_page(),
+    }
+    for frame in range(1, 24):
+        pictures["SYSTEM/image/anim/gacha/gacha_background/%d.png" % frame] = gacha_background(frame)
+    return pictures
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "package")
     write_atlas(folder)
-    for name, picture in {**file_pictures(), **sheet_pictures()}.items():
+    for name, picture in {**file_pictures(), **sheet_pictures(), **gacha_pictures()}.items():
         write_file(os.path.join(folder, name), png_bytes(picture))
 
 

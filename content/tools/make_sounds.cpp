@@ -147,6 +147,15 @@ std::vector<Sound> playedAsMp3() {
         {"quest_end1", blip({{C5, 0.10}, {G5, 0.18}}, 5)},
         {"quest_end2", blip({{C6, 0.05}, {C6 * 2, 0.15}}, 8)},
         {"quest_end3", blip({{G5, 0.06}, {C6, 0.06}, {G5, 0.12}}, 8)},
+        {"gacha_pobbo_jump", blip({{C5, 0.04}, {G5, 0.08}}, 12)},
+        {"gacha_pobbo_vanish", blip({{G5, 0.05}, {C6, 0.05}, {G6, 0.10}}, 10)},
+        {"gacha_light", blip({{E6, 0.05}}, 20)},
+        {"gacha_chara_move", blip({{C4, 0.05}, {G4, 0.05}, {C5, 0.08}}, 10)},
+        {"gacha_hatena", blip({{A5, 0.06}, {D6, 0.10}}, 10)},
+        {"gacha_chara_fall", blip({{G5, 0.05}, {D4, 0.10}}, 10)},
+        {"gacha_surprise", blip({{C6, 0.05}, {C6 * 2, 0.12}}, 8)},
+        {"gacha_chara_rise", makeClip(44100, {{C4, 0.25}, {E4, 0.25}, {G4, 0.25}, {C5, 0.25}, {E5, 0.25}, {G5, 0.5}}, 0.4, 1)},
+        {"gacha_result", blip({{C5, 0.06}, {E5, 0.06}, {G5, 0.06}, {C6, 0.20}}, 5)},
         {"load_complete", blip({{G5, 0.10}, {C6, 0.10}, {E6, 0.20}}, 5)},
         {"game_start", blip({{C5, 0.08}, {G5, 0.08}, {C6, 0.08}, {G6, 0.24}}, 4)},
         {"icon_move", blip({{A5, 0.04}}, 30)},
@@ -198,6 +207,13 @@ int main(int argc, char** argv) {
         // The splash's intro music while the player decides on a download: two bars, 2.0 s.
         const Clip intro = makeClip(22050, {{G4, 0.5}, {C5, 0.5}, {E5, 0.5}, {C5, 0.5}}, 0.4, 2);
         writeBytes(folder / "bgm_title_intro.ogg", encodeVorbis(intro, serial++));
+        // The gacha's waiting music and its livelier draw music: two bars each.
+        const Clip standby = makeClip(22050, {{E4, 0.5}, {G4, 0.5}, {C5, 0.5}, {G4, 0.5}}, 0.35, 2);
+        writeBytes(folder / "bgm_gacha_standby.ogg", encodeVorbis(standby, serial++));
+        const Clip action = makeClip(22050, {{C5, 0.25}, {E5, 0.25}, {G5, 0.25}, {E5, 0.25}, {C5, 0.25}, {G4, 0.25},
+                                             {C5, 0.25}, {E5, 0.25}},
+                                     0.35, 4);
+        writeBytes(folder / "bgm_gacha_action.ogg", encodeVorbis(action, serial++));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

@@ -12,6 +12,7 @@
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
 #include "windows/EquipWindow.h"
+#include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
 #include "windows/ItemWindow.h"
 #include "windows/MenuWindow.h"
@@ -136,6 +137,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         menu->exitWindow();
     } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
         save->exitWindow();
+    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
+        gacha->exitWindow();
     } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
         equip->exitWindow();
     } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
@@ -152,8 +155,9 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const EquipWindow*>(node) ||
-           dynamic_cast<const SimpleSaveWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node) ||
+           dynamic_cast<const InfoWindow*>(node) ||
            dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 
