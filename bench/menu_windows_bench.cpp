@@ -9,12 +9,12 @@
 // pixel step per frame and back: the time of one frame, and the cells the table holds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "data/GC.h"
 #include "field/Dungeon.h"
+#include "bench/ScrollFrames.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
 #include "platform/services/Log.h"
@@ -120,20 +120,7 @@ void BM_StatusWindowScrollFrame(benchmark::State& state) {
         state.SkipWithError("no status window of the whole party");
         return;
     }
-    CTableView* table = window->tableView;
-    const pf::Vec2 first = table->getContentOffset();
-    const float length = table->maxContainerOffset().y - first.y;
-    float scrolled = 0;
-    float step = 4;
-    size_t mostCells = 0;
-    for (auto _ : state) {
-        scrolled += step;
-        if (scrolled >= length || scrolled <= 0) step = -step;
-        table->setContentOffset({first.x, first.y + scrolled});
-        pf::Director::instance().stepFrame(kFrame);
-        mostCells = std::max(mostCells, table->getCells().size());
-    }
-    state.counters["cells_held"] = double(mostCells);
+    bench::scrollTableFrames(state, *window->tableView, 4);
 }
 BENCHMARK(BM_StatusWindowScrollFrame)->Unit(benchmark::kMicrosecond);
 

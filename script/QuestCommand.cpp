@@ -17,6 +17,7 @@
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SystemFiles.h"
+#include "platform/widgets/Widget.h"
 #include "windows/QuestWindow.h"
 
 namespace {
@@ -86,7 +87,8 @@ void showQuestBanner(Dungeon& field, const Quest& quest) {
     banner->addChild(menu);
     field.addChild(banner, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
 
-    pf::Node* panel = QuestWindow::createCell(quest, visibleSize.width, field.getColor());
+    pf::Widget* panel = QuestWindow::createCell(quest, visibleSize.width, field.getColor());
+    panel->setTouchEnabled(false);
     banner->addChild(panel);
     const pf::Size size = panel->getContentSize();
     const float bandTop = field.mapMenuLayer ? field.mapMenuLayer->getContentSize().height : 0;

@@ -244,4 +244,3 @@ void SmartTitle::addMenu() {
 
 // ---- the icon row: its own code fills this ----
 
-void SmartTitle::addOhterMenu() {}

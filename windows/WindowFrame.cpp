@@ -290,21 +290,25 @@ CTableView* addListTable(pf::Node& window, pf::TableViewDataSource& source, pf::
     return table;
 }
 
-pf::Layer* addDetailPopUp(pf::Node& window) {
+pf::Layer* addDetailPopUp(pf::Node& window, int tag) {
+    pf::Node* windowNode = &window;
+    return addDimLayer(window, tag, [windowNode, tag](pf::MenuItem*) {
+        CF::playSystemEffect(sysfile::kCancelSound);
+        windowNode->removeChildByTag(tag);
+    });
+}
+
+pf::Layer* addDimLayer(pf::Node& window, int tag, const pf::MenuItem::Callback& onTap) {
     const pf::Size size = window.getContentSize();
     pf::ColorLayer* popUp = pf::ColorLayer::create({0, 0, 0, kDetailDim}, size.width, size.height);
     popUp->setPosition(0, 0);
-    pf::Node* windowNode = &window;
-    pf::MenuItem* closer = pf::ImageMenuItem::create(pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height),
-                                                     nullptr, [windowNode](pf::MenuItem*) {
-                                                         CF::playSystemEffect(sysfile::kCancelSound);
-                                                         windowNode->removeChildByTag(kDetailPopUpTag);
-                                                     });
-    closer->setPosition(size.width / 2, size.height / 2);
-    pf::Menu* menu = pf::Menu::create({closer});
+    pf::MenuItem* taker =
+        pf::ImageMenuItem::create(pf::ColorLayer::create({0, 0, 0, 0}, size.width, size.height), nullptr, onTap);
+    taker->setPosition(size.width / 2, size.height / 2);
+    pf::Menu* menu = pf::Menu::create({taker});
     menu->setPosition(0, 0);
     popUp->addChild(menu);
-    window.addChild(popUp, kBarOrder, kDetailPopUpTag);
+    window.addChild(popUp, kBarOrder, tag);
     return popUp;
 }
 

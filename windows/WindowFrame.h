@@ -198,7 +198,10 @@ CTableView* addListTable(pf::Node& window, pf::TableViewDataSource& source, pf::
 
 // The detail pop-up: black at alpha 200 over the whole window, tag 5; a tap anywhere on it plays
 // "cancel.ogg" and removes it. The caller adds its panel to the returned layer.
-pf::Layer* addDetailPopUp(pf::Node& window);
+pf::Layer* addDetailPopUp(pf::Node& window, int tag = kDetailPopUpTag);
+// The same dim layer at the pop-ups' place, whose full-size item runs `onTap` instead: for pages
+// that take every tap and close through a button of their own.
+pf::Layer* addDimLayer(pf::Node& window, int tag, const pf::MenuItem::Callback& onTap);
 
 // The detail pop-up's panel of a row's full name over its full description, centred on the
 // window: 144 high for a short description, else as high as the description needs; a header

@@ -17,7 +17,7 @@
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScriptHarness.h"
-#include "windows/ModalWindow.h"
+#include "windows/QuestWindow.h"
 
 using testenv::ContentFixture;
 using testenv::ScriptHarness;
@@ -221,9 +221,9 @@ TEST(EndingMenuTest, AnIconOpensItsWindowOverTheScreenInsideTheEndingLayer) {
     ASSERT_TRUE(f.icons()->isEnabled());
     pf::Node* icon = f.icons()->getChildren().front();
     ASSERT_TRUE(f.h.tap(icon->convertToWorldSpace({icon->getContentSize().width / 2, icon->getContentSize().height / 2})));
-    ModalWindow* window = nullptr;
+    QuestWindow* window = nullptr;
     for (pf::Node* child : f.layer()->getChildren()) {
-        if (auto* found = dynamic_cast<ModalWindow*>(child)) window = found;
+        if (auto* found = dynamic_cast<QuestWindow*>(child)) window = found;
     }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getLocalZOrder(), 1001);

@@ -11,6 +11,7 @@
 #include "script/KeywordTable.h"
 #include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
+#include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
 #include "windows/GachaWindow.h"
 #include "windows/InfoWindow.h"
@@ -18,6 +19,7 @@
 #include "windows/MenuWindow.h"
 #include "windows/ModalWindow.h"
 #include "windows/OverallMapWindow.h"
+#include "windows/QuestWindow.h"
 #include "windows/StatusWindow.h"
 
 namespace testenv {
@@ -135,6 +137,10 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         status->exitWindow();
     } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
         menu->exitWindow();
+    } else if (auto* quests = dynamic_cast<QuestWindow*>(window)) {
+        quests->exitWindow();
+    } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
+        achievements->exitWindow();
     } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
         save->exitWindow();
     } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
@@ -155,7 +161,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
 
 bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
+           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
+           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
            dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node) ||
            dynamic_cast<const InfoWindow*>(node) ||
            dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);

@@ -4,6 +4,7 @@
 // pixels of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/FileUtils.h"
+#include "platform/services/JavaBridge.h"
 #include "platform/services/Log.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ContentFixture.h"
@@ -70,4 +72,22 @@ TEST_F(TitleDrawing, TheFirstLookAndTheNightLookOfTheSampleGame) {
     EXPECT_EQ(app.currentTitleSet.achievement_no, 1);
     EXPECT_LT(brightness(fixtures::pixelAt(night, 20, 460)), brightness(fixtures::pixelAt(first, 20, 460)))
         << "a darker sky";
+}
+
+TEST_F(TitleDrawing, TheIconRowFadesInAtTheFootHalfASecondAfterTheSlots) {
+    pf::JavaBridge::clearCalls();
+    pf::Director::instance().runWithScene(SmartTitle::createScene());
+    // The cover holds, fades, and the slots come: the row follows them half a second later.
+    for (int frame = 0; frame < 200; ++frame) pf::Director::instance().stepFrame(1.0 / 60);
+    const pf::Node* title = pf::Director::instance().getRunningScene()->getChildren().front();
+    EXPECT_EQ(title->getChildByTag(SmartTitle::kIconRowTag), nullptr);
+    for (int frame = 0; frame < 120; ++frame) pf::Director::instance().stepFrame(1.0 / 60);
+    ASSERT_NE(title->getChildByTag(SmartTitle::kIconRowTag), nullptr);
+    const pf::Image row = drawing.capture("title_icon_row.png");
+    // The notice icon at the right end and the achievements icon at the left, both at the foot.
+    EXPECT_TRUE(fixtures::anyLightLetter(row, {{290, 85}, {30, 30}})) << "the notice icon";
+    EXPECT_TRUE(fixtures::anyLightLetter(row, {{0, 85}, {30, 30}})) << "the achievements icon";
+    const auto& calls = pf::JavaBridge::calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const pf::JavaCall& c) { return c.methodName == "openAd"; }), 1)
+        << "the title's interstitial, once";
 }
