@@ -25,7 +25,8 @@ std::string oggName(std::string path) {
 const std::vector<std::string>& MenuFieldFixture::interfaceSounds() {
     static const std::vector<std::string> names = {"decision.ogg",  "cancel.ogg",     "map_open.ogg",
                                                    "menu_open.ogg", "menu_close.ogg", "backlog.ogg",
-                                                   "roll.ogg"};
+                                                   "roll.ogg",      "save_complete.ogg", "load_complete.ogg",
+                                                   "game_start.ogg", "icon_move.ogg", "data_delete.ogg"};
     return names;
 }
 
