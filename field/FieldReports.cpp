@@ -3,13 +3,11 @@
 #include <utility>
 
 #include "data/Flags.h"
-#include "data/RunningGame.h"
 #include "field/Dungeon.h"
 #include "platform/audio/AudioKit.h"
-#include "platform/core/Director.h"
-#include "toolkit/AppPlatform.h"
 #include "toolkit/Playback.h"
 #include "text/TagString.h"
+#include "title/SceneChanges.h"
 #include "toolkit/SystemFiles.h"
 
 namespace {
@@ -32,16 +30,8 @@ void Dungeon::popDownMenuChildWindow() {
     removeChildByTag(TAG_MODAL_WINDOW);
 }
 
-// The title resets the running game as it is made, so the fade time is the game's from before;
-// the colour is that of the look the title has chosen.
-void Dungeon::goTitle() {
-    const float fadeSeconds = gameSet().scene_fade_time;
-    pf::Scene* title = CF::createTitleScene();
-    if (!title) return;
-    const STRUCT_TITLE_SET_DATA* look = runningState().currentTitleSet;
-    const pf::Color3B fadeColor = look ? look->fade_color : STRUCT_TITLE_SET_DATA().fade_color;
-    pf::Director::instance().replaceScene(title, {pf::TransitionKind::Fade, fadeSeconds, fadeColor});
-}
+// The title resets the running game as it is made, so the fade time is the game's from before.
+void Dungeon::goTitle() { scenechange::toTitle(gameSet().scene_fade_time); }
 
 void Dungeon::doEventAchievementSetDelete(const std::string& text) {
     const std::string number = CF::getTagValue(text, "#実績解除:", "\n");

@@ -21,7 +21,7 @@
 #include "platform/widgets/ListView.h"
 #include "text/ShownTexts.h"
 #include "text/TagString.h"
-#include "title/ScreenChanges.h"
+#include "title/SceneChanges.h"
 #include "toolkit/Labels.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SystemFiles.h"
@@ -250,7 +250,7 @@ pf::Node* DebugWindow::addLayer(int tag, const std::function<void()>& beforeBack
     pf::ColorLayer* layer = pf::ColorLayer::create(kBlack, size.width, size.height);
     layer->setPosition(0, 0);
     addChild(layer, Zs::LAYER, tag);
-    screens::addCoverItem(*layer, 0, pf::Node::kNoTag, kClear);
+    scenechange::addCoverItem(*layer, 0, pf::Node::kNoTag, kClear);
     addBottomIcon(*layer, shownText::kDebugBack, [this, tag, beforeBack](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kCancelSound);
         if (beforeBack) beforeBack();
@@ -467,7 +467,7 @@ void DebugWindow::doMapMove() {
     pf::EditBox* x = inputBox(Tags::FIRST_BOX);
     pf::EditBox* y = inputBox(Tags::SECOND_BOX);
     if (!x || !y) return;
-    screens::addCoverItem(*this, Zs::JUMP_BLOCKER, pf::Node::kNoTag, kClear);
+    scenechange::addCoverItem(*this, Zs::JUMP_BLOCKER, pf::Node::kNoTag, kClear);
     mapX = CF::toInt(x->getText());
     mapY = CF::toInt(y->getText());
     if (STRUCT_CURRENT_GAME_SET* game = runningGame()) {
@@ -476,7 +476,7 @@ void DebugWindow::doMapMove() {
         game->map_pos_x = float(mapX);
         game->map_pos_y = float(mapY);
     }
-    screens::fadeToField(screens::titleFadeColor());
+    scenechange::toField(runningGameOrNewGame().scene_fade_time, scenechange::titleFadeColor());
 }
 
 // The name box and the value box of the flag and variable inputs, and their run item.
@@ -644,7 +644,7 @@ void DebugWindow::showLogDetail(const pf::Node& row) {
     overlay->setPosition(0, 0);
     addChild(overlay, Zs::LOG_DETAIL);
     pf::Node* shown = overlay;
-    screens::addCoverItem(*overlay, 0, pf::Node::kNoTag, kClear, [shown](pf::MenuItem*) {
+    scenechange::addCoverItem(*overlay, 0, pf::Node::kNoTag, kClear, [shown](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kCancelSound);
         shown->removeFromParent();
     });

@@ -1,7 +1,5 @@
 #include "title/SaveWindow.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -15,7 +13,8 @@
 #include "platform/input/Menu.h"
 #include "platform/services/Log.h"
 #include "text/ShownTexts.h"
-#include "title/ScreenChanges.h"
+#include "title/SaveSummaries.h"
+#include "title/SceneChanges.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/CTableView.h"
 #include "toolkit/ConfirmWindow.h"
@@ -62,11 +61,6 @@ const windowframe::WindowLook& look() {
         return look;
     }();
     return saveLook;
-}
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 std::string slotText(const char* format, int slot) {
@@ -184,9 +178,9 @@ void SaveWindow::addBottomBar() {
     bar->addChild(line);
     windowframe::addExitIcon(*bar, [this](pf::MenuItem*) { exitWindow(); });
     if (mode == LOAD) return;
-    windowframe::addBarIcon(*bar, 5, "menu_title.png", shownText::kTitleIconName, [this](pf::MenuItem*) {
+    windowframe::addBarIcon(*bar, 5, "menu_title.png", shownText::kTitleIconCaption, [this](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
-        popUpConfirmWindow(kTitleQuestionColor, questionText(shownText::kSlotsBackToTitleQuestion, GC::MENU_SAVE_NAME), {},
+        popUpConfirmWindow(kTitleQuestionColor, questionText(shownText::kBackToTitleQuestion, GC::MENU_SAVE_NAME), {},
                            [this](pf::MenuItem*) {
                                CF::playSystemEffect(sysfile::kDecisionSound);
                                goTitle();
@@ -289,29 +283,16 @@ void SaveWindow::setData() {
     records.assign(kSlots, STRUCT_SAVE_DATA());
     for (int slot = 1; slot <= kSlots; ++slot) records[size_t(slot - 1)].game_no = slot;
     std::string latest;
-    DataBase::withConnection([&](sqlite3* db) {
-        sqlite3_stmt* statement = nullptr;
-        const char* sql =
-            "SELECT game_no, tmp_game_no, date, ending_count, map_display_name, player_name FROM save.table_save"
-            " ORDER BY game_no ASC ";
-        if (!DataBase::runSql(db, &statement, sql)) return;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            STRUCT_SAVE_DATA row;
-            row.game_no = sqlite3_column_int(statement, 0);
-            row.tmp_game_no = sqlite3_column_int(statement, 1);
-            row.date = columnText(statement, 2);
-            row.ending_count = sqlite3_column_int(statement, 3);
-            row.map_display_name = columnText(statement, 4);
-            row.player_name = columnText(statement, 5);
-            if (row.game_no == -1) {
-                autoRecord = row;
-            } else if (row.game_no >= 1 && row.game_no <= kSlots) {
-                latest = std::max(latest, row.date);
-                records[size_t(row.game_no - 1)] = row;
-            }
+    for (const savesummary::Summary& summary : savesummary::read("1", {})) {
+        STRUCT_SAVE_DATA row;
+        savesummary::copyInto(summary, row);
+        if (row.game_no == savesummary::kAutomaticSlot) {
+            autoRecord = row;
+        } else if (row.game_no >= 1 && row.game_no <= kSlots) {
+            latest = std::max(latest, row.date);
+            records[size_t(row.game_no - 1)] = row;
         }
-        DataBase::resetStmt(&statement);
-    });
+    }
     // Without any date there is no newest save, so the list keeps its top.
     for (STRUCT_SAVE_DATA& record : records) record.newest = !latest.empty() && record.date == latest;
     std::sort(records.begin(), records.end());
@@ -447,17 +428,17 @@ void SaveWindow::deleteSlot(int slot) {
 
 // ---- leaving ----
 
-void SaveWindow::addDummy() { screens::addCoverItem(*this, 106, pf::Node::kNoTag, {0, 0, 0, 0}); }
+void SaveWindow::addDummy() { scenechange::addInputBlocker(*this); }
 
 void SaveWindow::goDungeon() {
     CF::playSystemEffect(sysfile::kLoadCompleteSound);
     addDummy();
-    screens::fadeToField(pf::Color3B::white());
+    scenechange::toField(runningGameOrNewGame().scene_fade_time);
 }
 
 void SaveWindow::goTitle() {
     addDummy();
-    screens::fadeToTitle();
+    scenechange::toTitle(runningGameOrNewGame().scene_fade_time);
 }
 
 void SaveWindow::exitWindow() { windowframe::exitWindow(*this, look(), delegate, false); }

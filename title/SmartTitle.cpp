@@ -107,12 +107,5 @@ void SmartTitle::addMenu() {
     runAction(pf::act::sequence({pf::act::delay(kIconRowDelay), pf::act::callback([this] { addOhterMenu(); })}));
 }
 
-// ---- the save slots and the icon row: their own code fills these ----
+// ---- the icon row: its own code fills this ----
 
-void SmartTitle::addIcons(bool) {}
-void SmartTitle::setData() {}
-void SmartTitle::tick(float) {}
-bool SmartTitle::onTouchBegan(const pf::Touch&) { return false; }
-void SmartTitle::onTouchMoved(const pf::Touch&) {}
-void SmartTitle::onTouchEnded(const pf::Touch&) {}
-void SmartTitle::onTouchCancelled(const pf::Touch&) {}

@@ -87,6 +87,53 @@ public:
     void onTouchEnded(const pf::Touch& touch);
     void onTouchCancelled(const pf::Touch& touch);
 
+    // ---- the save-slot icons (SmartTitleIcons.cpp) ----
+
+    // A copy of the record of slot n: the automatic record for -1, else the first list record with
+    // that number, else the defaults.
+    STRUCT_SMART_DATA getSaveData(int n) const;
+    // Builds one record's icon in the icon layer.
+    void addIcon(const STRUCT_SMART_DATA& record);
+    // Opacity cascading on or off for the node and every node below it.
+    static void setCascadeOpacityEnabled(pf::Node* node, bool on);
+    // The first icon whose content rectangle around its position holds the point; null for none.
+    pf::Node* getIcon(const pf::Vec2& point) const;
+    // The cell of the first list record whose cell holds the point; empty for none.
+    pf::Rect getIconRect(const pf::Vec2& point) const;
+    // Lifts the held icon for dragging, once per hold.
+    void setIconMove(bool on);
+    void viewDeleteArea();
+    void hiddenDeleteArea(bool now);
+    void setDeleteAreaHighlight(bool on);
+    bool isDeleteArea(const pf::Vec2& point) const;
+    // Moves the list record of cell `from` to the index of cell `to`; the cells stay in place.
+    void swapData(const pf::Rect& from, const pf::Rect& to);
+    // Every icon but the held one moves to its record's cell.
+    void runMoveIcons();
+    void touchBeginIcon(pf::Node* icon);
+    void touchEndIcon(pf::Node* icon);
+    void touchMoveIcon(pf::Node* icon);
+    void createMoveArea(const pf::Rect& rect);
+    void popUpConfirmDeleteWindow(int n);
+
+    // ---- the save-slot operations (SmartTitleSlots.cpp) ----
+
+    // Renumbers the slots in list order after a drag; nothing when the order did not change.
+    void updateData();
+    // Deletes slot n (numbered, or -1) and closes the gap.
+    void deleteData(int n);
+    // Continues the game of slot n, or starts a new game in it, and goes to the field.
+    void loadGame(int n);
+    void goDungeon();
+
+    const std::vector<STRUCT_SMART_DATA>& slotList() const { return slots_; }
+    const STRUCT_SMART_DATA& newDataRecord() const { return newData_; }
+    const STRUCT_SMART_DATA& autoDataRecord() const { return autoData_; }
+    bool isTouchable() const { return touchable_; }
+    bool isMoveMode() const { return moveMode_; }
+    pf::Node* heldIcon() const { return heldIcon_; }
+    pf::ColorLayer* moveArea() const { return moveArea_; }
+
     // The look in use: the running state's current title look.
     const STRUCT_TITLE_SET_DATA& look() const;
     pf::Color3B fadeColor() const;
@@ -112,8 +159,14 @@ protected:
     float holdTime_ = 0;
     pf::Node* heldIcon_ = nullptr;
     pf::ColorLayer* moveArea_ = nullptr;
+    int touchId_ = -1;  // the one touch the icons follow; -1 for none
 
 private:
+    // ---- the save-slot icons (SmartTitleIcons.cpp) ----
+    void followWithMoveArea(const pf::Vec2& point);
+    void removeMoveArea();
+    void resetTouch();
+
     void addIconLayer();
     void listenToTouches();
 };

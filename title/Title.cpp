@@ -13,7 +13,7 @@
 #include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
 #include "title/SaveWindow.h"
-#include "title/ScreenChanges.h"
+#include "title/SceneChanges.h"
 #include "title/TitleIconRow.h"
 #include "title/TitleLook.h"
 #include "toolkit/AppPlatform.h"
@@ -158,7 +158,7 @@ void Title::openSaveWindow() {
 void Title::startNewGame() {
     const float fadeSeconds = runningGameOrNewGame().scene_fade_time * 0.5f;
     pf::MenuItem* blocker =
-        screens::addCoverItem(*this, kTopOrder, pf::Node::kNoTag, pf::Color4B(titlelook::currentLook().fade_color, 255));
+        scenechange::addCoverItem(*this, kTopOrder, pf::Node::kNoTag, pf::Color4B(titlelook::currentLook().fade_color, 255));
     blocker->setOpacity(0);
     blocker->runAction(pf::act::sequence({pf::act::fadeIn(fadeSeconds), pf::act::callback([this] { enterNewGame(); })}));
 }
@@ -173,5 +173,5 @@ void Title::enterNewGame() {
         game->map_pos_x = GC::FIRST_MAP_POS.x;
         game->map_pos_y = GC::FIRST_MAP_POS.y;
     }
-    screens::fadeToField(titlelook::currentLook().fade_color);
+    scenechange::toField(runningGameOrNewGame().scene_fade_time, titlelook::currentLook().fade_color);
 }

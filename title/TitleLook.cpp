@@ -14,7 +14,7 @@
 #include "platform/graphics/ParticleSystem.h"
 #include "platform/graphics/Sprite.h"
 #include "text/ShownTexts.h"
-#include "title/ScreenChanges.h"
+#include "title/SceneChanges.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/CAudioManager.h"
 #include "toolkit/Labels.h"
@@ -160,7 +160,7 @@ void addCover(pf::Node& title, const pf::Color3B& color, const std::function<voi
         onGone();
         owner->removeChildByTag(kCoverTag);
     };
-    pf::MenuItem* cover = screens::addCoverItem(title, kCoverOrder, kCoverTag, pf::Color4B(color, 255),
+    pf::MenuItem* cover = scenechange::addCoverItem(title, kCoverOrder, kCoverTag, pf::Color4B(color, 255),
                                                 [uncover](pf::MenuItem*) { uncover(); });
     cover->runAction(pf::act::sequence({pf::act::delay(kCoverHoldSeconds), pf::act::fadeOut(kCoverFadeSeconds),
                                         pf::act::callback(uncover)}));

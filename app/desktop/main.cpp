@@ -45,6 +45,8 @@
 #include "platform/gl/WindowHost.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/services/FileUtils.h"
+#include "title/SimpleSaveWindow.h"
+#include "title/SmartTitle.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
 
@@ -215,8 +217,26 @@ std::vector<int> savedSlots() {
     return slots;
 }
 
+// What the running scene is, once any transition into it is over: "splash", "title", "field"
+// (with the quick-save window when it is open) or "changing".
+std::string runningScene() {
+    const pf::Scene* scene = pf::Director::instance().getRunningScene();
+    if (!scene || pf::Director::instance().isTransitioning()) return "changing";
+    for (const pf::Node* child : scene->getChildren()) {
+        if (dynamic_cast<const Splash*>(child)) return "splash";
+        if (dynamic_cast<const SmartTitle*>(child)) return "title";
+        if (!dynamic_cast<const Dungeon*>(child)) continue;
+        for (const pf::Node* window : child->getChildren())
+            if (dynamic_cast<const SimpleSaveWindow*>(window)) return "field with the quick-save window";
+        return "field";
+    }
+    return "other";
+}
+
 void printWhatWasLoaded(const GameApp& app, int frames) {
     std::printf("quenda: %d frame(s), splash scene %s\n", frames, splashIsShowing() ? "showing" : "not showing");
+    std::printf("scene: %s\n", runningScene().c_str());
+    std::printf("running game: slot %d, map \"%s\"\n", app.currentGameSet.tmp_game_no, app.currentGameSet.map_name.c_str());
     std::printf("settings: app name \"%s\", first map \"%s\" at %g,%g, first character %d\n",
                 GC::APP_NAME.c_str(), GC::FIRST_MAP_NAME.c_str(), GC::FIRST_MAP_POS.x, GC::FIRST_MAP_POS.y,
                 GC::FIRST_CHARA_NO);

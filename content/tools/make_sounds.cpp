@@ -160,6 +160,10 @@ std::vector<Sound> playedAsMp3() {
         {"gacha_surprise", blip({{C6, 0.05}, {C6 * 2, 0.12}}, 8)},
         {"gacha_chara_rise", makeClip(44100, {{C4, 0.25}, {E4, 0.25}, {G4, 0.25}, {C5, 0.25}, {E5, 0.25}, {G5, 0.5}}, 0.4, 1)},
         {"gacha_result", blip({{C5, 0.06}, {E5, 0.06}, {G5, 0.06}, {C6, 0.20}}, 5)},
+        {"load_complete", blip({{G5, 0.10}, {C6, 0.10}, {E6, 0.20}}, 5)},
+        {"game_start", blip({{C5, 0.08}, {G5, 0.08}, {C6, 0.08}, {G6, 0.24}}, 4)},
+        {"icon_move", blip({{A5, 0.04}}, 30)},
+        {"data_delete", blip({{E5, 0.08}, {C5, 0.08}, {G4, 0.16}}, 6)},
     };
 }
 

@@ -264,6 +264,49 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
     EXPECT_EQ(closed->pixelAt(160, 57), line);  // the name band's line
 }
 
+// The main road by scripted taps: the splash, the title (its cover tapped away), a new game from
+// "NEW DATA", the sample village, the save crystal beside the start opening the quick-save window,
+// a save into slot 1, and back to the title, whose icons now show that game. Each step is a run of
+// the same taps cut off at that step's frame, read back from the scene and the player database.
+TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
+    const std::vector<std::string> taps = {
+        "--tap", "210,160,240",  // the title's cover
+        "--tap", "280,40,240",   // NEW DATA in cell 1
+        "--tap", "430,208,282",  // the save crystal on tile (6, 4)
+        "--tap", "600,168,151",  // SAVE
+        "--tap", "620,86,120",   // yes
+        "--tap", "650,288,75",   // the title icon
+        "--tap", "670,86,120",   // yes
+    };
+    struct Step {
+        int frames;
+        const char* scene;
+        const char* game;
+        const char* slots;
+    };
+    const Step steps[] = {
+        {30, "splash", "slot 0, map \"\"", "0"},
+        {275, "title", "slot 0, map \"\"", "0"},
+        {420, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {600, "field with the quick-save window", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {640, "field with the quick-save window", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+        {900, "title", "slot 0, map \"\"", "2 (-1, 1)"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.frames);
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(step.frames)};
+        for (size_t i = 0; i < taps.size(); i += 2) {
+            if (std::stoi(taps[i + 1]) <= step.frames) args.insert(args.end(), {taps[i], taps[i + 1]});
+        }
+        const std::string output = run(args, "");
+        EXPECT_NE(output.find(std::string("scene: ") + step.scene + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
+    }
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =

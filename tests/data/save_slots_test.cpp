@@ -9,47 +9,20 @@
 #include "data/DataBase.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/SaveSlotRows.h"
 
 namespace fs = std::filesystem;
 using testenv::ContentFixture;
 
 namespace {
 
-const char* const kSlotTables[] = {
-    "table_save",  "table_flag", "table_character", "table_tmp_enemy", "table_item",
-    "table_equip", "table_warp", "table_variable",  "table_timer",     "table_quest",
-};
-
-using Pictures = std::map<std::string, std::string>;  // file name -> bytes
+using namespace testenv::saveslots;
 
 class SaveSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DataBase::init());
         pf::Log::clear();
-    }
-
-    void exec(const std::string& sql) const { ContentFixture::execOn(content.saveDbPath(), sql); }
-
-    std::vector<std::string> query(const std::string& sql) const {
-        return ContentFixture::queryRows(content.saveDbPath(), sql);
-    }
-
-    // One or two rows in every per-slot table; `tag` tells the slots' contents apart.
-    void fillSlot(int slot, const std::string& tag) const {
-        const std::string s = std::to_string(slot);
-        const std::string t = "'" + tag + "'";
-        exec("INSERT INTO table_save (game_no, tmp_game_no, date, player_name, money, security_point) VALUES (" +
-             s + ", 3, '2024/01/02 03:04:05', " + t + ", 100, 1.5);"
-             "INSERT INTO table_flag VALUES ('flagA', " + t + ", " + s + "), ('flagB', '1', " + s + ");"
-             "INSERT INTO table_character VALUES (1, 100, 90.5, 12, 8, " + t + ", 2, 0, " + s + ");"
-             "INSERT INTO table_tmp_enemy VALUES (7, 3.5, " + t + ", 5, " + s + ");"
-             "INSERT INTO table_item VALUES (1, 3, 1, " + s + "), (2, 99, 0, " + s + ");"
-             "INSERT INTO table_equip VALUES (1, 1, 0, " + s + ");"
-             "INSERT INTO table_warp VALUES (" + t + ", 1, " + s + ");"
-             "INSERT INTO table_variable VALUES ('%v%', " + t + ", " + s + ");"
-             "INSERT INTO table_timer VALUES ('t1', '1700000000', NULL, " + t + ", " + s + ");"
-             "INSERT INTO table_quest VALUES (1, 2, 1, 0, " + s + ");");
     }
 
     void fillSharedTables() const {
@@ -65,45 +38,6 @@ protected:
             rows.push_back(row);
         }
         return rows;
-    }
-
-    // Every row of the slot, each column but `game_no`, prefixed by its table.
-    std::vector<std::string> slotRows(int slot) const {
-        std::vector<std::string> rows;
-        for (const char* table : kSlotTables) {
-            std::string columns;
-            for (const std::string& column :
-                 query(std::string("SELECT name FROM pragma_table_info('") + table + "') WHERE name != 'game_no'")) {
-                columns += (columns.empty() ? "" : ", ") + column;
-            }
-            if (columns.empty()) continue;  // table dropped by the test
-            for (const std::string& row : query("SELECT " + columns + " FROM " + table + " WHERE game_no = " +
-                                                std::to_string(slot) + " ORDER BY 1")) {
-                rows.push_back(std::string(table) + ": " + row);
-            }
-        }
-        return rows;
-    }
-
-    void makePictures(int slot, const std::optional<std::string>& stamp, const Pictures& files) const {
-        ASSERT_TRUE(DataBase::createImgDataDir(slot));
-        const std::string folder = DataBase::getImgDataDirFullPath(slot);
-        if (stamp) std::ofstream(folder + "update.txt", std::ios::binary) << *stamp;
-        for (const auto& [name, bytes] : files) std::ofstream(folder + name, std::ios::binary) << bytes;
-    }
-
-    // Contents of the slot's picture folder; nullopt when it does not exist.
-    std::optional<Pictures> pictures(int slot) const {
-        const std::string folder = DataBase::getImgDataDirFullPath(slot);
-        if (!fs::is_directory(folder)) return std::nullopt;
-        Pictures files;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[entry.path().filename()] = bytes.str();
-        }
-        return files;
     }
 
     ContentFixture content;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
+#include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
 #include "windows/AchievementWindow.h"
 #include "windows/EquipWindow.h"
@@ -140,6 +141,8 @@ bool WindowHarness::exitWindowOf(pf::Node* window) {
         quests->exitWindow();
     } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
         achievements->exitWindow();
+    } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
+        save->exitWindow();
     } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
         gacha->exitWindow();
     } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
@@ -160,7 +163,8 @@ bool WindowHarness::isGameWindow(const pf::Node* node) {
     return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
            dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
            dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
-           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const InfoWindow*>(node) ||
+           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node) ||
+           dynamic_cast<const InfoWindow*>(node) ||
            dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
 }
 

@@ -1,4 +1,4 @@
-#include "title/ScreenChanges.h"
+#include "title/SceneChanges.h"
 
 #include "data/RunningGame.h"
 #include "field/Dungeon.h"
@@ -7,19 +7,7 @@
 #include "platform/input/Menu.h"
 #include "toolkit/AppPlatform.h"
 
-namespace screens {
-
-namespace {
-
-// The fade time is read before the scene is made: a new field scene sets it from its map.
-void fadeTo(pf::Scene* (*makeScene)(), const pf::Color3B& color) {
-    const float seconds = runningGameOrNewGame().scene_fade_time;
-    if (pf::Scene* scene = makeScene()) {
-        pf::Director::instance().replaceScene(scene, {pf::TransitionKind::Fade, seconds, color});
-    }
-}
-
-}  // namespace
+namespace scenechange {
 
 pf::MenuItem* addCoverItem(pf::Node& parent, int z, int tag, const pf::Color4B& color,
                            const pf::MenuItem::Callback& onTap) {
@@ -33,13 +21,21 @@ pf::MenuItem* addCoverItem(pf::Node& parent, int z, int tag, const pf::Color4B& 
     return item;
 }
 
+void addInputBlocker(pf::Node& parent) { addCoverItem(parent, kBlockerOrder, pf::Node::kNoTag, {0, 0, 0, 0}); }
+
 pf::Color3B titleFadeColor() {
     const STRUCT_TITLE_SET_DATA* look = runningState().currentTitleSet;
     return look ? look->fade_color : STRUCT_TITLE_SET_DATA().fade_color;
 }
 
-void fadeToField(const pf::Color3B& color) { fadeTo(&Dungeon::createScene, color); }
+void toTitle(float seconds) {
+    pf::Scene* title = CF::createTitleScene();
+    if (!title) return;
+    pf::Director::instance().replaceScene(title, {pf::TransitionKind::Fade, seconds, titleFadeColor()});
+}
 
-void fadeToTitle() { fadeTo(&CF::createTitleScene, titleFadeColor()); }
+void toField(float seconds, const pf::Color3B& color) {
+    pf::Director::instance().replaceScene(Dungeon::createScene(), {pf::TransitionKind::Fade, seconds, color});
+}
 
-}  // namespace screens
+}  // namespace scenechange
