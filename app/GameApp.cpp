@@ -19,7 +19,7 @@
 
 GameApp::GameApp() {
     registerRunningState({&currentGameSet, &titleSets, &currentTitleSet, &packageDataVersion, &currentDataVersion,
-                          [this] { initGameConfig(); }, &skipInterstitialOnce});
+                          [this] { initGameConfig(); }, &skipInterstitialOnce, &eventLog});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
 }

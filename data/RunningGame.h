@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/GameRecords.h"
@@ -22,6 +23,8 @@ struct RunningState {
     std::function<void()> rebuildConfiguration = {};
     // Set to have the title scene skip its next full-screen ad.
     bool* skipInterstitialOnce = nullptr;
+    // (text, source) pairs that the developer window lists.
+    std::vector<std::pair<std::string, std::string>>* eventLog = nullptr;
 };
 
 // The newest registration wins; an owner going away clears only its own.

@@ -6,6 +6,7 @@
 
 #include "data/GC.h"
 #include "platform/core/Ref.h"
+#include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "text/TagString.h"
 
@@ -169,16 +170,21 @@ void CEvent::actionStepRight() {
 
 // ---- tile position ----
 
+// Saved and typed positions may lie anywhere: beyond the int range they are held at its ends.
+CEvent::TilePoint CEvent::tileOf(const pf::Vec2& position) {
+    return {pf::saturatedCast<int>(position.x), pf::saturatedCast<int>(position.y)};
+}
+
 void CEvent::setPos(const pf::Vec2& tile) {
     const pf::Vec2 offset =
         hasVPos ? vPos - pf::Vec2(float(tilePos.x), float(tilePos.y)) : pf::Vec2();
-    tilePos = {static_cast<int>(tile.x), static_cast<int>(tile.y)};
+    tilePos = tileOf(tile);
     vPos = tile + offset;
 }
 
 void CEvent::setVPos(const pf::Vec2& pos) {
     vPos = pos;
-    tilePos = {static_cast<int>(pos.x), static_cast<int>(pos.y)};
+    tilePos = tileOf(pos);
     hasVPos = true;
 }
 

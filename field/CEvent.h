@@ -135,6 +135,8 @@ public:
     // Tile position; keeps the sub-tile offset of an earlier setVPos.
     void setPos(const pf::Vec2& tile);
     void setVPos(const pf::Vec2& pos);
+    // The tile a position lies on, held at the ends of the int range.
+    static TilePoint tileOf(const pf::Vec2& position);
 
     void setActions(const std::string& text);
     bool isEnabledAction() const { return actionData.type != 0; }

@@ -167,16 +167,6 @@ private:
     void removeMoveArea();
     void resetTouch();
 
-    // The achievement numbers the player has obtained; empty when the database cannot be read.
-    static std::vector<int> obtainedAchievements();
-    void chooseLook();
-    void addBackground();
-    void addBand();
-    void addTitleImage();
-    void addParticles();
-    void startMusic();
-    void addOverlay();
     void addIconLayer();
-    void addCover();
     void listenToTouches();
 };

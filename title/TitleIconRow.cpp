@@ -105,7 +105,10 @@ void add(pf::Node& title, const pf::Color3B& textColor) {
     pf::Layer* row = pf::Layer::create();
     row->setPosition(0, 0);
     title.addChild(row, kRowOrder, kRowTag);
+    addInto(title, *row, textColor);
+}
 
+void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor) {
     const float width = pf::Director::instance().getVisibleSize().width;
     pf::Node* titleNode = &title;
     std::vector<pf::MenuItem*> items;
@@ -142,8 +145,8 @@ void add(pf::Node& title, const pf::Color3B& textColor) {
     menu->setCascadeOpacityEnabled(true);
     menu->setOpacity(0);
     menu->runAction(pf::act::fadeIn(kFadeSeconds));
-    row->addChild(menu);
-    requestAdUnlessSkipped(*row);
+    row.addChild(menu);
+    requestAdUnlessSkipped(row);
 }
 
 }  // namespace titleIconRow

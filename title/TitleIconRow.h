@@ -26,5 +26,8 @@ inline constexpr float kAdDelaySeconds = 0.5f;
 // Adds the row to a title in the look's text colour; nothing when the title has it already.
 // SmartTitle::addOhterMenu builds it on the title scene.
 void add(pf::Node& title, const pf::Color3B& textColor);
+// The row's icons in a layer the title has already, which may hold more (the second title's
+// menu layer).
+void addInto(pf::Node& title, pf::Node& row, const pf::Color3B& textColor);
 
 }  // namespace titleIconRow

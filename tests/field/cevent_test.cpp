@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -620,3 +622,24 @@ TEST_F(CEventTest, CheckPointsRunTheirCallbacksInOrderOfArrival) {
 }
 
 }  // namespace
+
+TEST_F(CEventTest, PositionsBeyondTheIntRangeAreHeldAtItsEnds) {
+    const struct {
+        Vec2 position;
+        int x, y;
+    } cases[] = {
+        {Vec2(2.5f, -0.5f), 2, 0},
+        {Vec2(3e9f, -3e9f), INT_MAX, INT_MIN},
+        {Vec2(std::nanf(""), 1e30f), 0, INT_MAX},
+    };
+    CEvent* event = eventOf(64, 128);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y);
+        event->setPos(c.position);
+        EXPECT_EQ(event->tilePos.x, c.x);
+        EXPECT_EQ(event->tilePos.y, c.y);
+        event->setVPos(c.position);
+        EXPECT_EQ(event->tilePos.x, c.x);
+        EXPECT_EQ(event->tilePos.y, c.y);
+    }
+}

@@ -36,6 +36,7 @@
 #include "windows/StatusWindow.h"
 
 using testenv::EventRow;
+using testenv::mapRow;
 using testenv::MenuFieldFixture;
 using Type = GC::MenuType;
 using Lines = std::vector<std::string>;
@@ -66,14 +67,6 @@ EventRow scriptRow(int no, const std::string& mapName, const Lines& lines) {
     row.no = no;
     row.mapName = mapName;
     row.lines = lines;
-    return row;
-}
-
-testenv::MapRow mapRow(const std::string& name, int no, const std::string& file) {
-    testenv::MapRow row;
-    row.mapName = name;
-    row.no = no;
-    row.mapFile = file;
     return row;
 }
 

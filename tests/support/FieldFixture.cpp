@@ -70,6 +70,14 @@ void resetEngine() {
 
 }  // namespace
 
+MapRow mapRow(const std::string& name, int no, const std::string& file) {
+    MapRow row;
+    row.mapName = name;
+    row.no = no;
+    row.mapFile = file;
+    return row;
+}
+
 MapLayer filledLayer(const std::string& name, int width, int height, uint32_t id) {
     return {name, std::vector<std::vector<uint32_t>>(size_t(height), std::vector<uint32_t>(size_t(width), id))};
 }

@@ -56,6 +56,9 @@ struct MapRow {
     std::optional<std::string> equipVisibleStatus;
 };
 
+// The row of a map named `name` with its number and file, the other columns as above.
+MapRow mapRow(const std::string& name, int no, const std::string& file);
+
 // A `table_event` row; empty optionals are written as NULL.
 struct EventRow {
     int no = 1;
