@@ -11,5 +11,11 @@
 // scanned as before; only the loaded libraries' blocks go unscanned, which is how the runtime
 // already records them (with no extent) whenever the guess does not misfire.
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
+// Memory the GL driver reaches only from those unscanned blocks of its own thread-locals would
+// otherwise be reported as leaked now and then, depending on where the driver's threads leave
+// their pointers; it is the driver's, never ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }

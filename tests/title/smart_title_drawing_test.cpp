@@ -14,6 +14,7 @@
 #include "platform/services/FileUtils.h"
 #include "platform/services/JavaBridge.h"
 #include "platform/services/Log.h"
+#include "platform/services/Random.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
@@ -26,6 +27,9 @@ int brightness(const pf::Color4B& c) { return (c.r + c.g + c.b) / 3; }
 struct TitleDrawing : ::testing::Test {
     void SetUp() override {
         pf::Log::setEcho(false);
+        // The particles are drawn where the seeded generator puts them, so the pixels checked
+        // below see the same frame on every run.
+        pf::Random::seed(20261228);
         pf::Director::instance().reset();
         pf::FileUtils& files = pf::FileUtils::instance();
         files.reset();
