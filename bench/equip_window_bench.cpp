@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/OpenWindowFrames.h"
 #include "data/GC.h"
 #include "field/Dungeon.h"
 #include "platform/core/Director.h"
@@ -63,17 +64,14 @@ void BM_OpenEquipWindow(benchmark::State& state) {
         return;
     }
     Dungeon* field = h->field();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        EquipWindow* window = EquipWindow::create();
-        field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
-        pf::Director::instance().stepFrame(kFrame);
-        state.PauseTiming();
-        if (!has200Pieces(*window)) state.SkipWithError("not 200 pieces");
-        window->removeFromParent();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::openWindowFrames(
+        state,
+        [field] {
+            EquipWindow* window = EquipWindow::create();
+            field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
+            return window;
+        },
+        [](const EquipWindow& window) { return has200Pieces(window); }, "not 200 pieces");
 }
 BENCHMARK(BM_OpenEquipWindow)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/OpenWindowFrames.h"
 #include "data/GC.h"
 #include "field/CEvent.h"
 #include "field/Dungeon.h"
@@ -58,18 +59,15 @@ void BM_OpenItemWindow(benchmark::State& state) {
         return;
     }
     Dungeon* field = h->field();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        ItemWindow* window = ItemWindow::create();
-        window->setDelegate(field);
-        field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
-        pf::Director::instance().stepFrame(kFrame);
-        state.PauseTiming();
-        if (window->rows.size() != size_t(kItems)) state.SkipWithError("not every item has a row");
-        window->removeFromParent();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::openWindowFrames(
+        state,
+        [field] {
+            ItemWindow* window = ItemWindow::create();
+            window->setDelegate(field);
+            field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
+            return window;
+        },
+        [](const ItemWindow& window) { return window.rows.size() == size_t(kItems); }, "not every item has a row");
 }
 BENCHMARK(BM_OpenItemWindow)->Unit(benchmark::kMicrosecond);
 
@@ -126,16 +124,10 @@ void BM_OpenWorldMap(benchmark::State& state) {
         state.SkipWithError("no field");
         return;
     }
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        OverallMapWindow* window = openWorldMap(*h->field());
-        pf::Director::instance().stepFrame(kFrame);
-        state.PauseTiming();
-        if (!window->tiledMap) state.SkipWithError("no map");
-        window->removeFromParent();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    Dungeon* field = h->field();
+    bench::openWindowFrames(
+        state, [field] { return openWorldMap(*field); },
+        [](const OverallMapWindow& window) { return window.tiledMap != nullptr; }, "no map");
 }
 BENCHMARK(BM_OpenWorldMap)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/OpenWindowFrames.h"
 #include "data/GC.h"
 #include "field/Dungeon.h"
 #include "bench/ScrollFrames.h"
@@ -69,17 +70,15 @@ void BM_OpenMenuScreen(benchmark::State& state) {
         return;
     }
     Dungeon* field = h->field();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        MenuWindow* window = MenuWindow::create(field);
-        field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
-        pf::Director::instance().stepFrame(kFrame);
-        state.PauseTiming();
-        if (window->timerBadges.size() != size_t(kTimerBadges)) state.SkipWithError("not five timer badges");
-        window->removeFromParent();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::openWindowFrames(
+        state,
+        [field] {
+            MenuWindow* window = MenuWindow::create(field);
+            field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
+            return window;
+        },
+        [](const MenuWindow& window) { return window.timerBadges.size() == size_t(kTimerBadges); },
+        "not five timer badges");
     pf::WallClock::useRealTime();
 }
 BENCHMARK(BM_OpenMenuScreen)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OpenWindowFrames.h"
 #include "bench/ScrollFrames.h"
 #include "data/GC.h"
 #include "field/Dungeon.h"
@@ -69,17 +70,14 @@ void BM_OpenQuestWindow(benchmark::State& state) {
         return;
     }
     Dungeon* field = h->field();
-    for (auto _ : state) {
-        auto pool = std::make_unique<pf::ScopedAutoreleasePool>();
-        QuestWindow* window = QuestWindow::create();
-        field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
-        pf::Director::instance().stepFrame(kFrame);
-        state.PauseTiming();
-        if (window->quests.size() != size_t(kQuests)) state.SkipWithError("not every quest listed");
-        window->removeFromParent();
-        pool.reset();
-        state.ResumeTiming();
-    }
+    bench::openWindowFrames(
+        state,
+        [field] {
+            QuestWindow* window = QuestWindow::create();
+            field->addChild(window, Dungeon::Z_WINDOW, Dungeon::TAG_MODAL_WINDOW);
+            return window;
+        },
+        [](const QuestWindow& window) { return window.quests.size() == size_t(kQuests); }, "not every quest listed");
 }
 BENCHMARK(BM_OpenQuestWindow)->Unit(benchmark::kMillisecond);
 
