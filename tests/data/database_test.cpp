@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -487,13 +486,14 @@ TEST_F(DataBaseTest, UpdateTimeStampWritesSecondsWithoutLineEnd) {
     const std::string folder = content.rootDir() + "stamped/";
     fs::create_directories(folder);
     writeBytes(folder + "update.txt", "an older and much longer text");
-    const long before = static_cast<long>(std::time(nullptr));
+    // The stamp's own clock: time() reads a coarser one that can still be a second behind.
+    const long before = static_cast<long>(pf::WallClock::now());
     EXPECT_TRUE(DataBase::updateTimeStamp(folder));
     const std::string stamp = readBytes(folder + "update.txt");
     ASSERT_FALSE(stamp.empty());
     EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end(), [](unsigned char c) { return std::isdigit(c); })) << stamp;
     EXPECT_GE(std::stol(stamp), before);
-    EXPECT_LE(std::stol(stamp), static_cast<long>(std::time(nullptr)));
+    EXPECT_LE(std::stol(stamp), static_cast<long>(pf::WallClock::now()));
     EXPECT_EQ(DataBase::readTextFile(folder + "update.txt"), stamp);
     EXPECT_EQ(DataBase::readTextFile(folder + "none.txt"), "");
 }
