@@ -1,6 +1,10 @@
 #include "title/SaveSummaries.h"
 
 #include "data/RowReader.h"
+#include "data/SaveLoad.h"
+#include "platform/services/Log.h"
+#include "toolkit/Playback.h"
+#include "toolkit/SystemFiles.h"
 
 namespace savesummary {
 
@@ -34,6 +38,19 @@ std::vector<Summary> read(const std::string& condition, std::initializer_list<Da
     notes.log("save summaries");
     if (!read) rows.clear();
     return rows;
+}
+
+bool loadSlot(int slot, const char* screen) {
+    if (!DataBase::copyData(slot, kWorkingSlot)) {
+        pf::Log::write("%s: slot %d could not be loaded", screen, slot);
+        CF::playSystemEffect(sysfile::kCancelSound);
+        return false;
+    }
+    if (slot != kAutomaticSlot && !DataBase::copyData(kWorkingSlot, kAutomaticSlot)) {
+        pf::Log::write("%s: the automatic save keeps its game, slot %d was loaded", screen, slot);
+    }
+    CF::loadTmpDb();
+    return true;
 }
 
 }  // namespace savesummary

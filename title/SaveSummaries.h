@@ -32,6 +32,12 @@ struct Summary {
 // cannot be read.
 std::vector<Summary> read(const std::string& condition, std::initializer_list<DataBase::SqlValue> values);
 
+// Loads the game of `slot` into the running game through the working slot and, unless it is the
+// automatic save, makes it the automatic save too (a failure there costs only a log line). When
+// the copy into the working slot fails nothing is loaded: one log line under `screen`, the cancel
+// sound, and false.
+bool loadSlot(int slot, const char* screen);
+
 // Copies the summary into a record of the screen's own with fields of the same names; a record
 // without a player_path goes without it.
 template <class Record>

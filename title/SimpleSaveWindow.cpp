@@ -241,16 +241,7 @@ void SimpleSaveWindow::popUpLoadConfirmWindow(const pf::Color3B& color, int slot
 void SimpleSaveWindow::load(const pf::Color3B& color, int slot) {
     CF::playSystemEffect(sysfile::kDecisionSound);
     removeChildByTag(Tags::CONFIRM);
-    if (!DataBase::copyData(slot, savesummary::kWorkingSlot)) {
-        pf::Log::write("quick save: slot %d could not be loaded", slot);
-        CF::playSystemEffect(sysfile::kCancelSound);
-        return;
-    }
-    if (slot != savesummary::kAutomaticSlot &&
-        !DataBase::copyData(savesummary::kWorkingSlot, savesummary::kAutomaticSlot)) {
-        pf::Log::write("quick save: the automatic save keeps its game, slot %d was loaded", slot);
-    }
-    CF::loadTmpDb();
+    if (!savesummary::loadSlot(slot, "quick save")) return;
     gameSet().is_load = true;
 
     pf::Node* notice = CF::createConfirmWindow(color, shownText::kLoadDone, [this](pf::MenuItem*) { goDungeon(); },

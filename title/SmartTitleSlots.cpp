@@ -247,17 +247,8 @@ void SmartTitle::loadGame(int n) {
     int slotNumber = n;
     bool loaded = false;
     if (!record.date.empty()) {
-        if (!DataBase::copyData(n, kWorkingSlot)) {
-            pf::Log::write("title: slot %d could not be loaded", n);
-            CF::playSystemEffect(sysfile::kCancelSound);
-            return;
-        }
-        if (n == kAutomaticSlot) {
-            slotNumber = autoData_.tmp_game_no;
-        } else if (!DataBase::copyData(kWorkingSlot, kAutomaticSlot)) {
-            pf::Log::write("title: the automatic save keeps its game, slot %d was loaded", n);
-        }
-        CF::loadTmpDb();
+        if (!savesummary::loadSlot(n, "title")) return;
+        if (n == kAutomaticSlot) slotNumber = autoData_.tmp_game_no;
         loaded = true;
     } else {
         DataBase::removeData(kAutomaticSlot);
