@@ -5,7 +5,7 @@
 // Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
 // other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
 // SYSTEM/sound/<name>.mp3, the form they are played in, sound/bgm/field.ogg with its bell stem
-// sound/bgm/field_bells.ogg, sound/effect/{chime,brook}.ogg and the intro music
+// sound/bgm/field_bells.ogg, sound/effect/{chime,brook}.ogg, sound/bgm/forest.ogg and the intro music
 // SYSTEM/sound/bgm_title_intro.ogg below the folder. The output is
 // the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
@@ -218,6 +218,12 @@ int main(int argc, char** argv) {
                                              {C5, 0.25}, {E5, 0.25}},
                                      0.35, 4);
         writeBytes(folder / "bgm_gacha_action.ogg", encodeVorbis(action, serial++));
+        // The forest's music, in A minor and slower than the village's: four bars, 6.0 s.
+        const Clip forest = makeClip(22050,
+                                     {{A4, 0.75}, {C5, 0.75}, {E5, 0.75}, {C5, 0.75}, {G4, 0.75}, {E4, 0.75},
+                                      {D4, 0.75}, {E4, 0.75}},
+                                     0.35, 1.5);
+        writeBytes(package / "sound" / "bgm" / "forest.ogg", encodeVorbis(forest, serial++));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;
