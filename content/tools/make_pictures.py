@@ -532,7 +532,31 @@ def title_picture(bands=((38, 52, 86), (58, 84, 128), (96, 132, 168), (150, 180,
     canvas.polygon([(80, 480), (260, 250), (440, 480)], hill + (255,))
     canvas.rect(120, 640, 400, 120, (235, 231, 215, 255))
     canvas.outline(120, 640, 400, 120, 8, (34, 34, 34, 255))
+    lettering(canvas, "quenda", 320, 700, 8, (34, 34, 34, 255))
     return canvas
+
+
+# The game's name on the title's plaque, in letters of 5 x 7 cells: x-height rows 1 to 5, the
+# ascender in row 0 and the descender in row 6.
+LETTERS = {
+    "q": [".....", ".####", "#...#", "#...#", "#...#", ".####", "....#"],
+    "u": [".....", "#...#", "#...#", "#...#", "#...#", ".####", "....."],
+    "e": [".....", ".###.", "#...#", "#####", "#....", ".####", "....."],
+    "n": [".....", "####.", "#...#", "#...#", "#...#", "#...#", "....."],
+    "d": ["....#", ".####", "#...#", "#...#", "#...#", ".####", "....."],
+    "a": [".....", ".###.", "....#", ".####", "#...#", ".####", "....."],
+}
+
+
+def lettering(canvas, text, centre_x, centre_y, cell, colour):
+    """Writes the text centred on the point, a cell of `cell` pixels a dot, one dot between letters."""
+    width = (len(text) * 6 - 1) * cell
+    left, top = centre_x - width // 2, centre_y - 7 * cell // 2
+    for i, letter in enumerate(text):
+        for row, dots in enumerate(LETTERS[letter]):
+            for column, dot in enumerate(dots):
+                if dot == "#":
+                    canvas.rect(left + (i * 6 + column) * cell, top + row * cell, cell, cell, colour)
 
 
 def splash_picture():
