@@ -11,7 +11,7 @@
 --   5002, the bandit (enemy 1): his gauge, the battle and its three endings; a win counts the
 --         victories, leaves his chest and sets a timer that revives him a minute later.
 --   5003, the hermit: teaches the double slash, strengthens and heals the player and gives him
---         the flower-crown look; 5004, the bandit's chest: coins and a lucky charm.
+--         a flower crown to wear as his look; 5004, the bandit's chest: coins and a lucky charm.
 --   5005, the forest crystal: an overwrite save after an ad, or a rest (the suspend save).
 --   5008, the spring; 5009, the forest spirit and its joke of an achievement; 5010, a letter on a
 --         stump whose words go into the backlog; 5011, the woodcutter's view to share; 5012, the
@@ -101,7 +101,7 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
      '#ジャンプ:30',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '你逃走了。');
 
-INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type, pos_x, pos_y, direction, option, load_tag, enable_condition, disable_condition, enemy_no, event1, event2, event3, event4, event5, event6, event7, event8, event9, event10) VALUES
+INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type, pos_x, pos_y, direction, option, load_tag, enable_condition, disable_condition, enemy_no, event1, event2, event3, event4, event5, event6, event7, event8, event9, event10, event11) VALUES
     (5003, 'forest', 'hermit', 'hermit.png', 1, 1, 1, 5, 8, 3, '', '', '', '', NULL,
      '#メッセージ設定:' || char(10) || 'スピード:0.06',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '我在森林里住了很多年。' || char(10) || '盗贼很强，我教你一招吧。',
@@ -109,6 +109,7 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
      '#技設定:2',
      '#ステータス増減:20' || char(10) || '種類:HP',
      '#回復:',
+     '#装備増減:46' || char(10) || '個数:1',
      '#見た目変更:46' || char(10) || '誰:1',
      '#装備表示:有効',
      '#メッセージ設定:' || char(10) || 'デフォルト:はい',

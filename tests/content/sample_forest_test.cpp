@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "field/Dungeon.h"
 #include "platform/core/Node.h"
 #include "platform/graphics/Label.h"
+#include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScriptHarness.h"
 #include "tests/support/TestEnv.h"
@@ -50,12 +52,14 @@ struct Forest {
     explicit Forest(const std::string& map, int x, int y) {
         testenv::FieldFixture& f = h.fixture();
         f.copySampleMaps();
+        // The system's sounds and sheets, so that nothing the scripts meet is missing.
+        std::filesystem::copy(testenv::sourceDir() + "/content/package/SYSTEM", f.content().packageDir() + "SYSTEM",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         for (const char* sheet : {"hero.png", "mage.png", "warrior.png", "hermit.png", "bandit.png", "fairy.png",
                                   "traveler.png", "crystal.png", "chest.png", "chest_open.png", "gem.png", "herb.png",
                                   "letter.png", "sparkle_anim_16_16_6_0.1_1.png"}) {
             f.copySampleFile(std::string("image/") + sheet);
         }
-        f.copySampleFile("SYSTEM/image/security_gauge.png");
         f.copySampleFile("sound/bgm/forest.ogg");
         f.addMap(testenv::mapRow("village", 1, "village.tmx"));
         for (const char* rows : {"020_settings.sql", "table_character.sql", "table_item.sql", "table_equip.sql",
@@ -142,6 +146,11 @@ void expectEveryLineTaken(Forest& forest, const Play& play) {
     EXPECT_EQ(taken, expected) << play.name;
 }
 
+// The test draws nothing, so the achievement's banner finds no frame to keep as its picture.
+bool isAboutTheMissingRenderer(const std::string& logged) {
+    return logged.find("no renderer") != std::string::npos || logged.find("(no capture)") != std::string::npos;
+}
+
 void setFlag(const char* name) { CF::setFlag(name, "1"); }
 
 }  // namespace
@@ -214,9 +223,13 @@ TEST(SampleForest, EveryScriptRunsToItsEndAndLeavesTheGameAsTheStorySays) {
         forest.h.advance(2);
         if (play.before) play.before(forest);
         forest.h.clearTrace();
+        pf::Log::clear();
         forest.h.start(play.row);
         ASSERT_TRUE(forest.playToTheEnd());
         expectEveryLineTaken(forest, play);
+        for (const std::string& logged : pf::Log::lines()) {
+            if (!isAboutTheMissingRenderer(logged)) ADD_FAILURE() << "logged: " << logged;
+        }
         if (play.check) play.check(forest);
     }
 }
