@@ -11,7 +11,7 @@
 --   5002, the bandit (enemy 1): his gauge, the battle and its three endings; a win counts the
 --         victories, leaves his chest and sets a timer that revives him a minute later.
 --   5003, the hermit: teaches the double slash, strengthens and heals the player and gives him
---         a flower crown to wear as his look; 5004, the bandit's chest: coins and a lucky charm.
+--         a flower crown, and has him fight in his own clothes; 5004, the bandit's chest: coins and a lucky charm.
 --   5005, the forest crystal: an overwrite save after an ad, or a rest (the suspend save).
 --   5008, the spring; 5009, the forest spirit and its joke of an achievement; 5010, a letter on a
 --         stump whose words go into the backlog; 5011, the woodcutter's view to share; 5012, the
@@ -110,10 +110,10 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
      '#ステータス増減:20' || char(10) || '種類:HP',
      '#回復:',
      '#装備増減:46' || char(10) || '個数:1',
-     '#見た目変更:46' || char(10) || '誰:1',
      '#装備表示:有効',
      '#メッセージ設定:' || char(10) || 'デフォルト:はい',
-     '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '戴上这个花冠，去吧。');
+     '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '这个花冠送给你。' || char(10) || '不过打仗的时候，还是穿平常的衣服吧。',
+     '#見た目変更:外す' || char(10) || '誰:1');
 
 INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_type, start_type, pos_x, pos_y, direction, option, load_tag, enable_condition, disable_condition, enemy_no, event1, event2, event3, event4, event5) VALUES
     (5004, NULL, 'bandit''s chest', 'chest.png', 1, 1, 1, 17, 7, 0, '#有効:' || char(10) || '条件:フラグ:森林宝箱==1' || char(10) || '#グラフィック:chest_open.png' || char(10) || '#基本情報変更:' || char(10) || 'イベント開始方法:始まらない', 'after_bandit', '', '', NULL,

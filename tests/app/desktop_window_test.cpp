@@ -19,6 +19,7 @@
 #include "platform/core/Ref.h"
 #include "platform/graphics/Texture.h"
 #include "platform/services/Log.h"
+#include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -160,11 +161,12 @@ protected:
     }
 
     // Runs the runner to its end; its output.
-    std::string run(const std::vector<std::string>& args, const std::string& onDisplay) {
+    std::string run(const std::vector<std::string>& args, const std::string& onDisplay,
+                    std::chrono::seconds limit = 60s) {
         std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata"};
         command.insert(command.end(), args.begin(), args.end());
         const std::string output = folder + "runner.log";
-        const int status = waitFor(spawn(command, output, onDisplay), 60s);
+        const int status = waitFor(spawn(command, output, onDisplay), limit);
         EXPECT_EQ(status, 0) << readAll(output);
         return readAll(output);
     }
@@ -305,6 +307,93 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
         EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
     }
+}
+
+// The lines of the runner's output that are not its own: the game's log, where every line
+// reports something that went wrong (a file not found, a command refused, a script cut short).
+std::vector<std::string> gameLogLines(const std::string& output) {
+    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
+                                              "scene: ", "running game: ", "settings: ", "title looks: ",
+                                              "save slots present: "};
+    std::vector<std::string> logged;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        bool isRunners = line.empty();
+        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
+        if (!isRunners) logged.push_back(line);
+    }
+    return logged;
+}
+
+// The sample game played through by taps from a new game: the hunter's quest in the village,
+// the north gate, the forest's first arrival with its telop, the hermit, the bandit's battle
+// won and his chest, the forest crystal's overwrite save into the game's own slot, the way back
+// by the forest's south edge, the hunter's reward and the menu screen his quest put into the
+// menu bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
+// one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
+TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
+    const std::string village = "48,346", forestWest = "16,240", forestEast = "304,240", forestSouth = "304,314";
+    const std::vector<std::pair<int, std::string>> taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, "304,186"},                    // the road's east end of the first area: the next area
+        {600, "112,346"},                    // the hunter
+        {660, village}, {720, village}, {780, village}, {840, village}, {900, village},
+        {960, "144,410"},  // the north gate
+        {1200, forestSouth},  // the telop
+        {1400, "48,410"}, {1480, "16,250"},  // up the path and west
+        {1580, "176,154"},                    // the hermit
+        {1720, forestWest}, {1800, forestWest}, {1880, forestWest}, {1960, forestWest}, {2040, forestWest},
+        {2120, forestWest},
+        {2200, "304,282"}, {2300, "16,314"},  // east again, the bandit
+        {2400, forestEast},                    // his challenge; the battle
+        {2700, forestEast}, {2760, "240,186"},  // his chest
+        {2900, forestEast}, {2960, forestEast},
+        {3020, "48,122"}, {3120, "80,314"}, {3260, "86,120"},  // down to the crystal, yes
+        {3360, forestSouth}, {3440, "16,282"},                  // the south edge
+        {3600, "112,346"},                                       // the hunter's reward
+        {3680, village}, {3740, village}, {3800, village}, {3860, village}, {3920, village}, {3980, village},
+        {4120, "224,75"},  // the menu screen in slot 4
+    };
+    struct Step {
+        int frames;
+        const char* frame;  // saved as this, "" for none
+        const char* game;
+        const char* slots;
+    };
+    const Step steps[] = {
+        {1390, "tour_forest.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {2450, "tour_battle.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {3300, "", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {4240, "tour_menu.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.frames);
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(step.frames)};
+        for (const auto& [frame, point] : taps) {
+            if (frame <= step.frames) args.insert(args.end(), {"--tap", std::to_string(frame) + "," + point});
+        }
+        if (*step.frame) args.insert(args.end(), {"--save", std::to_string(step.frames) + "," + folder + step.frame});
+        const std::string output = run(args, "", 300s);
+        EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
+        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
+        if (*step.frame) EXPECT_NE(savedFrame(step.frame), nullptr);
+    }
+    // The working slot after the last step: the story's flags, the quest handed in, the victory
+    // known to every game, and the bandit's revival waiting on its timer.
+    const std::string playerDb = folder + "userdata/.data/save";
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1' ORDER BY flag_name"),
+              (Rows{"森林", "森林宝箱", "猎人任务", "猎人报酬", "盗贼"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0"),
+              Rows{"5|2"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT * FROM table_global_flag"), Rows{"森林盗贼|1"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT order_text FROM table_timer WHERE game_no = 0"),
+              Rows{"#敵復活:"});
 }
 
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
