@@ -326,10 +326,11 @@ std::vector<std::string> gameLogLines(const std::string& output) {
 }
 
 // The sample game played through by taps from a new game: the hunter's quest in the village,
-// the north gate, the forest's first arrival with its telop, the hermit, the bandit's battle
-// won and his chest, the forest crystal's overwrite save into the game's own slot, the way back
-// by the forest's south edge, the hunter's reward and the menu screen his quest put into the
-// menu bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// the north gate, the forest's first arrival with its telop, the hermit, the spring, the angler
+// and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
+// letter on the stump, the woodcutter, the forest crystal's overwrite save into the game's own
+// slot, the way back by the forest's south edge, the hunter's reward and the menu screen his
+// quest put into the menu bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
 // 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
 // one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
 TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
@@ -339,21 +340,27 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
         {440, "304,186"},                    // the road's east end of the first area: the next area
         {600, "112,346"},                    // the hunter
         {660, village}, {720, village}, {780, village}, {840, village}, {900, village},
-        {960, "144,410"},  // the north gate
-        {1200, forestSouth},  // the telop
+        {960, "144,410"},                     // the north gate
+        {1200, forestSouth},                  // the telop
         {1400, "48,410"}, {1480, "16,250"},  // up the path and west
         {1580, "176,154"},                    // the hermit
         {1720, forestWest}, {1800, forestWest}, {1880, forestWest}, {1960, forestWest}, {2040, forestWest},
         {2120, forestWest},
-        {2200, "304,282"}, {2300, "16,314"},  // east again, the bandit
-        {2400, forestEast},                    // his challenge; the battle
-        {2700, forestEast}, {2760, "240,186"},  // his chest
-        {2900, forestEast}, {2960, forestEast},
-        {3020, "48,122"}, {3120, "80,314"}, {3260, "86,120"},  // down to the crystal, yes
-        {3360, forestSouth}, {3440, "16,282"},                  // the south edge
-        {3600, "112,346"},                                       // the hunter's reward
-        {3680, village}, {3740, village}, {3800, village}, {3860, village}, {3920, village}, {3980, village},
-        {4120, "224,75"},  // the menu screen in slot 4
+        {2200, "176,250"}, {2300, forestWest}, {2380, forestWest}, {2460, forestWest},  // the spring
+        {2540, "176,186"}, {2640, forestWest}, {2720, forestWest},                       // the angler
+        {2860, "160,75"}, {2960, forestWest}, {3040, forestWest},  // fishing from menu-bar slot 3
+        {3140, "304,282"}, {3240, "16,314"},                       // east again, the bandit
+        {3340, forestEast},                                         // his challenge; the battle
+        {3640, forestEast}, {3700, "240,186"},                      // his chest
+        {3840, forestEast}, {3900, forestEast},
+        {3960, "176,250"}, {4060, forestEast}, {4140, forestEast}, {4220, forestEast}, {4300, forestEast},  // the spirit
+        {4380, "112,154"}, {4480, forestEast}, {4560, forestEast}, {4640, forestEast}, {4720, forestEast},  // the letter
+        {4860, "176,346"}, {4960, forestEast}, {5040, forestEast},  // the woodcutter
+        {5120, "48,122"}, {5220, "80,314"}, {5360, "86,120"},        // down to the crystal, yes
+        {5460, forestSouth}, {5540, "16,282"},                        // the south edge
+        {5700, "112,346"},                                             // the hunter's reward
+        {5780, village}, {5840, village}, {5900, village}, {5960, village}, {6020, village}, {6080, village},
+        {6220, "224,75"},  // the menu screen in slot 4
     };
     struct Step {
         int frames;
@@ -363,9 +370,9 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     };
     const Step steps[] = {
         {1390, "tour_forest.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {2450, "tour_battle.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {3300, "", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
-        {4240, "tour_menu.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+        {3390, "tour_battle.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {5400, "", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {6290, "tour_menu.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.frames);
@@ -392,6 +399,8 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0"),
               Rows{"5|2"});
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT * FROM table_global_flag"), Rows{"森林盗贼|1"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT is_get FROM table_achievement WHERE no = 5"),
+              Rows{"0"}) << "the spirit's joke taken back";
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT order_text FROM table_timer WHERE game_no = 0"),
               Rows{"#敵復活:"});
 }
