@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -171,6 +172,21 @@ protected:
         return readAll(output);
     }
 
+    using Taps = std::vector<std::pair<int, std::string>>;  // frame, design point "X,Y"
+
+    // A run of a new user folder, headless, with the taps up to the last frame and more options;
+    // its output.
+    std::string runUpTo(int frames, const Taps& taps, const std::vector<std::string>& more = {},
+                        std::chrono::seconds limit = 60s) {
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
+        for (const auto& [frame, point] : taps) {
+            if (frame <= frames) args.insert(args.end(), {"--tap", std::to_string(frame) + "," + point});
+        }
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args, "", limit);
+    }
+
     // A frame the runner saved under that name in the test's folder; null (quietly) when none.
     pf::Texture* savedFrame(const std::string& name) const {
         pf::Log::setEcho(false);
@@ -271,14 +287,14 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
 // a save into slot 1, and back to the title, whose icons now show that game. Each step is a run of
 // the same taps cut off at that step's frame, read back from the scene and the player database.
 TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
-    const std::vector<std::string> taps = {
-        "--tap", "210,160,240",  // the title's cover
-        "--tap", "280,40,240",   // NEW DATA in cell 1
-        "--tap", "430,208,282",  // the save crystal on tile (6, 4)
-        "--tap", "600,168,151",  // SAVE
-        "--tap", "620,86,120",   // yes
-        "--tap", "650,288,75",   // the title icon
-        "--tap", "670,86,120",   // yes
+    const Taps taps = {
+        {210, "160,240"},  // the title's cover
+        {280, "40,240"},   // NEW DATA in cell 1
+        {430, "208,282"},  // the save crystal on tile (6, 4)
+        {600, "168,151"},  // SAVE
+        {620, "86,120"},   // yes
+        {650, "288,75"},   // the title icon
+        {670, "86,120"},   // yes
     };
     struct Step {
         int frames;
@@ -296,12 +312,7 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.frames);
-        std::filesystem::remove_all(folder + "userdata");
-        std::vector<std::string> args = {"--headless", "--frames", std::to_string(step.frames)};
-        for (size_t i = 0; i < taps.size(); i += 2) {
-            if (std::stoi(taps[i + 1]) <= step.frames) args.insert(args.end(), {taps[i], taps[i + 1]});
-        }
-        const std::string output = run(args, "");
+        const std::string output = runUpTo(step.frames, taps);
         EXPECT_NE(output.find(std::string("scene: ") + step.scene + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
@@ -335,7 +346,7 @@ std::vector<std::string> gameLogLines(const std::string& output) {
 // one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
 TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
     const std::string village = "48,346", forestWest = "16,240", forestEast = "304,240", forestSouth = "304,314";
-    const std::vector<std::pair<int, std::string>> taps = {
+    const Taps taps = {
         {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
         {440, "304,186"},                    // the road's east end of the first area: the next area
         {600, "112,346"},                    // the hunter
@@ -376,13 +387,9 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.frames);
-        std::filesystem::remove_all(folder + "userdata");
-        std::vector<std::string> args = {"--headless", "--frames", std::to_string(step.frames)};
-        for (const auto& [frame, point] : taps) {
-            if (frame <= step.frames) args.insert(args.end(), {"--tap", std::to_string(frame) + "," + point});
-        }
-        if (*step.frame) args.insert(args.end(), {"--save", std::to_string(step.frames) + "," + folder + step.frame});
-        const std::string output = run(args, "", 300s);
+        std::vector<std::string> save;
+        if (*step.frame) save = {"--save", std::to_string(step.frames) + "," + folder + step.frame};
+        const std::string output = runUpTo(step.frames, taps, save, 300s);
         EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
