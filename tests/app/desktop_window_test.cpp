@@ -340,13 +340,13 @@ std::vector<std::string> gameLogLines(const std::string& output) {
 // the north gate, the forest's first arrival with its telop, the hermit, the spring, the angler
 // and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
 // letter on the stump, the woodcutter, the forest crystal's overwrite save into the game's own
-// slot, the way back by the forest's south edge, the hunter's reward and the menu screen his
-// quest put into the menu bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// slot, the way back by the forest's south edge, the hunter's reward, the menu screen his
+// quest put into the menu bar and the merchant who fills the rest of the bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
 // 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
 // one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
 TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
     const std::string village = "48,346", forestWest = "16,240", forestEast = "304,240", forestSouth = "304,314";
-    const Taps taps = {
+    Taps taps = {
         {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
         {440, "304,186"},                    // the road's east end of the first area: the next area
         {600, "112,346"},                    // the hunter
@@ -371,8 +371,12 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
         {5460, forestSouth}, {5540, "16,282"},                        // the south edge
         {5700, "112,346"},                                             // the hunter's reward
         {5780, village}, {5840, village}, {5900, village}, {5960, village}, {6020, village}, {6080, village},
-        {6220, "224,75"},  // the menu screen in slot 4
+        {6220, "224,75"},                    // the menu screen in slot 4
+        {6320, "224,75"}, {6400, "48,154"},  // closed; the merchant fills the menu bar
     };
+    Taps merchantsTaps;  // his messages, gifts and the security gauge
+    for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
+    taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
     struct Step {
         int frames;
         const char* frame;  // saved as this, "" for none
@@ -384,6 +388,7 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
         {3390, "tour_battle.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
         {5400, "", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
         {6290, "tour_menu.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+        {7450, "tour_merchant.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.frames);
@@ -402,7 +407,7 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     using Rows = std::vector<std::string>;
     EXPECT_EQ(testenv::ContentFixture::queryRows(
                   playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1' ORDER BY flag_name"),
-              (Rows{"森林", "森林宝箱", "猎人任务", "猎人报酬", "盗贼"}));
+              (Rows{"商人", "森林", "森林宝箱", "猎人任务", "猎人报酬", "盗贼"}));
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0"),
               Rows{"5|2"});
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT * FROM table_global_flag"), Rows{"森林盗贼|1"});
