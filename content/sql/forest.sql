@@ -10,8 +10,9 @@
 --         back the chest the bandit left.
 --   5002, the bandit (enemy 1): his gauge, the battle and its three endings; a win counts the
 --         victories, leaves his chest and sets a timer that revives him a minute later.
---   5003, the hermit: teaches the double slash, strengthens and heals the player and gives him
---         a flower crown, and has him fight in his own clothes; 5004, the bandit's chest: coins and a lucky charm.
+--   5003, the hermit: teaches the double slash, strengthens and heals the player, gives him a
+--         flower crown and has him fight in his own clothes; 5004, the bandit's chest: coins and
+--         a lucky charm that raises the money of later victories.
 --   5005, the forest crystal: an overwrite save after an ad, or a rest (the suspend save).
 --   5008, the spring; 5009, the forest spirit and its joke of an achievement; 5010, a letter on a
 --         stump whose words go into the backlog; 5011, the woodcutter's view to share; 5012, the
