@@ -378,28 +378,28 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
     taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
     struct Step {
-        int frames;
-        const char* frame;  // saved as this, "" for none
+        int end;
+        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
         const char* game;
         const char* slots;
     };
     const Step steps[] = {
-        {1390, "tour_forest.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {3390, "tour_battle.png", "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {5400, "", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
-        {6290, "tour_menu.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
-        {7450, "tour_merchant.png", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {5400, {}, "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "slot 1, map \"village\"", "3 (-1, 0, 1)"},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.frames);
-        std::vector<std::string> save;
-        if (*step.frame) save = {"--save", std::to_string(step.frames) + "," + folder + step.frame};
-        const std::string output = runUpTo(step.frames, taps, save, 300s);
+        SCOPED_TRACE(step.end);
+        std::vector<std::string> saves;
+        for (const auto& [frame, name] : step.frames) {
+            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
+        }
+        const std::string output = runUpTo(step.end, taps, saves, 300s);
         EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
         EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
-        if (*step.frame) EXPECT_NE(savedFrame(step.frame), nullptr);
+        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
     }
     // The working slot after the last step: the story's flags, the quest handed in, the victory
     // known to every game, and the bandit's revival waiting on its timer.
