@@ -28,13 +28,13 @@ INSERT INTO table_equip (no, visible_character_nos, extra_level, name, rare, gac
 INSERT INTO table_skill (no, type, value, animation_file_source, interval, index_pattern, hit_index,
                          se, name, icon_file_source, color, default_size, cost_size,
                          recovery_size) VALUES
-    (2, '攻撃', '6:90,6:90', 'slash_4x1.png', 0.05, '0,1,2,3', '1,3', 'slash.ogg', '二连斩',
+    (2, '攻撃', '6:90,6:90', 'slash_anim_32_32_4_0.05.png', 0.05, '0,1,2,3', '1,3', 'slash.ogg', '二连斩',
      'slash_icon.png', '[200,60,60]', 50, 15, 5),
-    (3, '回復', '25', 'slash_4x1.png', 0.08, '3,2,1,0', '2', 'slash.ogg', '治愈', 'slash_icon.png',
+    (3, '回復', '25', 'slash_anim_32_32_4_0.05.png', 0.08, '3,2,1,0', '2', 'slash.ogg', '治愈', 'slash_icon.png',
      '[80,200,120]', 40, 20, 4),
-    (4, 'フィニッシュ', '0:70', 'slash_4x1.png', 0.05, '0,1,2,3,3', '4', 'slash.ogg', '终结技',
+    (4, 'フィニッシュ', '0:70', 'slash_anim_32_32_4_0.05.png', 0.05, '0,1,2,3,3', '4', 'slash.ogg', '终结技',
      'slash_icon.png', '[240,200,40]', 30, 30, 0),
-    (5, '無敵', '3', 'slash_4x1.png', 0.1, '0,1', '1', 'slash.ogg', '守护', 'slash_icon.png',
+    (5, '無敵', '3', 'slash_anim_32_32_4_0.05.png', 0.1, '0,1', '1', 'slash.ogg', '守护', 'slash_icon.png',
      '[90,120,230]', 35, 20, 3),
-    (6, 'イベント', '1:1', 'slash_4x1.png', 0.05, '0', '0', 'slash.ogg', '逃跑', 'slash_icon.png',
+    (6, 'イベント', '1:1', 'slash_anim_32_32_4_0.05.png', 0.05, '0', '0', 'slash.ogg', '逃跑', 'slash_icon.png',
      '[160,160,160]', 20, 20, 0);

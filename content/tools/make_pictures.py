@@ -532,7 +532,31 @@ def title_picture(bands=((38, 52, 86), (58, 84, 128), (96, 132, 168), (150, 180,
     canvas.polygon([(80, 480), (260, 250), (440, 480)], hill + (255,))
     canvas.rect(120, 640, 400, 120, (235, 231, 215, 255))
     canvas.outline(120, 640, 400, 120, 8, (34, 34, 34, 255))
+    lettering(canvas, "quenda", 320, 700, 8, (34, 34, 34, 255))
     return canvas
+
+
+# The game's name on the title's plaque, in letters of 5 x 7 cells: x-height rows 1 to 5, the
+# ascender in row 0 and the descender in row 6.
+LETTERS = {
+    "q": [".....", ".####", "#...#", "#...#", "#...#", ".####", "....#"],
+    "u": [".....", "#...#", "#...#", "#...#", "#...#", ".####", "....."],
+    "e": [".....", ".###.", "#...#", "#####", "#....", ".####", "....."],
+    "n": [".....", "####.", "#...#", "#...#", "#...#", "#...#", "....."],
+    "d": ["....#", ".####", "#...#", "#...#", "#...#", ".####", "....."],
+    "a": [".....", ".###.", "....#", ".####", "#...#", ".####", "....."],
+}
+
+
+def lettering(canvas, text, centre_x, centre_y, cell, colour):
+    """Writes the text centred on the point, a cell of `cell` pixels a dot, one dot between letters."""
+    width = (len(text) * 6 - 1) * cell
+    left, top = centre_x - width // 2, centre_y - 7 * cell // 2
+    for i, letter in enumerate(text):
+        for row, dots in enumerate(LETTERS[letter]):
+            for column, dot in enumerate(dots):
+                if dot == "#":
+                    canvas.rect(left + (i * 6 + column) * cell, top + row * cell, cell, cell, colour)
 
 
 def splash_picture():
@@ -919,11 +943,106 @@ def gacha_pictures():
     return pictures
 
 
+# ---- icons of items, equipment, skills and achievements: 16 x 16, shown at twice their size ----
+
+def blade(hilt, steel, length):
+    icon = Canvas(16, 16)
+    for i in range(length):
+        icon.rect(3 + i, 12 - i, 2, 2, steel)
+    icon.rect(2, 11, 5, 2, hilt)
+    icon.rect(2, 13, 2, 2, hilt)
+    return icon
+
+
+def flask(liquid):
+    icon = Canvas(16, 16)
+    icon.rect(6, 2, 4, 4, (200, 200, 210, 255))
+    icon.ellipse(8, 10, 5, 5, liquid)
+    icon.rect(6, 7, 2, 2, (255, 255, 255, 255))
+    return icon
+
+
+def scroll(paper, ribbon):
+    icon = Canvas(16, 16)
+    icon.rect(3, 4, 10, 9, paper)
+    icon.rect(2, 3, 12, 2, (170, 130, 80, 255))
+    icon.rect(2, 12, 12, 2, (170, 130, 80, 255))
+    icon.rect(7, 4, 2, 9, ribbon)
+    return icon
+
+
+def coin_bag():
+    icon = Canvas(16, 16)
+    icon.ellipse(8, 10, 6, 5, (170, 120, 60, 255))
+    icon.rect(6, 3, 4, 3, (150, 100, 50, 255))
+    icon.ellipse(8, 10, 2.5, 2.5, (236, 196, 72, 255))
+    return icon
+
+
+def armour():
+    icon = Canvas(16, 16)
+    icon.polygon([(3, 3), (13, 3), (12, 14), (4, 14)], (150, 100, 60, 255))
+    icon.rect(6, 3, 4, 2, (90, 60, 30, 255))
+    icon.rect(4, 8, 8, 1, (110, 70, 40, 255))
+    return icon
+
+
+def wand():
+    icon = Canvas(16, 16)
+    for i in range(9):
+        icon.rect(4 + i, 13 - i, 2, 2, (120, 80, 40, 255))
+    icon.ellipse(12, 4, 2.5, 2.5, (230, 90, 60, 255))
+    return icon
+
+
+def stone(colour):
+    icon = Canvas(16, 16)
+    icon.polygon([(8, 2), (14, 8), (8, 14), (2, 8)], colour)
+    icon.rect(6, 6, 2, 2, (255, 255, 255, 255))
+    return icon
+
+
+def medal():
+    icon = Canvas(16, 16)
+    icon.polygon([(4, 1), (7, 1), (9, 7), (6, 7)], (200, 60, 60, 255))
+    icon.polygon([(9, 1), (12, 1), (10, 7), (7, 7)], (60, 90, 200, 255))
+    icon.ellipse(8, 11, 4.5, 4.5, (236, 196, 72, 255))
+    icon.ellipse(8, 11, 2, 2, (255, 236, 150, 255))
+    return icon
+
+
+def slash_frame(canvas, t, count):
+    """A white arc that sweeps across its 32 x 32 frame and fades."""
+    alpha = 255 - t * 50
+    for i in range(4 + t * 6):
+        x, y = 4 + i, 26 - i + (i * i) // 40
+        canvas.rect(x, y, 3, 3, (255, 255, 255, alpha))
+
+
+def inventory_pictures():
+    steel = (200, 210, 220, 255)
+    return {
+        "image/wooden_sword.png": blade((110, 70, 40, 255), (190, 150, 100, 255), 8),
+        "image/iron_sword.png": blade((110, 70, 40, 255), steel, 10),
+        "image/hero_sword.png": blade((236, 196, 72, 255), (170, 220, 255, 255), 11),
+        "image/leather_armor.png": armour(),
+        "image/wand.png": wand(),
+        "image/antidote.png": flask((90, 190, 110, 255)),
+        "image/scroll_return.png": scroll((240, 232, 205, 255), (200, 60, 60, 255)),
+        "image/old_map.png": scroll((220, 200, 150, 255), (90, 80, 70, 255)),
+        "image/warp_stone.png": stone((120, 200, 230, 255)),
+        "image/coin_bag.png": coin_bag(),
+        "image/achievement_1.png": medal(),
+        "image/slash_icon.png": blade((90, 90, 90, 255), steel, 10),
+        "image/slash_anim_32_32_4_0.05.png": sheet(32, 32, 4, 128, slash_frame),
+    }
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "package")
     write_atlas(folder)
-    for name, picture in {**file_pictures(), **sheet_pictures(), **gacha_pictures()}.items():
+    for name, picture in {**file_pictures(), **sheet_pictures(), **gacha_pictures(), **inventory_pictures()}.items():
         write_file(os.path.join(folder, name), png_bytes(picture))
 
 

@@ -5,7 +5,7 @@
 // Writes SYSTEM/sound/{decision,cancel,save_complete,fukidashi_next,treasure_get}.{ogg,mp3}, the
 // other interface and battle sounds of the system-file list (toolkit/SystemFiles.def) as
 // SYSTEM/sound/<name>.mp3, the form they are played in, sound/bgm/field.ogg with its bell stem
-// sound/bgm/field_bells.ogg, sound/effect/{chime,brook}.ogg and the intro music
+// sound/bgm/field_bells.ogg, sound/effect/{chime,brook,slash,step_leather}.ogg, sound/bgm/forest.ogg and the intro music
 // SYSTEM/sound/bgm_title_intro.ogg below the folder. The output is
 // the same on every run (fixed stream serials, no time stamps, a seeded noise).
 #include <algorithm>
@@ -218,6 +218,17 @@ int main(int argc, char** argv) {
                                              {C5, 0.25}, {E5, 0.25}},
                                      0.35, 4);
         writeBytes(folder / "bgm_gacha_action.ogg", encodeVorbis(action, serial++));
+        // The forest's music, in A minor and slower than the village's: four bars, 6.0 s.
+        const Clip forest = makeClip(22050,
+                                     {{A4, 0.75}, {C5, 0.75}, {E5, 0.75}, {C5, 0.75}, {G4, 0.75}, {E4, 0.75},
+                                      {D4, 0.75}, {E4, 0.75}},
+                                     0.35, 1.5);
+        writeBytes(package / "sound" / "bgm" / "forest.ogg", encodeVorbis(forest, serial++));
+        // The skills' stroke and the leather armour's footstep.
+        writeBytes(package / "sound" / "effect" / "slash.ogg",
+                   encodeVorbis(makeClip(44100, {{E6, 0.03}, {A5, 0.06}}, 0.4, 20), serial++));
+        writeBytes(package / "sound" / "effect" / "step_leather.ogg",
+                   encodeVorbis(makeBrook(22050, 0.08, 0.2), serial++));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sounds: %s\n", error.what());
         return 1;

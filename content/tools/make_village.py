@@ -6,6 +6,7 @@ sheets of the player, the party and the sample events.
 
 Writes under content/package/ (or the given folder):
     maps/village.tmx                 30 x 20 tiles, layers "bg", "obj" and the collision layer "hit"
+    maps/forest.tmx                  the forest north of the village, 20 x 15 tiles, the same layers
     maps/tilesets/village.tsx        the tileset, with the tile properties the field reads
     maps/tilesets/village.png        its picture: 8 x 2 tiles of 32 pixels
     image/<name>.png                 walking sheets: 2 columns of steps, rows down, up, left, right
@@ -26,6 +27,8 @@ TILE = 32
 COLUMNS = 8
 MAP_WIDTH = 30
 MAP_HEIGHT = 20
+FOREST_WIDTH = 20
+FOREST_HEIGHT = 15
 
 # Local tile ids of the tileset; a layer holds them plus 1 (the tileset's first id).
 GRASS, FLOWERS, ROAD, WATER, STONE, MUD, TREE, BUSH = range(8)
@@ -189,12 +192,45 @@ def village_layers():
     for x, y in ((6, 10), (12, 16), (27, 9), (15, 18), (2, 14)):
         obj[y][x] = BUSH
 
-    hit = [[None] * MAP_WIDTH for _ in range(MAP_HEIGHT)]
-    for y in range(MAP_HEIGHT):
-        for x in range(MAP_WIDTH):
-            if bg[y][x] in BLOCKING or obj[y][x] in BLOCKING:
-                hit[y][x] = HIT
-    return bg, obj, hit
+    return bg, obj, hit_layer(bg, obj)
+
+
+def forest_layers():
+    """The forest: a path from the village at the south edge up to the bandit's clearing in the
+    north, a branch east to his chest, a muddy stretch that slows every walker, a spring in the
+    west and trees all around."""
+    width, height = FOREST_WIDTH, FOREST_HEIGHT
+    bg = [[GRASS] * width for _ in range(height)]
+    obj = [[None] * width for _ in range(height)]
+    for y in range(2, height):
+        bg[y][10] = ROAD
+    for x in range(10, 18):
+        bg[7][x] = ROAD
+    for y in range(9, 12):
+        for x in range(8, 13):
+            bg[y][x] = MUD
+    for y in range(4, 7):
+        for x in range(2, 5):
+            bg[y][x] = WATER
+    for x, y in ((6, 3), (7, 4), (13, 11), (14, 12), (5, 12), (16, 4)):
+        bg[y][x] = FLOWERS
+    for x in range(width):
+        obj[0][x] = TREE
+        if x != 10:
+            obj[height - 1][x] = TREE
+    for y in range(height):
+        obj[y][0] = TREE
+        obj[y][width - 1] = TREE
+    for x, y in ((3, 9), (15, 10), (6, 13), (14, 3), (17, 12), (12, 4)):
+        obj[y][x] = TREE
+    for x, y in ((7, 7), (13, 9), (4, 11)):
+        obj[y][x] = BUSH
+    return bg, obj, hit_layer(bg, obj)
+
+
+def hit_layer(bg, obj):
+    return [[HIT if bg[y][x] in BLOCKING or obj[y][x] in BLOCKING else None for x in range(len(bg[0]))]
+            for y in range(len(bg))]
 
 
 def gids(layer):
@@ -203,7 +239,8 @@ def gids(layer):
 
 def csv_data(layer):
     ids = gids(layer)
-    rows = [",".join(str(i) for i in ids[y * MAP_WIDTH:(y + 1) * MAP_WIDTH]) for y in range(MAP_HEIGHT)]
+    width = len(layer[0])
+    rows = [",".join(str(i) for i in ids[y * width:(y + 1) * width]) for y in range(len(layer))]
     return '  <data encoding="csv">\n' + ",\n".join(rows) + "\n</data>"
 
 
@@ -213,13 +250,15 @@ def zlib_data(layer):
     return '  <data encoding="base64" compression="zlib">\n   ' + text + "\n  </data>"
 
 
-def map_text():
-    bg, obj, hit = village_layers()
-    layer = ' <layer id="%d" name="%s" width="30" height="20"%s>\n%s\n </layer>'
+def map_text(layers):
+    bg, obj, hit = layers
+    width, height = len(bg[0]), len(bg)
+    layer = ' <layer id="%d" name="%s" width="' + str(width) + '" height="' + str(height) + '"%s>\n%s\n </layer>'
     return "\n".join([
         '<?xml version="1.0" encoding="UTF-8"?>',
         '<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" '
-        'width="30" height="20" tilewidth="32" tileheight="32" infinite="0" nextlayerid="4" nextobjectid="1">',
+        'width="%d" height="%d" tilewidth="32" tileheight="32" infinite="0" nextlayerid="4" nextobjectid="1">'
+        % (width, height),
         ' <tileset firstgid="1" source="tilesets/village.tsx"/>',
         layer % (1, "bg", "", csv_data(bg)),
         layer % (2, "obj", "", csv_data(obj)),
@@ -268,6 +307,8 @@ SHEETS = {
     "child": (rgba(220, 120, 60), rgba(60, 40, 20)),
     "traveler": (rgba(70, 140, 110), rgba(170, 60, 50)),
     "fairy": (rgba(120, 200, 230), rgba(250, 240, 150)),
+    "bandit": (rgba(60, 50, 40), rgba(150, 30, 30)),
+    "hermit": (rgba(90, 120, 70), rgba(200, 200, 200)),
 }
 
 
@@ -378,7 +419,8 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "package")
     write_file(os.path.join(folder, "maps", "tilesets", "village.png"), png_bytes(tileset_picture()))
     write_file(os.path.join(folder, "maps", "tilesets", "village.tsx"), tileset_text().encode("utf-8"))
-    write_file(os.path.join(folder, "maps", "village.tmx"), map_text().encode("utf-8"))
+    write_file(os.path.join(folder, "maps", "village.tmx"), map_text(village_layers()).encode("utf-8"))
+    write_file(os.path.join(folder, "maps", "forest.tmx"), map_text(forest_layers()).encode("utf-8"))
     for name, (body, hair) in SHEETS.items():
         write_file(os.path.join(folder, "image", name + ".png"), png_bytes(walking_sheet(body, hair)))
     for name in TALK_ICONS:

@@ -14,11 +14,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
 #include "platform/graphics/Texture.h"
 #include "platform/services/Log.h"
+#include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -160,13 +162,29 @@ protected:
     }
 
     // Runs the runner to its end; its output.
-    std::string run(const std::vector<std::string>& args, const std::string& onDisplay) {
+    std::string run(const std::vector<std::string>& args, const std::string& onDisplay,
+                    std::chrono::seconds limit = 60s) {
         std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata"};
         command.insert(command.end(), args.begin(), args.end());
         const std::string output = folder + "runner.log";
-        const int status = waitFor(spawn(command, output, onDisplay), 60s);
+        const int status = waitFor(spawn(command, output, onDisplay), limit);
         EXPECT_EQ(status, 0) << readAll(output);
         return readAll(output);
+    }
+
+    using Taps = std::vector<std::pair<int, std::string>>;  // frame, design point "X,Y"
+
+    // A run of a new user folder, headless, with the taps up to the last frame and more options;
+    // its output.
+    std::string runUpTo(int frames, const Taps& taps, const std::vector<std::string>& more = {},
+                        std::chrono::seconds limit = 60s) {
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
+        for (const auto& [frame, point] : taps) {
+            if (frame <= frames) args.insert(args.end(), {"--tap", std::to_string(frame) + "," + point});
+        }
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args, "", limit);
     }
 
     // A frame the runner saved under that name in the test's folder; null (quietly) when none.
@@ -269,14 +287,14 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
 // a save into slot 1, and back to the title, whose icons now show that game. Each step is a run of
 // the same taps cut off at that step's frame, read back from the scene and the player database.
 TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
-    const std::vector<std::string> taps = {
-        "--tap", "210,160,240",  // the title's cover
-        "--tap", "280,40,240",   // NEW DATA in cell 1
-        "--tap", "430,208,282",  // the save crystal on tile (6, 4)
-        "--tap", "600,168,151",  // SAVE
-        "--tap", "620,86,120",   // yes
-        "--tap", "650,288,75",   // the title icon
-        "--tap", "670,86,120",   // yes
+    const Taps taps = {
+        {210, "160,240"},  // the title's cover
+        {280, "40,240"},   // NEW DATA in cell 1
+        {430, "208,282"},  // the save crystal on tile (6, 4)
+        {600, "168,151"},  // SAVE
+        {620, "86,120"},   // yes
+        {650, "288,75"},   // the title icon
+        {670, "86,120"},   // yes
     };
     struct Step {
         int frames;
@@ -294,17 +312,109 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.frames);
-        std::filesystem::remove_all(folder + "userdata");
-        std::vector<std::string> args = {"--headless", "--frames", std::to_string(step.frames)};
-        for (size_t i = 0; i < taps.size(); i += 2) {
-            if (std::stoi(taps[i + 1]) <= step.frames) args.insert(args.end(), {taps[i], taps[i + 1]});
-        }
-        const std::string output = run(args, "");
+        const std::string output = runUpTo(step.frames, taps);
         EXPECT_NE(output.find(std::string("scene: ") + step.scene + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
         EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
         EXPECT_EQ(output.find("missing file"), std::string::npos) << output;
     }
+}
+
+// The lines of the runner's output that are not its own: the game's log, where every line
+// reports something that went wrong (a file not found, a command refused, a script cut short).
+std::vector<std::string> gameLogLines(const std::string& output) {
+    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
+                                              "scene: ", "running game: ", "settings: ", "title looks: ",
+                                              "save slots present: "};
+    std::vector<std::string> logged;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        bool isRunners = line.empty();
+        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
+        if (!isRunners) logged.push_back(line);
+    }
+    return logged;
+}
+
+// The sample game played through by taps from a new game: the hunter's quest in the village,
+// the north gate, the forest's first arrival with its telop, the hermit, the spring, the angler
+// and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
+// letter on the stump, the woodcutter, the forest crystal's overwrite save into the game's own
+// slot, the way back by the forest's south edge, the hunter's reward, the menu screen his
+// quest put into the menu bar and the merchant who fills the rest of the bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
+// one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
+TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
+    const std::string village = "48,346", forestWest = "16,240", forestEast = "304,240", forestSouth = "304,314";
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, "304,186"},                    // the road's east end of the first area: the next area
+        {600, "112,346"},                    // the hunter
+        {660, village}, {720, village}, {780, village}, {840, village}, {900, village},
+        {960, "144,410"},                     // the north gate
+        {1200, forestSouth},                  // the telop
+        {1400, "48,410"}, {1480, "16,250"},  // up the path and west
+        {1580, "176,154"},                    // the hermit
+        {1720, forestWest}, {1800, forestWest}, {1880, forestWest}, {1960, forestWest}, {2040, forestWest},
+        {2120, forestWest},
+        {2200, "176,250"}, {2300, forestWest}, {2380, forestWest}, {2460, forestWest},  // the spring
+        {2540, "176,186"}, {2640, forestWest}, {2720, forestWest},                       // the angler
+        {2860, "160,75"}, {2960, forestWest}, {3040, forestWest},  // fishing from menu-bar slot 3
+        {3140, "304,282"}, {3240, "16,314"},                       // east again, the bandit
+        {3340, forestEast},                                         // his challenge; the battle
+        {3640, forestEast}, {3700, "240,186"},                      // his chest
+        {3840, forestEast}, {3900, forestEast},
+        {3960, "176,250"}, {4060, forestEast}, {4140, forestEast}, {4220, forestEast}, {4300, forestEast},  // the spirit
+        {4380, "112,154"}, {4480, forestEast}, {4560, forestEast}, {4640, forestEast}, {4720, forestEast},  // the letter
+        {4860, "176,346"}, {4960, forestEast}, {5040, forestEast},  // the woodcutter
+        {5120, "48,122"}, {5220, "80,314"}, {5360, "86,120"},        // down to the crystal, yes
+        {5460, forestSouth}, {5540, "16,282"},                        // the south edge
+        {5700, "112,346"},                                             // the hunter's reward
+        {5780, village}, {5840, village}, {5900, village}, {5960, village}, {6020, village}, {6080, village},
+        {6220, "224,75"},                    // the menu screen in slot 4
+        {6320, "224,75"}, {6400, "48,154"},  // closed; the merchant fills the menu bar
+    };
+    Taps merchantsTaps;  // his messages, gifts and the security gauge
+    for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
+    taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
+    struct Step {
+        int end;
+        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
+        const char* game;
+        const char* slots;
+    };
+    const Step steps[] = {
+        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {5400, {}, "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.end);
+        std::vector<std::string> saves;
+        for (const auto& [frame, name] : step.frames) {
+            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
+        }
+        const std::string output = runUpTo(step.end, taps, saves, 300s);
+        EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
+        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
+        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
+    }
+    // The working slot after the last step: the story's flags, the quest handed in, the victory
+    // known to every game, and the bandit's revival waiting on its timer.
+    const std::string playerDb = folder + "userdata/.data/save";
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1' ORDER BY flag_name"),
+              (Rows{"商人", "森林", "森林宝箱", "猎人任务", "猎人报酬", "盗贼"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0"),
+              Rows{"5|2"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT * FROM table_global_flag"), Rows{"森林盗贼|1"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT is_get FROM table_achievement WHERE no = 5"),
+              Rows{"0"}) << "the spirit's joke taken back";
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT order_text FROM table_timer WHERE game_no = 0"),
+              Rows{"#敵復活:"});
 }
 
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
