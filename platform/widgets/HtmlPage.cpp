@@ -337,6 +337,7 @@ const litehtml::tchar_t* HtmlPage::get_default_font_name() const { return "sans-
 // ---- what the page refers to ----
 
 Texture* HtmlPage::pictureOf(const std::string& source, const std::string& base) {
+    if (source.empty()) return nullptr;  // no picture, not the page itself
     const std::string path = localPathOf(resolvePageAddress(base.empty() ? baseAddress_ : base, source));
     if (path.empty()) return nullptr;
     if (auto found = pictures_.find(path); found != pictures_.end()) return found->second.get();

@@ -159,6 +159,14 @@ TEST_F(WebViewDrawing, AMissingPictureLeavesItsPlaceEmpty) {
     EXPECT_TRUE(pf::Log::contains("gone.png"));
 }
 
+// An empty address names no picture: the page itself is never read as one.
+TEST_F(WebViewDrawing, AnEmptyPictureAddressLoadsNothing) {
+    pf::Log::clear();
+    show("<ul style=\"list-style: none\"><li>一</li></ul><img src=\"\" width=\"20\" height=\"20\">");
+    EXPECT_TRUE(view->hasPage());
+    for (const std::string& line : pf::Log::lines()) EXPECT_EQ(line.find("page.html"), std::string::npos) << line;
+}
+
 TEST_F(WebViewDrawing, ADragScrollsALongPageWithinItsEnds) {
     show("<div style=\"height: 200px; background: #ffce10\"></div><div style=\"height: 600px\"></div>");
     ASSERT_EQ(view->getPageHeight(), 800);
