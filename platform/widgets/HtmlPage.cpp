@@ -197,11 +197,12 @@ void HtmlPage::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_mar
     if (marker.marker_type == litehtml::list_style_type_none) return;
     if (!isNumbered(marker.marker_type)) {
         if (marker.marker_type == litehtml::list_style_type_circle) {
-            litehtml::border ring;
-            ring.width = std::max(1, marker.pos.width / 4);
-            ring.style = litehtml::border_style_solid;
-            ring.color = marker.color;
-            drawBorder(marker.pos, ring);
+            litehtml::borders ring;
+            ring.top.width = std::max(1, marker.pos.width / 4);
+            ring.top.style = litehtml::border_style_solid;
+            ring.top.color = marker.color;
+            ring.left = ring.right = ring.bottom = ring.top;
+            drawBorders(marker.pos, ring);
         } else {
             drawQuad(marker.pos, marker.color);
         }
@@ -244,24 +245,20 @@ void HtmlPage::drawPicture(const litehtml::background_paint& background, Texture
     del_clip();
 }
 
-void HtmlPage::drawBorder(const litehtml::position& box, const litehtml::border& border) {
-    drawQuad({box.x, box.y, box.width, border.width}, border.color);
-    drawQuad({box.x, box.bottom() - border.width, box.width, border.width}, border.color);
-    drawQuad({box.x, box.y, border.width, box.height}, border.color);
-    drawQuad({box.right() - border.width, box.y, border.width, box.height}, border.color);
+void HtmlPage::drawBorders(const litehtml::position& box, const litehtml::borders& borders) {
+    auto shown = [](const litehtml::border& side) {
+        return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
+    };
+    const litehtml::border &top = borders.top, &bottom = borders.bottom, &left = borders.left, &right = borders.right;
+    if (shown(top)) drawQuad({box.x, box.y, box.width, top.width}, top.color);
+    if (shown(bottom)) drawQuad({box.x, box.bottom() - bottom.width, box.width, bottom.width}, bottom.color);
+    if (shown(left)) drawQuad({box.x, box.y, left.width, box.height}, left.color);
+    if (shown(right)) drawQuad({box.right() - right.width, box.y, right.width, box.height}, right.color);
 }
 
 void HtmlPage::draw_borders(litehtml::uint_ptr, const litehtml::borders& borders, const litehtml::position& box,
                             bool) {
-    auto shown = [](const litehtml::border& side) {
-        return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
-    };
-    if (shown(borders.top)) drawQuad({box.x, box.y, box.width, borders.top.width}, borders.top.color);
-    if (shown(borders.bottom))
-        drawQuad({box.x, box.bottom() - borders.bottom.width, box.width, borders.bottom.width}, borders.bottom.color);
-    if (shown(borders.left)) drawQuad({box.x, box.y, borders.left.width, box.height}, borders.left.color);
-    if (shown(borders.right))
-        drawQuad({box.right() - borders.right.width, box.y, borders.right.width, box.height}, borders.right.color);
+    drawBorders(box, borders);
 }
 
 void HtmlPage::set_clip(const litehtml::position& box, const litehtml::border_radiuses&, bool validX, bool validY) {

@@ -57,7 +57,7 @@ private:
     Texture* pictureOf(const std::string& source, const std::string& base);
     void drawQuad(const litehtml::position& box, litehtml::web_color color, Texture* texture = nullptr);
     void drawPicture(const litehtml::background_paint& background, Texture& picture);
-    void drawBorder(const litehtml::position& box, const litehtml::border& border);
+    void drawBorders(const litehtml::position& box, const litehtml::borders& borders);
     Rect worldBox(const litehtml::position& box) const;
 
     // ---- the document container ----

@@ -99,6 +99,28 @@ TEST_F(WebViewDrawing, TheHeadingIsInkedInThePageColourOnItsBackgroundInsideTheV
     }
 }
 
+TEST_F(WebViewDrawing, BordersAndListBulletsAreDrawnInTheirColours) {
+    const pf::Image frame = show(
+        "<div style=\"height: 10px\"></div><div style=\"margin: 0 10px 10px 10px; width: 100px; height: 40px; border: 4px solid #ff0000; border-left-color: #00ff00\">"
+        "</div><ul style=\"margin: 0; padding-left: 30px; color: #ffce10; line-height: 20px\"><li>一</li></ul>");
+    const struct {
+        pf::Vec2 point;  // page points
+        Color4B colour;
+    } probes[] = {
+        {{60, 12}, {255, 0, 0, 255}},   // the top side
+        {{60, 55}, {255, 0, 0, 255}},   // the bottom side
+        {{12, 30}, {0, 255, 0, 255}},   // the left side in its own colour
+        {{115, 30}, {255, 0, 0, 255}},  // the right side
+        {{60, 30}, kBackground},        // inside
+        {{5, 30}, kBackground},         // in the margin
+    };
+    for (const auto& probe : probes) {
+        const pf::Vec2 scene = pagePoint(probe.point.x, probe.point.y);
+        EXPECT_TRUE(near(at(frame, scene.x, scene.y), probe.colour)) << probe.point.x << "," << probe.point.y;
+    }
+    EXPECT_TRUE(fixtures::anyNear(frame, {pagePoint(0, 84), {30, 20}}, kGold, 8)) << "the bullet before the item";
+}
+
 // 16-pixel letters in a 200-pixel view: twelve to a line.
 TEST_F(WebViewDrawing, ChineseAndJapaneseTextBreaksBetweenLettersInsideTheViewWidth) {
     const struct {
