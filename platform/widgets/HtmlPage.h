@@ -16,18 +16,13 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Types.h"
+#include "platform/widgets/PageText.h"
 
 namespace pf {
 
 class Node;
 class Renderer;
 class Texture;
-
-// The font files of the page's text, regular and bold (names through the search paths).
-struct PageFonts {
-    std::string regular;
-    std::string bold;
-};
 
 class HtmlPage final : private litehtml::document_container {
 public:

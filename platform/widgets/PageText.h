@@ -1,10 +1,17 @@
-// How the web view cuts a page's text into the pieces its lines are filled with.
+// The web view's text: the fonts it is written in, and how it is cut into the pieces its lines
+// are filled with.
 #pragma once
 
 #include <functional>
 #include <string>
 
 namespace pf {
+
+// The font files of a page's text, regular and bold (names through the search paths).
+struct PageFonts {
+    std::string regular;
+    std::string bold;
+};
 
 // Hands the text on in order as words and blanks. A line may break at a blank, and between any
 // two letters of Chinese or Japanese text, except before closing marks (、。」）... and the

@@ -12,6 +12,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
+#include "platform/widgets/HtmlPage.h"
 #include "platform/widgets/PageAddress.h"
 
 namespace pf {

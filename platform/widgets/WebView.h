@@ -20,10 +20,11 @@
 
 #include "platform/core/Node.h"
 #include "platform/core/Ref.h"
-#include "platform/widgets/HtmlPage.h"
+#include "platform/widgets/PageText.h"
 
 namespace pf {
 
+class HtmlPage;
 class RenderTexture;
 class Touch;
 class TouchListener;
