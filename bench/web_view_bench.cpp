@@ -2,12 +2,11 @@
 // it again after a scroll (as every frame of a drag does), with the driver and without it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "bench/NoDriverRenderer.h"
+#include "bench/SharedHost.h"
 #include "platform/core/Director.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
@@ -24,15 +23,7 @@ namespace {
 constexpr const char* kNoticePage = "SYSTEM/html/info.html";
 const pf::Size kNoticeView(320, 330);
 
-pf::HeadlessHost& host() {
-    static std::unique_ptr<pf::HeadlessHost> made = [] {
-        std::string error;
-        auto created = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, error);
-        if (!created) std::fprintf(stderr, "no headless context: %s\n", error.c_str()), std::abort();
-        return created;
-    }();
-    return *made;
-}
+pf::HeadlessHost& host() { return bench::sharedHost(); }
 
 pf::PageFonts gameFonts() { return {CF::kRegularFontFile, CF::kBoldFontFile}; }
 

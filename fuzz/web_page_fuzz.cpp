@@ -18,26 +18,6 @@ namespace {
 constexpr const char* kPage = "SYSTEM/html/fuzz.html";
 constexpr const char* kFont = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
 
-struct Harness {
-    Harness() : package("SYSTEM/html") {
-        pf::Director& director = pf::Director::instance();
-        director.setRenderer(&renderer);
-        scene = pf::Scene::create();
-        director.runWithScene(scene);  // the director holds it
-        pf::WebView::setPageFonts({kFont, kFont});
-    }
-    ~Harness() {
-        pf::Director::instance().reset();
-        pf::Director::instance().setRenderer(nullptr);
-    }
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
-    fuzzing::FuzzPackage package;
-    pf::RecordingRenderer renderer;
-    pf::Scene* scene = nullptr;
-};
-
 // A drag from the middle of the view upwards, and taps at a few points of it.
 void playTouches(pf::EventDispatcher& touches) {
     touches.dispatchTouchBegan(0, {100, 120});
@@ -49,7 +29,8 @@ void playTouches(pf::EventDispatcher& touches) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness harness;
+    static fuzzing::RecordedScene harness("SYSTEM/html");
+    pf::WebView::setPageFonts({kFont, kFont});
     harness.package.write(kPage, std::string_view(reinterpret_cast<const char*>(data), size));
     pf::ScopedAutoreleasePool pool;
     pf::WebView* view = pf::WebView::create();
