@@ -10,11 +10,13 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/SpriteFrame.h"
 #include "platform/services/FileUtils.h"
+#include "platform/widgets/WebView.h"
 #include "title/SmartTitle.h"
 #include "title/Splash.h"
 #include "toolkit/AppPlatform.h"
 #include "toolkit/AudioManager.h"
 #include "toolkit/CAudioManager.h"
+#include "toolkit/Labels.h"
 #include "toolkit/SystemFiles.h"
 
 GameApp::GameApp() {
@@ -22,6 +24,7 @@ GameApp::GameApp() {
                           [this] { initGameConfig(); }, &skipInterstitialOnce, &eventLog});
     registerFieldQuery(&fieldConditionQuery());
     CF::setTitleSceneFactory(&SmartTitle::createScene);
+    pf::WebView::setPageFonts({CF::kRegularFontFile, CF::kBoldFontFile});
 }
 
 GameApp* GameApp::getInstance() { return dynamic_cast<GameApp*>(pf::Application::getInstance()); }

@@ -23,6 +23,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
 #include "bench/NoDriverRenderer.h"
+#include "bench/SharedHost.h"
 #include "tests/support/TestEnv.h"
 #include "toolkit/AppPlatform.h"
 
@@ -30,15 +31,7 @@ namespace {
 
 constexpr const char* kFont = testenv::kSystemFontFile;
 
-pf::HeadlessHost& host() {
-    static std::unique_ptr<pf::HeadlessHost> made = [] {
-        std::string error;
-        auto created = pf::HeadlessHost::create(pf::DrawingSurfaceAttributes{}, error);
-        if (!created) std::fprintf(stderr, "no headless context: %s\n", error.c_str()), std::abort();
-        return created;
-    }();
-    return *made;
-}
+pf::HeadlessHost& host() { return bench::sharedHost(); }
 
 
 // 1,000 sprites cut from one 512 x 512 atlas, turned and scattered, and 50 labels of one font.

@@ -1,6 +1,6 @@
 // A package folder of the fuzz targets' own, in the temporary folder, with sample content files
 // copied in: each input is written into it as a file and read through the engine's search paths,
-// as the game reads its content.
+// as the game reads its content. A recorded scene adds a running scene drawn without a driver.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Director.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RecordingRenderer.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 
@@ -41,6 +44,26 @@ public:
 
 private:
     std::filesystem::path root_;
+};
+
+// A fuzz package with a running scene that the director draws through a recording renderer.
+struct RecordedScene {
+    explicit RecordedScene(const std::string& sampleFolder) : package(sampleFolder) {
+        pf::Director& director = pf::Director::instance();
+        director.setRenderer(&renderer);
+        scene = pf::Scene::create();
+        director.runWithScene(scene);  // the director holds it
+    }
+    ~RecordedScene() {
+        pf::Director::instance().reset();
+        pf::Director::instance().setRenderer(nullptr);
+    }
+    RecordedScene(const RecordedScene&) = delete;
+    RecordedScene& operator=(const RecordedScene&) = delete;
+
+    FuzzPackage package;
+    pf::RecordingRenderer renderer;
+    pf::Scene* scene = nullptr;
 };
 
 }  // namespace fuzzing

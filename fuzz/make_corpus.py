@@ -10,6 +10,8 @@ Writes under fuzz/corpus/ (each folder replaced whole):
     plist_atlas/   the sample menu atlas, and a few of its frames in the other three formats
     script_line/   every text of the content database that holds a command or a key, one a file,
                    behind a first byte that picks the shortening width (see script_line_fuzz.cpp)
+    web_page/      the sample's HTML pages, and small pages of what they do not show: tables,
+                   numbered and nested lists, clipped and repeated backgrounds, preformatted text
 
 Only the standard library is used, and the "zstd" command for the zstd map.
 """
@@ -197,7 +199,29 @@ def script_corpus():
         write(folder, hashlib.sha1(text.encode()).hexdigest()[:16], width + text.encode("utf-8"))
 
 
+PAGE_SNIPPETS = {
+    "table.html": "<table border=1><caption>表</caption><tr><th>名</th><td>值</td></tr>"
+                  "<tr><td colspan=2 style='text-align:right'>合计</td></tr></table>",
+    "lists.html": "<ol><li>一<ol><li>二</li></ol></li><li>three</li></ol>"
+                  "<ul style='list-style: circle'><li>a<ul><li>b</li></ul></li></ul>",
+    "boxes.html": "<div style='overflow:hidden;height:30px;border:3px dashed red;"
+                  "background:url(notice_banner.png) repeat'>剪<br>切<br>了</div>"
+                  "<p style='text-transform:uppercase;text-decoration:underline line-through'>"
+                  "<a href='#x'>link</a> <b>粗</b> <i>斜</i> <small>小</small></p>",
+    "pre.html": "<pre>  空白\n\t保留  </pre><hr><p id=x style='font-size:40px'>「开」、关。ちょっと</p>",
+}
+
+
+def page_corpus():
+    folder = fresh_folder("web_page")
+    for name in ("SYSTEM/html/info.html", "hint/well.html"):
+        shutil.copy(os.path.join(PACKAGE, name), os.path.join(folder, os.path.basename(name)))
+    for name, body in PAGE_SNIPPETS.items():
+        write(folder, name, ("<!DOCTYPE html><html><body>" + body + "</body></html>").encode("utf-8"))
+
+
 if __name__ == "__main__":
     map_corpus()
     plist_corpus()
     script_corpus()
+    page_corpus()

@@ -15,25 +15,6 @@
 
 namespace {
 
-struct Harness {
-    Harness() : package("maps") {
-        pf::Director& director = pf::Director::instance();
-        director.setRenderer(&renderer);
-        scene = pf::Scene::create();
-        director.runWithScene(scene);  // the director holds it
-    }
-    ~Harness() {
-        pf::Director::instance().reset();
-        pf::Director::instance().setRenderer(nullptr);
-    }
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
-    fuzzing::FuzzPackage package;
-    pf::RecordingRenderer renderer;
-    pf::Scene* scene = nullptr;
-};
-
 // Every tile id of every layer, and the properties of each.
 void askForEveryTile(const pf::TiledMap& map) {
     for (pf::Node* child : map.getChildren()) {
@@ -50,7 +31,7 @@ void askForEveryTile(const pf::TiledMap& map) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness harness;
+    static fuzzing::RecordedScene harness("maps");
     harness.package.write("maps/fuzzed.tmx", std::string_view(reinterpret_cast<const char*>(data), size));
     {
         pf::ScopedAutoreleasePool pool;

@@ -14,6 +14,8 @@ packages=(
   libvorbis-dev libmpg123-dev libmp3lame-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   xvfb xauth xdotool
+  # the web view's HTML and CSS layout
+  liblitehtml-dev
   # VL Gothic stands in for the game's fonts; the engine's label tests use Droid Sans Fallback
   fonts-vlgothic fonts-droid-fallback
 )

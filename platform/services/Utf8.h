@@ -25,4 +25,14 @@ inline size_t utf8LetterLength(const std::string& text, size_t at) {
     return length;
 }
 
+// The code point of the letter of `length` bytes (as utf8LetterLength gives it) at byte `at`; a
+// byte that starts no letter stands for itself.
+inline char32_t utf8LetterAt(const std::string& text, size_t at, size_t length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (length == 1) return lead;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return code;
+}
+
 }  // namespace pf

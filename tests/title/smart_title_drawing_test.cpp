@@ -1,7 +1,7 @@
 // The title scene over the built sample package, drawn headless once its cover has gone: the
-// first look, and the night look that the first achievement brings. The frames are kept as
-// title.png and title_night.png in the build folder for a look by eye; the test checks chosen
-// pixels of them.
+// first look, the night look that the first achievement brings, and the notice window opened
+// from the icon row with its page. The frames are kept as title.png, title_night.png and
+// title_notice.png in the build folder for a look by eye; the test checks chosen pixels of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,11 +18,33 @@
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/TestEnv.h"
+#include "platform/input/EventDispatcher.h"
+#include "platform/input/Menu.h"
+#include "platform/widgets/WebView.h"
 #include "title/SmartTitle.h"
+#include "windows/InfoWindow.h"
 
 namespace {
 
 int brightness(const pf::Color4B& c) { return (c.r + c.g + c.b) / 3; }
+
+template <class T>
+T* findIn(pf::Node* root) {
+    if (auto* found = dynamic_cast<T*>(root)) return found;
+    for (pf::Node* child : root->getChildren())
+        if (T* found = findIn<T>(child)) return found;
+    return nullptr;
+}
+
+// The notice icon: the rightmost of the title's icon row.
+pf::MenuItem* noticeIcon(pf::Node* scene) {
+    pf::Node* holder = scene->getChildren().front()->getChildByTag(SmartTitle::kIconRowTag);
+    pf::Menu* row = holder ? findIn<pf::Menu>(holder) : nullptr;
+    const std::vector<pf::MenuItem*> items = row ? row->getItems() : std::vector<pf::MenuItem*>{};
+    if (items.empty()) return nullptr;
+    return *std::max_element(items.begin(), items.end(),
+                             [](const pf::MenuItem* a, const pf::MenuItem* b) { return a->getPositionX() < b->getPositionX(); });
+}
 
 struct TitleDrawing : ::testing::Test {
     void SetUp() override {
@@ -94,4 +116,32 @@ TEST_F(TitleDrawing, TheIconRowFadesInAtTheFootHalfASecondAfterTheSlots) {
     const auto& calls = pf::JavaBridge::calls();
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const pf::JavaCall& c) { return c.methodName == "openAd"; }), 1)
         << "the title's interstitial, once";
+}
+
+TEST_F(TitleDrawing, TheNoticeIconOpensTheNoticeWindowWithItsPageDrawn) {
+    show("title.png");
+    pf::Director& director = pf::Director::instance();
+    // The icon row comes two seconds after the slots.
+    for (int frame = 0; frame < 120; ++frame) director.stepFrame(1.0 / 60);
+    pf::MenuItem* icon = noticeIcon(director.getRunningScene());
+    ASSERT_NE(icon, nullptr);
+    director.getEventDispatcher().tap(icon->getParent()->convertToWorldSpace(icon->getPosition()));
+    for (int frame = 0; frame < 30; ++frame) director.stepFrame(1.0 / 60);
+    const pf::Image notice = drawing.capture("title_notice.png");
+    auto* window = findIn<InfoWindow>(director.getRunningScene());
+    ASSERT_NE(window, nullptr);
+    pf::WebView* view = window->webView();
+    ASSERT_TRUE(view->isVisible() && view->hasPage());
+    const pf::Rect page = fixtures::sceneBox(view);
+    const pf::Rect heading{page.minX() + 10, page.maxY() - 40, 120, 30};
+    EXPECT_TRUE(fixtures::anyNear(notice, heading, {255, 206, 16, 255}, 10)) << "the heading in its gold";
+    EXPECT_TRUE(fixtures::near(fixtures::pixelAt(notice, page.maxX() - 4, page.maxY() - 4), {16, 24, 32, 255}))
+        << "on the page's background";
+    // The banner: the village under its evening sky, below the heading.
+    EXPECT_TRUE(fixtures::anyPixel(notice, {page.minX() + 10, page.maxY() - 130, 300, 80},
+                                   [](const pf::Color4B& c) { return c.r > 140 && c.r > c.b + 40 && c.g < 110; }))
+        << "a red roof";
+    EXPECT_TRUE(fixtures::anyNear(notice, {page.minX(), page.minY(), page.size.width, page.size.height - 140},
+                                  {127, 212, 255, 255}, 12))
+        << "the news dates";
 }

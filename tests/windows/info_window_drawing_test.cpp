@@ -1,13 +1,14 @@
-// The notice window over the sample village, drawn headless while its page loads (the page itself
-// is a native view the renderer does not draw), and with the reload question. The frames are
-// kept as info_window.png and info_window_question.png in the build folder for a look by eye;
-// the test checks chosen pixels of them.
+// The notice window over the sample village, drawn headless while its page loads, with its page,
+// and with the reload question. The frames are kept as info_window.png, info_window_page.png and
+// info_window_question.png in the build folder for a look by eye; the test checks chosen pixels
+// of them.
 #include <gtest/gtest.h>
 
 #include "app/GameApp.h"
 #include "data/GC.h"
 #include "platform/graphics/Image.h"
 #include "tests/platform/DrawingFixture.h"
+#include "platform/widgets/WebView.h"
 #include "tests/support/WindowHarness.h"
 #include "windows/InfoWindow.h"
 
@@ -22,7 +23,8 @@ TEST(InfoWindowDrawing, TheWaitingPageAndTheReloadQuestion) {
     ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
     testenv::WindowHarness h;
     h.fixture().useSampleVillage({}, 4, 5);
-    for (const char* file : {"SYSTEM/html/info.html", "SYSTEM/image/now_loading.png"}) h.fixture().copySampleFile(file);
+    for (const char* file : {"SYSTEM/html/info.html", "SYSTEM/html/notice_banner.png", "SYSTEM/image/now_loading.png"})
+        h.fixture().copySampleFile(file);
     drawing.attach();
     ASSERT_NE(h.enter(), nullptr);
     GameApp* app = GameApp::getInstance();
@@ -31,7 +33,9 @@ TEST(InfoWindowDrawing, TheWaitingPageAndTheReloadQuestion) {
     h.advance(2);
     const pf::Image before = drawing.frame();
 
-    ASSERT_NE(h.openFromMenuBar(GC::MenuType::INFO_FIRST), nullptr);
+    auto* notice = dynamic_cast<InfoWindow*>(h.openFromMenuBar(GC::MenuType::INFO_FIRST));
+    ASSERT_NE(notice, nullptr);
+    notice->webView()->holdLoading(true);  // a slow page: the waiting display shows meanwhile
     h.advance(0.3);
     const pf::Image window = drawing.capture("info_window.png");
     const pf::Vec2 middle(160, 200);
@@ -39,6 +43,16 @@ TEST(InfoWindowDrawing, TheWaitingPageAndTheReloadQuestion) {
         << "the window all but hides the village";
     EXPECT_TRUE(fixtures::anyLightLetter(window, {{60, 300}, {200, 30}})) << "ＮＯＷ　ＬＯＡＤＩＮＧ";
     EXPECT_TRUE(fixtures::anyLightLetter(window, {{0, 430}, {320, 50}})) << "the caption";
+
+    notice->webView()->holdLoading(false);
+    h.advance(0.1);
+    const pf::Image page = drawing.capture("info_window_page.png");
+    const pf::Rect view = fixtures::sceneBox(notice->webView());
+    EXPECT_TRUE(fixtures::anyNear(page, {view.minX() + 10, view.maxY() - 40, 120, 30}, {255, 206, 16, 255}, 10))
+        << "the page's heading in its gold";
+    EXPECT_TRUE(fixtures::near(fixtures::pixelAt(page, view.maxX() - 4, view.maxY() - 4), {16, 24, 32, 255}))
+        << "on its background, over the waiting display";
+    EXPECT_FALSE(fixtures::anyLightLetter(page, {{60, 300}, {200, 30}})) << "ＮＯＷ　ＬＯＡＤＩＮＧ is hidden";
 
     ASSERT_TRUE(h.tapBarSlot(InfoWindow::kReloadSlot));
     h.advance(0.3);

@@ -40,6 +40,14 @@ struct HeldUpdater : SplashUpdater {
     std::shared_ptr<Handler> slot_;
 };
 
+// The addresses handed to the system browser.
+Lines openedUrls() {
+    Lines opened;
+    for (const pf::JavaCall& call : pf::JavaBridge::calls())
+        if (call.methodName == "openUrl") opened.push_back(std::get<std::string>(call.arguments.at(0)));
+    return opened;
+}
+
 struct Notice : ::testing::Test {
     WindowHarness h;
     GameApp* app = nullptr;
@@ -116,10 +124,31 @@ TEST_F(Notice, ThePageShowsOnceLoadedAndOnlyItsOwnAddressesStayInTheWindow) {
         EXPECT_EQ(view->requestAddress(link.address), link.stays) << link.address;
         if (!link.stays) opened.push_back(link.address);
     }
-    Lines asked;
-    for (const pf::JavaCall& call : pf::JavaBridge::calls())
-        if (call.methodName == "openUrl") asked.push_back(std::get<std::string>(call.arguments.at(0)));
+    const Lines asked = openedUrls();
     EXPECT_EQ(asked, opened) << "refused addresses go to the system browser";
+}
+
+// The sample page as the player uses it: "帮助" near the top leads to its part further down, and
+// the site's link at the end goes to the system browser.
+TEST_F(Notice, TheSamplePagesLinksScrollToTheirPartOrGoToTheBrowser) {
+    h.fixture().copySampleFile("SYSTEM/html/notice_banner.png");
+    InfoWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    h.advance(0.05);
+    pf::WebView* view = window->webView();
+    ASSERT_TRUE(view->hasPage());
+    const std::string page = view->getAddress();
+    ASSERT_TRUE(h.tap({72, 280}));  // 帮助
+    h.advance(0.05);
+    EXPECT_EQ(view->getAddress(), page + "#help");
+    EXPECT_EQ(view->getScrollTop(), view->getPageHeight() - view->getContentSize().height)
+        << "as far as the page goes towards its part";
+
+    pf::JavaBridge::clearCalls();
+    ASSERT_TRUE(h.tap({40, 122}));  // 官方网站, now on the last line
+    const Lines asked = openedUrls();
+    EXPECT_EQ(asked, Lines{"https://example.org/quenda"});
+    EXPECT_EQ(view->getAddress(), page + "#help") << "the page stays";
 }
 
 TEST_F(Notice, APageThatNeverLoadsKeepsTheWaitingDisplayAndTheExitIconWorks) {

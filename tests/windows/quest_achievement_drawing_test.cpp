@@ -1,7 +1,8 @@
 // The quest window and the achievement window over the sample village with the sample game's
-// quests and achievements, drawn headless. The frames are kept as quest_window.png,
-// quest_detail.png, achievement_window.png and achievement_detail.png in the build folder for a
-// look by eye; the test checks chosen pixels of them.
+// quests and achievements, drawn headless, and the well's hint page. The frames are kept as
+// quest_window.png, quest_detail.png, achievement_window.png, achievement_detail.png and
+// achievement_hint.png in the build folder for a look by eye; the test checks chosen pixels of
+// them.
 #include <gtest/gtest.h>
 
 #include "data/GC.h"
@@ -9,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/services/WallClock.h"
 #include "platform/widgets/ListView.h"
+#include "platform/widgets/WebView.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/WindowHarness.h"
@@ -29,7 +31,8 @@ void setUpVillage(testenv::WindowHarness& h) {
     testenv::MenuFieldFixture& f = h.fixture();
     f.useSampleVillage({"outside.sql", "quests_records.sql"}, 15, 16);
     for (const char* picture : {"image/butterfly.png", "image/herb.png", "image/gem.png", "image/crystal.png",
-                                "SYSTEM/image/comp.png", "hint/well.html"}) {
+                                "SYSTEM/image/comp.png", "hint/well.html", "hint/well.png",
+                                "SYSTEM/image/now_loading.png"}) {
         f.copySampleFile(picture);
     }
     f.installContent();
@@ -89,4 +92,33 @@ TEST(QuestAchievementDrawing, TheQuestAndAchievementWindowsOverTheSampleVillage)
         drawing.capture("achievement_detail.png");
     }
     pf::WallClock::useRealTime();
+}
+
+TEST(QuestAchievementDrawing, TheWellsHintPageShowsItsHeadingPictureAndText) {
+    fixtures::GameDrawing drawing;
+    ASSERT_TRUE(drawing.ready()) << "no headless OpenGL ES 2 context: " << drawing.error;
+    testenv::WindowHarness h;
+    setUpVillage(h);
+    drawing.attach();
+    ASSERT_NE(h.enter(), nullptr);
+    h.advance(2);
+    auto* achievements = dynamic_cast<AchievementWindow*>(h.openFromMenuBar(Type::ACHIEVEMENT));
+    ASSERT_NE(achievements, nullptr);
+    achievements->popUpHintWindow("hint/well.html");
+    h.advance(0.3);
+    const pf::Image hint = drawing.capture("achievement_hint.png");
+    pf::WebView* view = nullptr;
+    for (pf::Node* child : achievements->getChildByTag(AchievementWindow::Tags::POP_UP)->getChildren())
+        if (auto* found = dynamic_cast<pf::WebView*>(child)) view = found;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible() && view->hasPage());
+    const pf::Rect page = fixtures::sceneBox(view);
+    EXPECT_TRUE(fixtures::anyNear(hint, {page.minX() + 12, page.maxY() - 40, 140, 30}, {255, 206, 16, 255}, 10))
+        << "the heading in its gold";
+    EXPECT_TRUE(fixtures::near(fixtures::pixelAt(hint, page.maxX() - 4, page.minY() + 4), {34, 34, 34, 255}))
+        << "on the page's dark grey";
+    EXPECT_TRUE(fixtures::anyPixel(hint, {page.midX() - 60, page.maxY() - 150, 120, 100},
+                                   [](const pf::Color4B& c) { return c.r > 130 && c.r > c.b + 60 && c.g < 80; }))
+        << "the well's red roof, centred";
+    EXPECT_TRUE(fixtures::anyLightLetter(hint, {page.minX(), page.maxY() - 240, page.size.width, 80})) << "its text";
 }
