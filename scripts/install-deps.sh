@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsqlite3-dev rapidjson-dev zlib1g-dev libzstd-dev libpng-dev libfreetype-dev libtinyxml2-dev
+  # the pictures particle files embed: PNG or TIFF
+  libtiff-dev
   # the content updater: HTTP, SHA-256 and zip archives
   libcurl4-openssl-dev libssl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,8 +18,9 @@ packages=(
   xvfb xauth xdotool
   # the web view's HTML and CSS layout
   liblitehtml-dev
-  # VL Gothic stands in for the game's fonts; the engine's label tests use Droid Sans Fallback
-  fonts-vlgothic fonts-droid-fallback
+  # VL Gothic stands in for the game's fonts; the engine's label tests use Droid Sans Fallback;
+  # fontconfig finds the fonts that draw the letters a font lacks (DejaVu for the non-CJK ones)
+  fonts-vlgothic fonts-droid-fallback libfontconfig-dev fontconfig fonts-dejavu-core
 )
 
 missing=()

@@ -276,6 +276,7 @@ void Gles2Renderer::onDrawBatch(const Batch& batch) {
     const Program& program = programFor(batch.program);
     glUseProgram(program.id);
     glUniform1i(program.texture, 0);
+    glBlendFuncSeparate(batch.blend.source, batch.blend.destination, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (drawingStencil_) glUniform1f(program.alphaThreshold, alphaThreshold_ >= 1 ? -1.0f : alphaThreshold_);
 
     const Affine& toClip = projection();

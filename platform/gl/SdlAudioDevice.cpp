@@ -1,6 +1,7 @@
 #include "platform/gl/SdlAudioDevice.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <vector>
 
@@ -11,9 +12,23 @@ constexpr double kLongestQueue = 0.25;  // seconds
 constexpr double kHeadStart = 0.05;     // seconds of silence queued first, against a late frame
 constexpr int kBytesPerFrame = 2 * sizeof(float);
 
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints a block of its own lines to standard error when it finds no card; the runner says
+// once that it runs without sound instead. SDL loads ALSA itself, so the same library is told
+// here, when it is installed, to keep its messages to itself. It stays loaded for SDL.
+void quietenAlsa() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    auto setHandler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(ignoreAlsaMessage);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -11,7 +11,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
+
+#include "platform/graphics/FallbackFonts.h"
 
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
@@ -21,9 +24,6 @@ namespace pf {
 namespace {
 
 constexpr float kStandInAscender = 0.8f;
-
-// The platform's fallback fonts, asked in this order for the letters a font lacks.
-constexpr const char* kFallbackFontFiles[] = {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
 
 float fromFixed(FT_Pos value) { return float(value) / 64.0f; }
 
@@ -50,8 +50,13 @@ public:
             warnOnce("missing file:" + fileName);
             return standIn(size);
         }
-        std::unique_ptr<Font>& font = fonts_[{path, size}];
-        if (!font) font = open(path, size);
+        return face({path, 0}, size);
+    }
+
+    // A face of a font file by its full path.
+    const Font& face(const FontFace& face, float size) {
+        std::unique_ptr<Font>& font = fonts_[{face.path, face.index, size}];
+        if (!font) font = open(face, size);
         return font ? *font : standIn(size);
     }
 
@@ -64,9 +69,10 @@ private:
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
 
-    std::unique_ptr<Font> open(const std::string& path, float size) {
+    std::unique_ptr<Font> open(const FontFace& file, float size) {
+        const std::string& path = file.path;
         FT_Face face = nullptr;
-        if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) {
+        if (!library_ || FT_New_Face(library_, path.c_str(), FT_Long(file.index), &face) != 0) {
             warnOnce("cannot read font:" + path);
             return nullptr;
         }
@@ -79,13 +85,13 @@ private:
     }
 
     const Font& standIn(float size) {
-        std::unique_ptr<Font>& font = fonts_[{std::string(), size}];
+        std::unique_ptr<Font>& font = fonts_[{std::string(), 0, size}];
         if (!font) font.reset(new Font(nullptr, std::string(), size));
         return *font;
     }
 
     FT_Library library_ = nullptr;
-    std::map<std::pair<std::string, float>, std::unique_ptr<Font>> fonts_;
+    std::map<std::tuple<std::string, int, float>, std::unique_ptr<Font>> fonts_;
     std::set<std::string> warned_;
 };
 
@@ -129,8 +135,8 @@ const Font::DrawnGlyph& Font::drawn(char32_t character) const {
 
 const Font& Font::findFontFor(char32_t character) const {
     if (!face_ || character < 0x20 || hasGlyph(character)) return *this;
-    for (const char* file : kFallbackFontFiles) {
-        const Font& fallback = get(file, size_);
+    if (const std::optional<FontFace> face = fallbackFaceFor(character)) {
+        const Font& fallback = FontRegistry::instance().face(*face, size_);
         if (fallback.hasGlyph(character)) return fallback;
     }
     char code[16];

@@ -5,8 +5,8 @@
 // font size when it is ASCII and the full font size otherwise, the ascender is 0.8 and the
 // descender 0.2 of the font size, and lines are one font size apart.
 //
-// A letter the font lacks is drawn, as on a phone, from the first of the platform's fallback fonts
-// that has it (Droid Sans Fallback); its metrics and its raster are that font's at the same size,
+// A letter the font lacks is drawn, as on a phone, from an installed font that has it, CJK fonts
+// first (FallbackFonts.h); its metrics and its raster are that font's at the same size,
 // so measuring, line breaking and drawing agree. A letter that no font has keeps the font's own
 // box for missing letters, with one log line per letter and font. The line metrics (ascender,
 // descender, line height) are always the font's own.
@@ -48,6 +48,8 @@ public:
     static const Font& get(const std::string& fileName, float size);
 
     float size() const { return size_; }
+    // The font file's full path; empty for the fixed metrics.
+    const std::string& path() const { return path_; }
     // Whether fixed metrics stand in for a missing or unreadable file.
     bool isStandIn() const { return face_ == nullptr; }
     // Whether the font's own file has a glyph for the letter.

@@ -24,6 +24,29 @@ Color4B Image::at(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// The same bound as the texture's: no drawable texture is larger, and a few bytes of a damaged or
+// hostile file must not ask for gigabytes.
+constexpr png_uint_32 kMaxDecodedSide = 8192;
+
+bool decodePng(const std::string& bytes, Image& out) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (image.width > kMaxDecodedSide || image.height > kMaxDecodedSide) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    out = {int(image.width), int(image.height), std::move(rgba)};
+    return true;
+}
+
 namespace {
 
 using Sink = std::vector<uint8_t>;

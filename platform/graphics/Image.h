@@ -21,6 +21,10 @@ struct Image {
     Color4B at(int x, int y) const;
 };
 
+// The pixels of PNG file bytes, any colour type and depth as 8-bit RGBA; false for bytes that are
+// no PNG, are damaged, or are wider or higher than 8192 pixels.
+bool decodePng(const std::string& bytes, Image& out);
+
 // Writes the picture as an 8-bit PNG, RGBA or (without alpha) RGB; false when the file cannot
 // be written. Screenshots are written while the game runs, so the encoding is the fastest zlib
 // has (compression level 1, rows unfiltered) over the smallest file.

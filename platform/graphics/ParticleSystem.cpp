@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 
+#include "platform/graphics/EmbeddedImage.h"
 #include "platform/graphics/Texture.h"
 #include "platform/render/Quads.h"
 #include "platform/render/Renderer.h"
@@ -91,16 +92,37 @@ float pick(const ParticleSystem::Range& range) {
 
 float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180; }
 
-// The texture file of the list: beside the particle file first, then through the search paths.
-Texture* textureOf(const PropertyList& list, const std::string& particlePath) {
-    const auto found = list.find("textureFileName");
-    if (found == list.end() || found->second.empty()) return nullptr;
-    const std::string& name = found->second;
-    const size_t slash = particlePath.rfind('/');
-    const std::string beside = slash == std::string::npos ? name : particlePath.substr(0, slash + 1) + name;
+std::string textOf(const PropertyList& list, const std::string& key) {
+    const auto found = list.find(key);
+    return found == list.end() ? std::string() : found->second;
+}
+
+// The list's texture: its file beside the particle file, else its embedded picture, else its
+// file through the search paths; null when there is none of them.
+RefPtr<Texture> textureOf(const PropertyList& list, const std::string& particlePath) {
+    const std::string name = textOf(list, "textureFileName");
     FileUtils& files = FileUtils::instance();
     TextureCache& cache = TextureCache::instance();
-    return files.isFileExist(beside) ? cache.addImage(beside) : cache.addImage(name);
+    const size_t slash = particlePath.rfind('/');
+    const std::string beside = slash == std::string::npos ? name : particlePath.substr(0, slash + 1) + name;
+    if (!name.empty() && files.isFileExist(beside)) return RefPtr<Texture>(cache.addImage(beside));
+    if (std::optional<Image> embedded = decodeEmbeddedImage(textOf(list, "textureImageData"))) {
+        return RefPtr<Texture>(Texture::createWithPixels(embedded->width, embedded->height, std::move(embedded->rgba)));
+    }
+    if (!name.empty() && !files.fullPathForFilename(name).empty()) return RefPtr<Texture>(cache.addImage(name));
+    return nullptr;
+}
+
+// The file's blend factors; a number OpenGL does not take as one keeps the standard factor.
+BlendFunc blendOf(const PropertyList& list) {
+    BlendFunc blend;
+    const auto factor = [&](const char* key, uint16_t standard) {
+        const float number = numberOf(list, key, standard);
+        return BlendFunc::isFactor(int(number)) && float(int(number)) == number ? uint16_t(number) : standard;
+    };
+    blend.source = factor("blendFuncSource", blend.source);
+    blend.destination = factor("blendFuncDestination", blend.destination);
+    return blend;
 }
 
 }  // namespace
@@ -113,17 +135,19 @@ ParticleSystem* ParticleSystem::create(const std::string& fileName) {
         Log::write("cannot read particle file:%s", fileName.c_str());
         return nullptr;
     }
+    const RefPtr<Texture> texture = textureOf(list, path);
+    if (!texture) {
+        Log::write("particle file without a texture:%s", fileName.c_str());
+        return nullptr;
+    }
     auto* system = new ParticleSystem();
     system->autorelease();
+    system->texture_ = texture.get();
+    system->texture_->retain();
+    system->blend_ = blendOf(list);
     system->settings_ = settingsOf(list);
     system->positionType_ = PositionType(std::clamp(int(numberOf(list, "positionType")), 0, 2));
     system->setPosition(numberOf(list, "sourcePositionx"), numberOf(list, "sourcePositiony"));
-    system->texture_ = textureOf(list, path);
-    if (system->texture_) {
-        system->texture_->retain();
-    } else {
-        Log::write("particle file without a texture:%s", fileName.c_str());
-    }
     system->particles_.reserve(size_t(system->settings_.totalParticles));
     system->scheduleUpdate();
     return system;
@@ -239,7 +263,7 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& own) {
         const float half = p.size / 2;
         quads.push_back(makeQuad(placed, Rect(-half, -half, p.size, p.size), wholeTextureUvs(), tinted(color, own)));
     }
-    drawTextured(renderer, *this, texture_, quads);
+    drawTextured(renderer, *this, texture_, quads, blend_);
 }
 
 }  // namespace pf

@@ -1,9 +1,10 @@
 // A particle system read from a particle file: an XML property list whose top-level dictionary
 // holds the emitter's settings (the keys the common particle editors write: "maxParticles",
 // "duration", "emitterType", "angle", "speed", "gravityx", "particleLifespan",
-// "startParticleSize", "startColorRed", ... each with its "Variance" where it has one, and
-// "textureFileName", looked up beside the file first). Embedded texture data is not read; a
-// system without a texture file draws its particles as plain coloured squares.
+// "startParticleSize", "startColorRed", ... each with its "Variance" where it has one, the blend
+// factors "blendFuncSource" and "blendFuncDestination" by their OpenGL numbers, and the texture:
+// "textureFileName" beside the file when that file exists, else the picture embedded as
+// "textureImageData" (EmbeddedImage.h), else "textureFileName" through the search paths).
 //
 // It emits on the virtual clock from its source position (a point of its own space) while it
 // runs in the scene, "maxParticles" / "particleLifespan" particles a second, up to
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Node.h"
+#include "platform/render/Renderer.h"
 
 namespace pf {
 
@@ -28,8 +30,8 @@ class ParticleSystem : public Node {
 public:
     enum class PositionType { Free, Relative, Grouped };
 
-    // Null, with one log line, when the file is missing or is not a property list with a
-    // dictionary.
+    // Null, with one log line, when the file is missing, is not a property list with a
+    // dictionary, or has no texture (no file of that name and no embedded picture that decodes).
     static ParticleSystem* create(const std::string& fileName);
     ~ParticleSystem() override;
 
@@ -90,6 +92,7 @@ private:
     PositionType positionType_ = PositionType::Free;
     Vec2 sourcePosition_;
     Texture* texture_ = nullptr;
+    BlendFunc blend_;
     std::vector<Particle> particles_;
     float emitCarry_ = 0;
     float elapsed_ = 0;

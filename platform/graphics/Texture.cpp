@@ -4,18 +4,13 @@
 
 #include <cstring>
 
+#include "platform/graphics/Image.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 
 namespace pf {
 
 namespace {
-
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
 
 // The header's size is believed only up to this side: no drawable texture is larger, and a few
 // bytes of a damaged or hostile file must not ask for gigabytes.
@@ -31,28 +26,6 @@ bool readPngHeader(const std::string& bytes, png_uint_32& width, png_uint_32& he
     height = image.height;
     png_image_free(&image);
     return width <= kMaxSide && height <= kMaxSide;
-}
-
-// Any PNG colour type and depth comes out as 8-bit RGBA.
-bool decodePng(const std::string& bytes, DecodedImage& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    if (image.width > kMaxSide || image.height > kMaxSide) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba = std::move(rgba);
-    return true;
 }
 
 uint64_t nextSerial = 1;
@@ -139,7 +112,7 @@ Color4B Texture::pixelAt(int x, int y) const {
 bool Texture::reloadFromFile() {
     if (path_.empty()) return false;
     std::string bytes;
-    DecodedImage image;
+    Image image;
     if (!FileUtils::instance().readFile(path_, bytes) || !decodePng(bytes, image)) {
         Log::write("cannot decode image:%s", path_.c_str());
         return false;
@@ -172,7 +145,7 @@ bool Texture::readFile(const std::string& fullPath) {
 void Texture::decodePending() const {
     if (!pendingPng_) return;
     const std::unique_ptr<std::string> bytes = std::move(pendingPng_);
-    DecodedImage image;
+    Image image;
     ++decodes;
     if (decodePng(*bytes, image) && image.width == width_ && image.height == height_) {
         pixels_ = std::move(image.rgba);

@@ -97,7 +97,7 @@ void Grid::draw(Renderer& renderer, const Node& source, const Texture& picture, 
     std::vector<Quad> quads;
     quads.reserve(placed.size());
     for (const Placed& entry : placed) quads.push_back(entry.quad);
-    renderer.drawQuads({&source, &picture, Sampling::Smooth, nullptr, quads});
+    renderer.drawQuads({&source, &picture, Sampling::Smooth, nullptr, quads, {}});
 }
 
 }  // namespace pf

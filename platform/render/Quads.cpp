@@ -49,9 +49,10 @@ Color4B tinted(Color4B color, const DrawState& state) {
             multiply(color.a, state.opacity)};
 }
 
-void drawTextured(Renderer& renderer, const Node& node, const Texture* texture, std::span<const Quad> quads) {
+void drawTextured(Renderer& renderer, const Node& node, const Texture* texture, std::span<const Quad> quads,
+                  BlendFunc blend) {
     const Sampling sampling = texture && texture->isNearestNeighbour() ? Sampling::Nearest : Sampling::Smooth;
-    renderer.drawQuads({&node, texture, sampling, node.getProgram(), quads});
+    renderer.drawQuads({&node, texture, sampling, node.getProgram(), quads, blend});
 }
 
 }  // namespace pf

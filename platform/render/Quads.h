@@ -32,6 +32,7 @@ Color4B tinted(Color4B color, const DrawState& state);
 inline Color4B displayedColor(const DrawState& state) { return {state.color, state.opacity}; }
 
 // A node's own quads with its texture's sampling and its program.
-void drawTextured(Renderer& renderer, const Node& node, const Texture* texture, std::span<const Quad> quads);
+void drawTextured(Renderer& renderer, const Node& node, const Texture* texture, std::span<const Quad> quads,
+                  BlendFunc blend = {});
 
 }  // namespace pf

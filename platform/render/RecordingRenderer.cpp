@@ -52,7 +52,11 @@ void RecordingRenderer::onQuadCommand(const QuadCommand& command) {
 }
 
 void RecordingRenderer::onDrawBatch(const Batch& batch) {
-    commands_.push_back("draw n=" + std::to_string(batch.vertices.size() / 4));
+    std::string line = "draw n=" + std::to_string(batch.vertices.size() / 4);
+    if (!batch.blend.isStandard()) {
+        line += " blend=" + std::to_string(batch.blend.source) + "," + std::to_string(batch.blend.destination);
+    }
+    commands_.push_back(line);
 }
 
 void RecordingRenderer::onBeginTarget(int width, int height, Color4B clear) {

@@ -103,16 +103,22 @@ void Renderer::endFrame() {
 
 // ---- drawing ----
 
+bool BlendFunc::isFactor(int number) {
+    // GL_ZERO, GL_ONE, and GL_SRC_COLOR to GL_SRC_ALPHA_SATURATE (0x0300 to 0x0308).
+    return number == 0 || number == 1 || (number >= 0x0300 && number <= 0x0308);
+}
+
 void Renderer::drawQuads(const QuadCommand& command) {
     if (command.quads.empty() || (!inFrame_ && targets_.size() < 2)) return;
     onQuadCommand(command);
     if (current().droppingStencil) return;
     const bool sameRun = command.texture == pendingTexture_ && command.sampling == pendingSampling_ &&
-                         command.program == pendingProgram_;
+                         command.program == pendingProgram_ && command.blend == pendingBlend_;
     if (!sameRun || pending_.size() / 4 + command.quads.size() > kMaxBatchQuads) flush();
     pendingTexture_ = command.texture;
     pendingSampling_ = command.sampling;
     pendingProgram_ = command.program;
+    pendingBlend_ = command.blend;
     for (const Quad& quad : command.quads) pending_.insert(pending_.end(), std::begin(quad.corners), std::end(quad.corners));
 }
 
@@ -120,7 +126,7 @@ void Renderer::flush() {
     if (pending_.empty()) return;
     ++stats_.drawCalls;
     stats_.quads += pending_.size() / 4;
-    onDrawBatch({pendingTexture_, pendingSampling_, pendingProgram_, pending_});
+    onDrawBatch({pendingTexture_, pendingSampling_, pendingProgram_, pending_, pendingBlend_});
     pending_.clear();
 }
 

@@ -28,6 +28,18 @@ class ShaderProgram;
 
 enum class Sampling : uint8_t { Smooth, Nearest };
 
+// How a quad's colour mixes with what the target holds: the source and destination factors by
+// their OpenGL numbers, as particle files give them. The target's alpha always adds up as with
+// the standard mix (source alpha, one minus source alpha).
+struct BlendFunc {
+    uint16_t source = 0x0302;       // GL_SRC_ALPHA
+    uint16_t destination = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+    bool operator==(const BlendFunc&) const = default;
+    bool isStandard() const { return *this == BlendFunc{}; }
+    // Whether the number is one of the factors OpenGL ES 2 takes on both sides.
+    static bool isFactor(int number);
+};
+
 struct QuadVertex {
     Vec2 position;  // world space (the scene's, design units)
     Vec2 uv;        // 0..1 across the texture, v from the top row
@@ -45,6 +57,7 @@ struct QuadCommand {
     Sampling sampling = Sampling::Smooth;
     const ShaderProgram* program = nullptr;  // null: the standard program
     std::span<const Quad> quads;
+    BlendFunc blend;
 };
 
 // A run of quads that is drawn in one go.
@@ -53,6 +66,7 @@ struct Batch {
     Sampling sampling = Sampling::Smooth;
     const ShaderProgram* program = nullptr;
     std::span<const QuadVertex> vertices;  // four per quad, world space
+    BlendFunc blend;
 };
 
 // Whole pixels of the current target, origin bottom-left.
@@ -191,6 +205,7 @@ private:
     const Texture* pendingTexture_ = nullptr;
     Sampling pendingSampling_ = Sampling::Smooth;
     const ShaderProgram* pendingProgram_ = nullptr;
+    BlendFunc pendingBlend_;
     bool inFrame_ = false;
     RenderStats stats_;
 };

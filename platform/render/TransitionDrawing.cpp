@@ -15,7 +15,7 @@ uint8_t opacityOf(float fraction) { return uint8_t(std::lround(std::clamp(fracti
 
 void drawCover(Renderer& renderer, const Node& source, const Texture* texture, const Size& design, Color4B color) {
     const Quad quad = makeQuad(Affine::identity(), Rect(Vec2(), design), wholeTextureUvs(), color);
-    renderer.drawQuads({&source, texture, Sampling::Smooth, nullptr, std::span(&quad, 1)});
+    renderer.drawQuads({&source, texture, Sampling::Smooth, nullptr, std::span(&quad, 1), {}});
 }
 
 void drawFade(Renderer& renderer, const Transition& transition, float progress, Scene& outgoing, Scene& incoming,

@@ -1,5 +1,8 @@
 #include "platform/tiled/TiledMap.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/tiled/TmxReader.h"
 
 namespace pf {
@@ -20,7 +23,21 @@ bool TiledMap::init(const std::string& fileName) {
     for (const tmx::LayerData& layerData : data->layers) {
         addChild(TileLayer::create(layerData, tilesets_, tileSize_), layerData.index);
     }
+    for (const tmx::ImageLayerData& imageData : data->imageLayers) {
+        if (imageData.texture) addChild(imageLayerSprite(imageData), imageData.index);
+    }
     return true;
+}
+
+// The picture's top-left corner at the offset from the map's, which the editor counts y downwards.
+Sprite* TiledMap::imageLayerSprite(const tmx::ImageLayerData& data) const {
+    Sprite* sprite = Sprite::createWithTexture(data.texture.get());
+    sprite->setName(data.name);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setPosition(data.offset.x, getContentSize().height - data.offset.y);
+    sprite->setVisible(data.visible);
+    sprite->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(data.opacity, 0.0f, 1.0f) * 255)));
+    return sprite;
 }
 
 TileLayer* TiledMap::getLayer(const std::string& name) const {

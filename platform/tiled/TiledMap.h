@@ -1,8 +1,10 @@
 // A tiled map made in the Tiled map editor, as a node (see TmxReader.h for what is read).
 //
-// Its tile layers are its children in file order, each at the local drawing order of its place
+// Its tile layers and image layers are its children, each at the local drawing order of its place
 // among the file's layers, those inside group layers with the groups' offsets, opacity and
-// visibility applied; object and image layers are skipped. The map takes other children
+// visibility applied: a tile layer as a TileLayer, an image layer as a sprite of its picture
+// (named as the layer) whose top-left corner lies at the layer's offset from the map's top-left
+// corner. Object layers are skipped. The map takes other children
 // like any node. The anchor is the bottom-left corner and the content size is the map size in
 // tiles times the tile size. Every load reads the file again, so two loads give two
 // independent maps.
@@ -12,10 +14,15 @@
 #include <string>
 
 #include "platform/core/Node.h"
+#include "platform/graphics/Sprite.h"
 #include "platform/tiled/TileLayer.h"
 #include "platform/tiled/Tileset.h"
 
 namespace pf {
+
+namespace tmx {
+struct ImageLayerData;
+}
 
 class TiledMap : public Node {
 public:
@@ -39,6 +46,7 @@ protected:
 
 private:
     bool init(const std::string& fileName);
+    Sprite* imageLayerSprite(const tmx::ImageLayerData& data) const;
 
     IntSize mapSize_;
     IntSize tileSize_;

@@ -216,6 +216,7 @@ private:
     void readLayers(const XMLElement* parent, const Enclosing& enclosing, MapData& map);
     Enclosing nested(const XMLElement* element, const Enclosing& enclosing);
     void readTileLayer(const XMLElement* element, const Enclosing& enclosing, MapData& map);
+    void readImageLayer(const XMLElement* element, const Enclosing& enclosing, MapData& map);
     std::optional<std::vector<uint32_t>> readFiniteTiles(const XMLElement* data, IntSize size, std::string& error);
     std::optional<std::vector<uint32_t>> readChunks(const XMLElement* data, const MapData& map, std::string& error);
     bool claimCells(IntSize size);
@@ -476,7 +477,9 @@ void MapReader::readLayers(const XMLElement* parent, const Enclosing& enclosing,
             readTileLayer(child, nested(child, enclosing), map);
         } else if (is(child, "group")) {
             readLayers(child, nested(child, enclosing), map);
-        } else if (is(child, "objectgroup") || is(child, "imagelayer")) {
+        } else if (is(child, "imagelayer")) {
+            readImageLayer(child, nested(child, enclosing), map);
+        } else if (is(child, "objectgroup")) {
             Log::write("map %s: skipped %s %s", fileName_.c_str(), child->Name(), attribute(child, "name").c_str());
             ++layerIndex_;
         }
@@ -516,6 +519,20 @@ void MapReader::readTileLayer(const XMLElement* element, const Enclosing& enclos
     }
     layer.tiles = std::move(*tiles);
     map.layers.push_back(std::move(layer));
+}
+
+void MapReader::readImageLayer(const XMLElement* element, const Enclosing& enclosing, MapData& map) {
+    ImageLayerData layer{attribute(element, "name"), layerIndex_++, enclosing.visible, enclosing.opacity,
+                         enclosing.offset, nullptr};
+    if (whole(element, "repeatx", 0, 1, 0) == 1 || whole(element, "repeaty", 0, 1, 0) == 1) {
+        uses("image layers are drawn once, not repeated");
+    }
+    // An image layer without a picture is how the editor leaves a new one.
+    if (const XMLElement* image = element->FirstChildElement("image"); image && !refused()) {
+        IntSize declared;
+        layer.texture = readImage(image, folderOf(fileName_), declared);
+    }
+    if (!refused()) map.imageLayers.push_back(std::move(layer));
 }
 
 // Counts a layer's tiles against the bound of the whole map, before they are read.

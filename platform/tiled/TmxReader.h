@@ -1,7 +1,8 @@
 // Reads what the Tiled map editor writes: orthogonal maps, finite or infinite, whose tile layers
 // (at the top or inside group layers) are CSV or base64, plain or compressed with zlib, gzip or
 // zstd, over tilesets embedded or in external .tsx files, each one picture cut into tiles or a
-// collection of pictures.
+// collection of pictures, and whose image layers (also inside groups) show one picture each, its
+// "trans" colour taken out.
 //
 // What a file declares is bounded where its text is read, before anything is allocated: the
 // sizes below, margins and spacing of at most 4,096 points, tile offsets within 4,096 points,
@@ -42,6 +43,17 @@ struct LayerData {
     std::vector<uint32_t> tiles;
 };
 
+// An image layer: one picture with its top-left corner at the layer's offset from the map's.
+struct ImageLayerData {
+    std::string name;
+    int index = 0;  // as LayerData's
+    bool visible = true;
+    float opacity = 1;
+    Vec2 offset;
+    // Null when the picture is missing; the layer then draws nothing.
+    RefPtr<Texture> texture;
+};
+
 struct MapData {
     IntSize size;
     IntSize tileSize;
@@ -50,12 +62,14 @@ struct MapData {
     IntPoint origin;
     std::vector<Tileset> tilesets;
     std::vector<LayerData> layers;
+    std::vector<ImageLayerData> imageLayers;
 };
 
 // The map file found through the search paths. A map that cannot be used gives nothing and one
 // log line naming the file and the reason; a missing tileset or image is logged and loads, and so
 // is each feature the map uses that is not drawn (tile animations, parallax, tint colours, the
-// background colour, tiles fitted to the grid, a drawing order other than right-down).
+// background colour, tiles fitted to the grid, a drawing order other than right-down, image
+// layers repeated across the map).
 std::optional<MapData> readMap(const std::string& fileName);
 
 }  // namespace pf::tmx

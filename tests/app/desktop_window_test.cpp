@@ -102,6 +102,8 @@ TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
         {{"--tap", "1,10,10px"}, "the point is not two numbers"},
         {{"--tap", "1,320,10"}, "the point is off the 320 x 480 screen"},
         {{"--tap", "1,-0.5,10"}, "the point is off the 320 x 480 screen"},
+        {{"--tap", "1,10,480"}, "the point is off the 320 x 480 screen"},
+        {{"--tap", "1,10,-1"}, "the point is off the 320 x 480 screen"},
         {{"--save", "12"}, "--save 12: not F,FILE"},
         {{"--save", "12,"}, "--save 12,: not F,FILE"},
         {{"--save", "twelve,shot.png"}, "\"twelve\" is not a frame"},
@@ -249,17 +251,27 @@ TEST_F(DesktopRunner, TheSplashPassesTheContentCheckOfflineAndLeavesForTheTitle)
     EXPECT_TRUE(std::filesystem::exists(folder + "userdata/FIRST_UPDATED"));
 }
 
-// Without a sound device (here: a driver that does not exist) the window says so once and the
-// game runs on.
+// Without a sound device (a driver that does not exist, or ALSA with a device it does not know)
+// the window says so once, the sound library's own complaints stay unprinted, and the game runs on.
 TEST_F(DesktopRunner, AWindowWithoutASoundDeviceRunsSilently) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    const std::string output = run({"--frames", "30"}, display);
-    unsetenv("SDL_AUDIODRIVER");
-    EXPECT_NE(output.find("window shown"), std::string::npos) << output;
-    const size_t said = output.find("no sound device (");
-    ASSERT_NE(said, std::string::npos) << output;
-    EXPECT_EQ(output.find("no sound device (", said + 1), std::string::npos) << output;
-    EXPECT_NE(output.find("quenda: 30 frame(s)"), std::string::npos) << output;
+    const struct {
+        const char* driver;
+        const char* device;  // null: none named
+    } cases[] = {{"no-such-driver", nullptr}, {"alsa", "no_such_pcm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.device) setenv("AUDIODEV", c.device, 1);
+        const std::string output = run({"--frames", "30"}, display);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("AUDIODEV");
+        EXPECT_NE(output.find("window shown"), std::string::npos) << output;
+        const size_t said = output.find("no sound device (");
+        ASSERT_NE(said, std::string::npos) << output;
+        EXPECT_EQ(output.find("no sound device (", said + 1), std::string::npos) << output;
+        EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+        EXPECT_NE(output.find("quenda: 30 frame(s)"), std::string::npos) << output;
+    }
 }
 
 // A tap on the elder walks the player to him and opens his message; once it is typed, a tap

@@ -64,6 +64,11 @@ inline bool writePng(const std::string& path, const Image& image, png_uint_32 fo
     return png_image_write_to_file(&converted, path.c_str(), 0, pixels.data(), 0, colormap.data()) != 0;
 }
 
+// The text with the first `from` in it replaced.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
 inline void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;

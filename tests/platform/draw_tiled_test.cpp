@@ -1,6 +1,6 @@
 // Drawing of tile layers: texels in their cells from the right tileset, Tiled's flips, hidden
 // layers and layer opacity, and what the editor adds: image collections, overlapping tiles,
-// offsets, groups, the transparent colour, infinite maps (pixel tests); tiles that cannot be drawn
+// offsets, groups, the transparent colour, infinite maps, image layers (pixel tests); tiles that cannot be drawn
 // and the draw calls of a layer (recorded); and the sample map in a capture.
 #include <filesystem>
 #include <string>
@@ -70,9 +70,7 @@ protected:
     }
 };
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    return text.replace(text.find(from), from.size(), to);
-}
+using fixtures::replaced;
 
 // Tile (x, y) of a map `rows` tiles high covers scene x from 32x and y from 32 (rows - 1 - y).
 Color4B texelOfCell(const pf::Image& frame, int rows, int x, int y, float inX, float inY) {
@@ -352,6 +350,70 @@ TEST_F(TileDrawing, TwoTilesetsWithAGapAndALayerOfOnlyFlippedTiles) {
         EXPECT_TRUE(near(texelOfCell(frame, 1, 2, 0, in.first, in.second), kOrange)) << "the first of the pair";
         EXPECT_TRUE(near(texelOfCell(frame, 1, 3, 0, in.first, in.second), kCyan)) << "the second of the pair";
     }
+}
+
+// As the editor saves it: a 3 x 2 map whose image layers lie under the ground, over it inside a
+// shifted half-opaque group, under a top tile layer, and hidden (by the layer or by its group).
+constexpr const char* kImageLayersMap = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="3" height="2" tilewidth="32" tileheight="32" infinite="0" nextlayerid="8" nextobjectid="1">
+ <tileset firstgid="1" name="quarters" tilewidth="32" tileheight="32" tilecount="4" columns="2">
+  <image source="quarters.png" width="64" height="64"/>
+ </tileset>
+ <imagelayer id="1" name="under">
+  <image source="under.png" trans="ff00ff" width="64" height="32"/>
+ </imagelayer>
+ <layer id="2" name="ground" width="3" height="2">
+  <data encoding="csv">
+0,4,0,
+0,0,0
+</data>
+ </layer>
+ <group id="3" name="shifted" offsetx="16" opacity="0.5">
+  <imagelayer id="4" name="over" offsetx="24" offsety="8">
+   <image source="over.png" width="32" height="32"/>
+  </imagelayer>
+ </group>
+ <layer id="5" name="top" width="3" height="2">
+  <data encoding="csv">
+0,0,0,
+0,1,0
+</data>
+ </layer>
+ <imagelayer id="6" name="hidden" visible="0">
+  <image source="cover.png" width="96" height="64"/>
+ </imagelayer>
+ <group id="7" name="hidden group" visible="0">
+  <imagelayer id="8" name="also hidden">
+   <image source="cover.png" width="96" height="64"/>
+  </imagelayer>
+ </group>
+</map>
+)";
+
+TEST_F(TileDrawing, ImageLayersShowInLayerOrderWithTheirGroupsOffsetOpacityAndColourKey) {
+    writePackagedPng("maps/under.png", Image::make(64, 32, [](int x, int) { return x < 16 ? kMagenta : kGreen; }));
+    writePackagedPng("maps/over.png", Image::filled(32, 32, kRed));
+    writePackagedPng("maps/cover.png", Image::filled(96, 64, kOrange));
+    ASSERT_NE(show(kImageLayersMap), nullptr);
+    const pf::Image frame = drawFrame();
+    // Points of the editor: x to the right and y downwards from the map's top-left corner.
+    const auto editorPixel = [&](float x, float y) { return at(frame, x, 64 - y); };
+    const struct {
+        float x, y;
+        Color4B expected;
+        const char* what;
+    } points[] = {
+        {4, 16, kBlack, "the under picture's key colour shows the background"},
+        {24, 16, kGreen, "the under picture where no tile lies over it"},
+        {36, 16, kWhite, "the ground tile over the under picture, left of the over picture"},
+        {44, 20, {255, 128, 128, 255}, "the over picture at the group's half opacity over the ground"},
+        {44, 4, kWhite, "above the over picture, which starts 8 points down"},
+        {68, 36, {128, 0, 0, 255}, "the over picture at half over the background"},
+        {76, 44, kBlack, "right of the over picture, which ends at 16 + 24 + 32"},
+        {56, 36, kGreen, "the top tile layer over the over picture"},
+        {8, 48, kBlack, "no hidden layer shows"},
+    };
+    for (const auto& p : points) EXPECT_TRUE(near(editorPixel(p.x, p.y), p.expected)) << p.what;
 }
 
 // ---- recorded ----

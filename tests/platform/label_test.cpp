@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GlyphAtlas.h"
@@ -309,6 +311,35 @@ TEST_F(FallbackLetterTest, ALetterTheFontLacksIsDrawnByTheFallbackFont) {
         }
     }
     EXPECT_FALSE(japanese().hasGlyph(U'欢'));
+    EXPECT_EQ(logLinesAbout("no font has the letter"), 0);
+}
+
+// Letters neither the Japanese font nor Droid Sans Fallback has come from another installed font:
+// Ϣ only from DejaVu; Ƃ and ฿ from a CJK font, though DejaVu has them too.
+TEST_F(FallbackLetterTest, AnyInstalledFontDrawsALetterTheFontLacksCjkFontsFirst) {
+    const auto isCjk = [](const std::string& path) {
+        int faces = 0;
+        FcPattern* font = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &faces);
+        FcLangSet* languages = nullptr;
+        const bool cjk = font && FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
+                         (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual ||
+                          FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual);
+        if (font) FcPatternDestroy(font);
+        return cjk;
+    };
+    struct Case {
+        char32_t letter;
+        bool fromCjkFont;
+    };
+    for (const Case& c : {Case{U'Ϣ', false}, Case{U'Ƃ', true}, Case{U'฿', true}}) {
+        SCOPED_TRACE(static_cast<unsigned>(c.letter));
+        ASSERT_FALSE(japanese().hasGlyph(c.letter));
+        const pf::Font& drawer = japanese().fontFor(c.letter);
+        EXPECT_NE(&drawer, &japanese());
+        EXPECT_TRUE(drawer.hasGlyph(c.letter));
+        EXPECT_EQ(isCjk(drawer.path()), c.fromCjkFont) << drawer.path();
+        EXPECT_EQ(&japanese().fontFor(c.letter), &drawer) << "the same answer again";
+    }
     EXPECT_EQ(logLinesAbout("no font has the letter"), 0);
 }
 

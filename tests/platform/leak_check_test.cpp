@@ -4,6 +4,7 @@
 // checker's tracer after every test had passed. Only the sanitizer build has a leak checker.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,10 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+
+#include "platform/core/Director.h"
+#include "platform/core/Scene.h"
+#include "tests/platform/DrawingFixture.h"
 
 namespace {
 
@@ -91,6 +96,39 @@ TEST(LeakCheck, EndsCleanlyWithALoadedLibrarysThreadLocalsSixteenBytesPastAPage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: this one may run GL threads
     EXPECT_EXIT(exitWithABlockAtTheTroublesomeOffset(), ::testing::ExitedWithCode(0),
                 "thread-locals placed 16 bytes past a page");
+}
+
+// Draws one frame through the GL driver, loses one allocation of ours, then ends the process,
+// which runs the leak check: the driver's own allocations are left out of its report, ours not.
+constexpr std::size_t kLeakedBytes = 4243;
+char* volatile lastAllocation = nullptr;
+
+[[noreturn]] void exitAfterAFrameLeakingOneAllocation() {
+    std::string error;
+    if (!fixtures::sharedHeadlessHost(error)) {
+        std::fprintf(stderr, "no headless OpenGL ES 2 context: %s\n", error.c_str());
+        std::_Exit(2);
+    }
+    fixtures::sharedHeadlessHost(error)->attach();
+    pf::Director& director = pf::Director::instance();
+    pf::Scene* scene = pf::Scene::create();
+    scene->addChild(pf::ColorLayer::create({200, 40, 40, 255}));
+    director.runWithScene(scene);
+    director.stepFrame();
+    if (fixtures::sharedHeadlessHost(error)->renderer().readFrame().empty()) std::_Exit(4);
+    // On a thread of its own, so that no register or stack slot of a live thread still holds it.
+    std::thread([] {
+        lastAllocation = new char[kLeakedBytes];
+        lastAllocation = nullptr;
+    }).join();
+    std::exit(0);
+}
+
+TEST(LeakCheck, AnAllocationOfOursLostAfterAFrameThroughTheGlDriverIsReported) {
+    if (!kLeakChecked) GTEST_SKIP() << "only the sanitizer build checks for leaks at exit";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto failed = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; };
+    EXPECT_EXIT(exitAfterAFrameLeakingOneAllocation(), failed, "4243 byte\\(s\\) leaked in 1 allocation\\(s\\)");
 }
 
 }  // namespace

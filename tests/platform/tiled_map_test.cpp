@@ -72,9 +72,7 @@ uint32_t drawnQuads(TiledMap* map) {
     return drawn;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    return text.replace(text.find(from), from.size(), to);
-}
+using fixtures::replaced;
 
 // Every id of a layer, rows from the top, with its flip bits put back.
 std::vector<uint32_t> tilesOf(const TileLayer& layer) {
@@ -87,7 +85,7 @@ std::vector<uint32_t> tilesOf(const TileLayer& layer) {
     return ids;
 }
 
-// What the map's children should be: its tile layers, in this order and with these looks.
+// What the map's tile layer children should be, in this order and with these looks.
 struct LayerLook {
     const char* name;
     int order;
@@ -97,10 +95,13 @@ struct LayerLook {
 };
 
 void expectLayers(const TiledMap& map, const std::vector<LayerLook>& expected) {
-    ASSERT_EQ(map.getChildrenCount(), expected.size());
+    std::vector<const TileLayer*> layers;
+    for (const pf::Node* child : map.getChildren()) {
+        if (const auto* layer = dynamic_cast<const TileLayer*>(child)) layers.push_back(layer);
+    }
+    ASSERT_EQ(layers.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const auto* layer = dynamic_cast<const TileLayer*>(map.getChildren()[i]);
-        ASSERT_NE(layer, nullptr);
+        const TileLayer* layer = layers[i];
         const LayerLook& look = expected[i];
         EXPECT_EQ(layer->getName(), look.name);
         EXPECT_EQ(map.getLayer(look.name), layer);
@@ -259,6 +260,7 @@ TEST_F(TiledMapTest, HostileMapsAreRefusedByTheRuleTheyBreak) {
         // tiles and tilesets
         {"tilezero.tmx", onMap("tilewidth=\"32\"", "tilewidth=\"0\""), "tilewidth=\"0\""},
         {"tilehuge.tmx", onMap("tileheight=\"32\"", "tileheight=\"4097\""), "tileheight=\"4097\""},
+        {"tilewide.tmx", onMap("tilewidth=\"32\"", "tilewidth=\"4097\""), "tilewidth=\"4097\""},
         {"tilefraction.tmx", onMap("tilewidth=\"32\"", "tilewidth=\"32.5\""), "tilewidth=\"32.5\" is not a whole number"},
         {"setwide.tmx", onTileset("tilewidth=\"32\"", "tilewidth=\"3216777217\""), "<tileset> tilewidth=\"3216777217\""},
         {"margin.tmx", onTileset("tilecount", "margin=\"1200000000\" tilecount"), "margin=\"1200000000\""},
@@ -368,13 +370,16 @@ TEST_F(TiledMapTest, LayersAreChildrenInFileOrderAndTheMapAnswersItsQueries) {
     }
     EXPECT_EQ(map->getLayer("people"), nullptr) << "object layers are skipped";
     EXPECT_EQ(map->getLayer("fg"), nullptr);
-    EXPECT_EQ(logLinesAbout("maps/village.tmx").size(), 2u) << "one line per skipped layer";
+    EXPECT_EQ(map->getLayer("sky"), nullptr) << "an image layer is no tile layer";
+    const pf::Node* sky = map->getChildByName("sky");
+    ASSERT_NE(sky, nullptr) << "the image layer's picture";
+    EXPECT_EQ(sky->getLocalZOrder(), 3);
+    EXPECT_EQ(logLinesAbout("maps/village.tmx").size(), 1u) << "one line for the skipped object layer";
     EXPECT_TRUE(pf::Log::contains("people"));
-    EXPECT_TRUE(pf::Log::contains("sky"));
 
     // The map takes other children like any node.
     map->addChild(pf::Node::create(), 3);
-    EXPECT_EQ(map->getChildrenCount(), 4u);
+    EXPECT_EQ(map->getChildrenCount(), 5u);
     EXPECT_EQ(map->getLayer("obj")->getLocalZOrder(), 2);
 }
 

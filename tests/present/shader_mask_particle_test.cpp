@@ -40,13 +40,15 @@ struct ToolField {
         }
         f.writeImage("pic.png", 40, 40);
         const char* types[] = {"free", "relative", "grouped"};
+        f.writeImage("../fx/dot.png", 4, 4);
         for (int type = 0; type < 3; ++type) writeParticleFile(std::string("fx/") + types[type] + ".plist", type);
     }
     void writeParticleFile(const std::string& name, int type) {
         const std::string path = h.fixture().content().packageDir() + name;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "<plist><dict><key>maxParticles</key><real>10</real>"
-                               "<key>particleLifespan</key><real>1</real><key>positionType</key><integer>"
+                               "<key>particleLifespan</key><real>1</real><key>textureFileName</key><string>dot.png"
+                               "</string><key>positionType</key><integer>"
                             << type << "</integer></dict></plist>";
     }
     void run(const Lines& lines) {

@@ -211,6 +211,18 @@ TEST(EndingMenuTest, AFailedCaptureLeavesTheEndPanelWhichEndsTheScreenAllTheSame
     }
 }
 
+TEST(EndingMenuTest, ACaptureThatNeverAnswersLeavesTheEndPanelAfterFiveSeconds) {
+    EndingField f;
+    ASSERT_NE(f.run("#エンディングメニュー:"), nullptr);
+    f.layer()->stopAllActions();  // the rise never ends, so no capture starts and none answers
+    f.h.advance(4.9);
+    EXPECT_EQ(f.endPanels(), 0);
+    f.h.advance(0.2);
+    EXPECT_EQ(f.endPanels(), 1);
+    f.h.advance(5);
+    EXPECT_EQ(f.endPanels(), 1) << "once";
+}
+
 TEST(EndingMenuTest, AnIconOpensItsWindowOverTheScreenInsideTheEndingLayer) {
     fixtures::GameDrawing drawing;
     ASSERT_TRUE(drawing.ready()) << drawing.error;

@@ -99,6 +99,9 @@ TEST(SoundCommandsTest, TheMusicRecordFollowsEveryLineWithOneVolumeAndOneEffectT
         // The second track follows the first and fades out: its fade target counts.
         {"#BGM:a.ogg\n#BGM:b.ogg\n音量:0\nフェード:2", "a.ogg,b.ogg", "0.50,0.00", distorted + "[]"},
         {"#BGM:b.ogg\n操作:停止", "a.ogg", "0.50", distorted},
+        // A track that rises from silence: the target, not the volume it has now, counts.
+        {"#BGM:a.ogg\n#BGM:b.ogg\n音量:0.8\nフェード:2", "a.ogg,b.ogg", "0.50,0.80", distorted + "[]"},
+        {"#BGM:b.ogg\n操作:停止", "a.ogg", "0.50", distorted},
         {"#BGM:gone.ogg\n再生中BGM:合わせる", "a.ogg", "0.50", distorted},
         {"#BGM:a.ogg\n音量:0.3", "a.ogg", "0.30", distorted},
         {"#BGM:a.ogg\n操作:停止", "", "", ""},

@@ -137,9 +137,11 @@ TEST_F(SplashTest, AFirstDownloadPromptsWithTheSizeAndShowsTheBarTo100) {
     send(Code::NewVersionFound);
     EXPECT_EQ(dialogMessage(), kQuestion + "\n　\n12.5 MB");
     EXPECT_EQ(dialogButtons(), 2);
+    ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->getLocalZOrder(), Splash::kDialogOrder);
-    EXPECT_TRUE(introMusicPlaying());
-    EXPECT_EQ(CAudioManager::getInstance()->getSoundData(sysfile::kTitleIntroMusic)->sound.loopCount(), -1);
+    ASSERT_TRUE(introMusicPlaying());
+    CAudioManager::STRUCT_SOUND_DATA* intro = CAudioManager::getInstance()->getSoundData(sysfile::kTitleIntroMusic);
+    EXPECT_EQ(intro->sound.loopCount(), -1);
 
     send(Code::Progress, 50);
     EXPECT_EQ(layer->getChildByTag(Splash::kProgressTag), nullptr) << "no bar while still checking";
@@ -153,6 +155,7 @@ TEST_F(SplashTest, AFirstDownloadPromptsWithTheSizeAndShowsTheBarTo100) {
     EXPECT_EQ(percentText(), "0.00%");
     EXPECT_FLOAT_EQ(fillScale(), 0);
     pf::Node* bars = layer->getChildByTag(Splash::kProgressTag);
+    ASSERT_NE(bars, nullptr);
     testenv::expectTree(bars, R"(
         Layer tag=11 z=100
           ColorLayer tag=1 pos=50,120 size=220,5 anchor=0,0.5 color=172,172,172
@@ -170,7 +173,7 @@ TEST_F(SplashTest, AFirstDownloadPromptsWithTheSizeAndShowsTheBarTo100) {
     EXPECT_EQ(bars->getChildrenCount(), 3u) << "made once";
     EXPECT_EQ(rebuilds, 1);
 
-    CAudioManager::STRUCT_SOUND_DATA* intro = CAudioManager::getInstance()->getSoundData(sysfile::kTitleIntroMusic);
+    intro = CAudioManager::getInstance()->getSoundData(sysfile::kTitleIntroMusic);
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(intro->isFadeAfterStop);
     advance(2.2);
