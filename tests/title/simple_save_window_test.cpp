@@ -233,6 +233,25 @@ TEST(SimpleSaveWindowTest, ALoadWhoseCopyFailsStopsThereAndLeavesTheWindowAsItWa
     EXPECT_EQ(q.panels().size(), 3u);
 }
 
+TEST(SimpleSaveWindowTest, ALoadWhoseSlotCannotBeReadKeepsTheRunningGameAndTheAutomaticSave) {
+    QuickSave q(kGameSlot, [] {
+        fillSlot(kGameSlot, "unreadable", kGameSlot, kGameDate);
+        fillSlot(-1, "auto", kGameSlot, kAutoDate);
+        makeUnreadableInTheWorkingSlot("unreadable");
+    });
+    const auto automatic = slotRows(-1);
+    pf::Log::clear();
+    ASSERT_TRUE(q.h.tapNode(q.panel(Tags::LOAD_PANEL)));
+    ASSERT_TRUE(q.answer("是"));
+    EXPECT_EQ(q.h.takeSounds(), (Sounds{"decision.ogg", "decision.ogg", "cancel.ogg"}));
+    EXPECT_EQ(q.window->getChildByTag(Tags::CONFIRM), nullptr) << "no notice";
+    EXPECT_EQ(slotRows(-1), automatic);
+    EXPECT_EQ(q.h.game().player_name, "running");
+    EXPECT_FALSE(q.h.game().is_load);
+    EXPECT_FALSE(pf::Director::instance().isTransitioning());
+    EXPECT_TRUE(pf::Log::contains("quick save: slot 3 could not be loaded"));
+}
+
 TEST(SimpleSaveWindowTest, TheTitleQuestionWarnsGoesToTheTitleInItsFadeColourAndSavesNothing) {
     QuickSave q(kGameSlot, fillGameAndAutomaticSlots);
     pf::Scene* title = nullptr;
