@@ -384,9 +384,10 @@ TEST_P(ContentUpdaterTest, AThrowAwayUpdaterReadsThePackagedVersionAndWritesNoth
 
 // ---- release ----
 
-TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferCancelsIt) {
-    for (const bool releaseListener : {false, true}) {
-        SCOPED_TRACE(releaseListener ? "listener" : "updater");
+TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerOrStoppingEveryUpdaterDuringATransferCancelsIt) {
+    enum Ending { RELEASE_UPDATER, RELEASE_LISTENER, STOP_ALL };
+    for (const Ending ending : {RELEASE_UPDATER, RELEASE_LISTENER, STOP_ALL}) {
+        SCOPED_TRACE(ending);
         UpdateFixture world(UpdateTransport::Http);
         world.package("1.0");
         world.publish("1.1", {{"a", "a"}, {"big", std::string(100000, 'b')}, {"c", "c"}});
@@ -398,8 +399,12 @@ TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferC
         ASSERT_TRUE(testenv::runFramesUntil([&] { return world.server()->requests("assets/big") > 0; }, 10));
         pf::RefPtr<pf::ContentUpdater> kept(world.updater());
         const auto start = std::chrono::steady_clock::now();
-        if (releaseListener) {
+        if (ending == RELEASE_LISTENER) {
             world.releaseListener();
+            EXPECT_FALSE(kept->isBusy());
+        } else if (ending == STOP_ALL) {
+            // As the application's shutdown does: the updater stays, its worker is gone.
+            pf::ContentUpdater::stopAll();
             EXPECT_FALSE(kept->isBusy());
         } else {
             kept.reset();
@@ -412,26 +417,6 @@ TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferC
         EXPECT_EQ(world.server()->requests("assets/c"), 0);
         EXPECT_FALSE(fs::exists(world.storageDir() + "project.manifest"));
     }
-}
-
-TEST(ContentUpdaterReleaseTest, StoppingEveryUpdaterEndsItsTransferAndDropsItsEvents) {
-    UpdateFixture world(UpdateTransport::Http);
-    world.package("1.0");
-    world.publish("1.1", {{"a", "a"}, {"big", std::string(100000, 'b')}, {"c", "c"}});
-    world.server()->setFault("assets/big", LoopbackServer::Fault::Stall);
-    world.makeUpdater({2, 60});
-    world.updater()->checkUpdate();
-    ASSERT_TRUE(world.runUntil({3}));
-    world.updater()->update();
-    ASSERT_TRUE(testenv::runFramesUntil([&] { return world.server()->requests("assets/big") > 0; }, 10));
-    const auto start = std::chrono::steady_clock::now();
-    pf::ContentUpdater::stopAll();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the stall was cut short";
-    EXPECT_FALSE(world.updater()->isBusy());
-    const size_t heard = world.events.size();
-    world.runFrames(30);
-    EXPECT_EQ(world.events.size(), heard);
-    EXPECT_EQ(world.server()->requests("assets/c"), 0);
 }
 
 // ---- locations relative to the package ----
