@@ -126,7 +126,9 @@ private:
                 out_.assetsIsObject = opening_ && isObject;
                 return out_.assetsIsObject ? Frame::Assets : Frame::Skipped;
             case Target::AssetEntry:
-                out_.assets.push_back({key_, opening_ && isObject});
+                out_.assets.emplace_back();
+                out_.assets.back().path = key_;
+                out_.assets.back().isObject = opening_ && isObject;
                 return out_.assets.back().isObject ? Frame::Asset : Frame::Skipped;
             case Target::AssetSize:
                 out_.assets.back().size = std::move(value);
