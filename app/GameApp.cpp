@@ -9,6 +9,7 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/SpriteFrame.h"
+#include "platform/services/ContentUpdater.h"
 #include "platform/services/FileUtils.h"
 #include "platform/widgets/WebView.h"
 #include "title/SmartTitle.h"
@@ -53,6 +54,8 @@ void GameApp::giveBackSoundManagers() {
 }
 
 GameApp::~GameApp() {
+    // A content check may still run on its worker: it ends before anything it uses goes.
+    pf::ContentUpdater::stopAll();
     unregisterRunningState(&currentGameSet);
     // The process ends: the kept connections close with their statements finalized.
     DataBase::dropConnections();

@@ -4,6 +4,7 @@
 // 5,000 assets.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -91,5 +92,25 @@ void BM_ReadProjectManifestOf5000Assets(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadProjectManifestOf5000Assets)->Unit(benchmark::kMillisecond);
+
+// Deep paths "a/a/.../a" of the argument's bytes in a manifest of about 16 MB: the time per byte
+// stays flat as the paths grow to the 4,096-byte bound, and a path beyond it is refused at once.
+void BM_ReadManifestOfDeepPaths(benchmark::State& state) {
+    const size_t pathBytes = static_cast<size_t>(state.range(0));
+    const size_t count = std::min<size_t>(pf::kMaxManifestAssets, (pf::kMaxManifestBytes - 4096) / (pathBytes + 100));
+    ContentFiles files;
+    for (size_t i = 0; i < count; ++i) {
+        std::string path = std::to_string(i);
+        while (path.size() + 2 < pathBytes) path += "/a";
+        files[path] = "";
+    }
+    const std::string text = UpdateFixture::projectManifest("2", files);
+    for (auto _ : state) {
+        std::string error;
+        benchmark::DoNotOptimize(pf::readManifest(text, pf::ManifestKind::Remote, error));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadManifestOfDeepPaths)->Arg(64)->Arg(512)->Arg(4096)->Arg(256 * 1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,10 +21,9 @@ endforeach()
 
 # ---- the packaged content manifest ----
 # The sample's remote copy is the folder "update" of the built package, reached as a folder, so
-# the splash's content check passes on a machine without network. The manifest names it by its
-# full path, so it is written for each build folder.
-set(update_dir ${package_dir}/update)
-configure_file(${content_dir}/local.manifest.in ${package_dir}/local.manifest @ONLY)
+# the splash's content check passes on a machine without network. The manifest names it relative
+# to the package, so a package copied or moved elsewhere still finds it.
+configure_file(${content_dir}/local.manifest.in ${package_dir}/local.manifest COPYONLY)
 
 # ---- fonts ----
 set(system_font /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf)

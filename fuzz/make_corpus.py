@@ -12,6 +12,11 @@ Writes under fuzz/corpus/ (each folder replaced whole):
                    behind a first byte that picks the shortening width (see script_line_fuzz.cpp)
     web_page/      the sample's HTML pages, and small pages of what they do not show: tables,
                    numbered and nested lists, clipped and repeated backgrounds, preformatted text
+    manifest_reader/  the package's manifests, and manifests with archives, escapes, letters
+                   beyond ASCII and members of other kinds
+    asset_path/    the sample package's file paths, a few to a file, one a line
+    version_compare/  pairs of versions, one a line
+    zip_unpacker/  small archives (stored, deflated, in folders, empty) made with zipfile
 
 Only the standard library is used, and the "zstd" command for the zstd map.
 """
@@ -26,6 +31,7 @@ import sqlite3
 import struct
 import subprocess
 import xml.etree.ElementTree as ElementTree
+import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -220,8 +226,86 @@ def page_corpus():
         write(folder, name, ("<!DOCTYPE html><html><body>" + body + "</body></html>").encode("utf-8"))
 
 
+# ---- the content updater ----
+
+DIGEST = hashlib.sha256(b"abc").hexdigest()
+
+
+def manifest_corpus():
+    folder = fresh_folder("manifest_reader")
+    with open(os.path.join(ROOT, "content", "local.manifest.in"), encoding="utf-8") as f:
+        write(folder, "local.manifest", f.read())
+    for name in ("project.manifest", "version.manifest"):
+        with open(os.path.join(PACKAGE, "update", name), encoding="utf-8") as f:
+            write(folder, name, f.read())
+    locations = '"versionUrl":"update/version.manifest","manifestUrl":"update/project.manifest","packageUrl":"update/assets/"'
+    write(folder, "assets.manifest",
+          '{"version":"1.0.0.1",' + locations + ',"assets":{'
+          f'"main":{{"size":3,"sha256":"{DIGEST}"}},'
+          f'"maps/pack.zip":{{"size":7,"sha256":"{DIGEST}","zip":true,"unpacked":["maps/a.tmx","maps/b/c.png"]}},'
+          f'"sound/se.ogg":{{"size":0,"sha256":"{DIGEST.upper()}","zip":"yes"}}}}}}')
+    write(folder, "escapes.manifest",
+          '{"version":"2","assets":{'
+          f'"\\u753b\\u50cf/\\u7d75.png":{{"size":1,"sha256":"{DIGEST}"}},'
+          f'"emoji/\\ud83d\\ude00.png":{{"size":2,"sha256":"{DIGEST}"}},'
+          f'"a\\"b/c\\\\d":{{"size":3,"sha256":"{DIGEST}"}}}}}}')
+    write(folder, "letters.manifest",
+          '{"version":"版本 3","assets":{' f'"画像/絵.png":{{"size":1,"sha256":"{DIGEST}"}}}}}}')
+    write(folder, "kinds.manifest",
+          '{"version":"4","x":[[{"y":null}]],"assets":{"a":{"size":1.5,"sha256":7,"zip":1,"unpacked":{}},'
+          f'"b":[1],"c":{{"size":-1}},"d":{{"size":18446744073709551615,"sha256":"{DIGEST}"}}}},"assets":[]}}')
+    write(folder, "splash.manifest", '{"version":"1.0.0.1","totalSize":"12 KB","totalSizeF":"true"}')
+
+
+def asset_path_corpus():
+    folder = fresh_folder("asset_path")
+    paths = []
+    for base, _, names in os.walk(PACKAGE):
+        for name in names:
+            paths.append(os.path.relpath(os.path.join(base, name), PACKAGE).replace(os.sep, "/"))
+    paths.sort()
+    for start in range(0, min(len(paths), 60), 6):
+        write(folder, f"package{start // 6:02d}", "\n".join(paths[start:start + 6]))
+    write(folder, "folder_and_file", "maps\nmaps/a.tmx")
+    write(folder, "twice", "a/b\nc\na/b")
+    write(folder, "letters", "画像/絵.png\nsound/効果音.ogg")
+    write(folder, "long", "/".join(["a" * 200] * 20))
+
+
+def version_corpus():
+    folder = fresh_folder("version_compare")
+    pairs = [("1.0.0.0", "1.0.0.1"), ("1.2.10", "1.2.9"), ("2", "1.9.9.9"), (" -1.0", "0"), ("abc", "1"),
+             ("", "0.0.0.0"), ("1.2.3.4.5", "1.2.3.4"), ("99999999999.1", "1"), ("1.0", "1.0.0.0")]
+    for i, (a, b) in enumerate(pairs):
+        write(folder, f"pair{i}", a + "\n" + b)
+
+
+def zip_bytes(entries, compression):
+    import io
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = compression
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
+def zip_corpus():
+    folder = fresh_folder("zip_unpacker")
+    entries = [("a.tmx", b"<map/>"), ("tiles/b.png", bytes(range(64)))]
+    write(folder, "stored.zip", zip_bytes(entries, zipfile.ZIP_STORED))
+    write(folder, "deflated.zip", zip_bytes(entries + [("c.txt", b"text " * 50)], zipfile.ZIP_DEFLATED))
+    write(folder, "folder_entry.zip", zip_bytes([("tiles/", b""), ("tiles/d.png", b"d")], zipfile.ZIP_STORED))
+    write(folder, "empty.zip", zip_bytes([], zipfile.ZIP_STORED))
+
+
 if __name__ == "__main__":
     map_corpus()
     plist_corpus()
     script_corpus()
     page_corpus()
+    manifest_corpus()
+    asset_path_corpus()
+    version_corpus()
+    zip_corpus()

@@ -182,8 +182,10 @@ void Dungeon::setGlideMove(CEvent& mover, bool isChained, const pf::Vec2& start,
 void Dungeon::endGlide(CEvent& mover, const pf::Vec2& goal) {
     const pf::Vec2 left = tileOf(mover);
     mover.setPos(goal);
-    // The arrival on the goal updates the goal's cell; the cell left behind is freed here.
+    // The cells follow the sprite here: a jump button may have cut the move, and then no arrival
+    // of the walking update comes to take the goal's cell.
     updateToCurrentMapData(left);
+    updateToCurrentMapData(goal);
     const std::vector<pf::Vec2>& route = mover.moveData.route;
     if (&mover == player && !route.empty()) {
         const pf::Vec2 view = getTileMapPositionFromPos(route.back());

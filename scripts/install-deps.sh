@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev rapidjson-dev zlib1g-dev libzstd-dev libpng-dev libfreetype-dev libtinyxml2-dev
+  libsqlite3-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libpng-dev libfreetype-dev libtinyxml2-dev
   # the pictures particle files embed: PNG or TIFF
   libtiff-dev
   # the content updater: HTTP, SHA-256 and zip archives

@@ -1,6 +1,7 @@
 #include "title/SaveSummaries.h"
 
 #include "data/RowReader.h"
+#include "data/RunningGame.h"
 #include "data/SaveLoad.h"
 #include "platform/services/Log.h"
 #include "toolkit/Playback.h"
@@ -40,16 +41,33 @@ std::vector<Summary> read(const std::string& condition, std::initializer_list<Da
     return rows;
 }
 
+namespace {
+
+bool refuseLoad(int slot, const char* screen) {
+    pf::Log::write("%s: slot %d could not be loaded", screen, slot);
+    CF::playSystemEffect(sysfile::kCancelSound);
+    return false;
+}
+
+// Reads the working slot into the running game; a slot that cannot be read whole leaves the
+// running game as it was, not the new game the reader falls back to.
+bool readWorkingSlot() {
+    STRUCT_CURRENT_GAME_SET* game = runningGame();
+    if (!game) return false;
+    STRUCT_CURRENT_GAME_SET before = *game;
+    if (CF::loadTmpDb()) return true;
+    *game = std::move(before);
+    return false;
+}
+
+}  // namespace
+
 bool loadSlot(int slot, const char* screen) {
-    if (!DataBase::copyData(slot, kWorkingSlot)) {
-        pf::Log::write("%s: slot %d could not be loaded", screen, slot);
-        CF::playSystemEffect(sysfile::kCancelSound);
-        return false;
-    }
+    if (!DataBase::copyData(slot, kWorkingSlot) || !readWorkingSlot()) return refuseLoad(slot, screen);
+    // Only a game that was read whole becomes the automatic save.
     if (slot != kAutomaticSlot && !DataBase::copyData(kWorkingSlot, kAutomaticSlot)) {
         pf::Log::write("%s: the automatic save keeps its game, slot %d was loaded", screen, slot);
     }
-    CF::loadTmpDb();
     return true;
 }
 

@@ -34,8 +34,8 @@ std::vector<Summary> read(const std::string& condition, std::initializer_list<Da
 
 // Loads the game of `slot` into the running game through the working slot and, unless it is the
 // automatic save, makes it the automatic save too (a failure there costs only a log line). When
-// the copy into the working slot fails nothing is loaded: one log line under `screen`, the cancel
-// sound, and false.
+// the copy into the working slot or the reading of it fails, the running game and the automatic
+// save stay as they were: one log line under `screen`, the cancel sound, and false.
 bool loadSlot(int slot, const char* screen);
 
 // Copies the summary into a record of the screen's own with fields of the same names; a record

@@ -409,12 +409,14 @@ void SaveWindow::save(int slot) {
 }
 
 void SaveWindow::load(int slot) {
-    STRUCT_CURRENT_GAME_SET* game = runningGame();
-    if (!game || !DataBase::copyData(slot, 0)) return reportFailure("loading", slot);
+    if (!savesummary::loadSlot(slot, "save window")) {
+        reloadTable();
+        popDownConfirmWindow();
+        return;
+    }
     CF::playSystemEffect(sysfile::kDecisionSound);
     popDownConfirmWindow();
-    if (!CF::loadTmpDb() || !DataBase::copyData(0, -1)) return reportFailure("loading", slot);
-    game->is_load = true;
+    runningGame()->is_load = true;
     popUpConfirmWindow(kLoadColor, GC::MENU_LOAD_NAME + shownText::kLoadNameDone, [this](pf::MenuItem*) { goDungeon(); },
                        {}, {}, slot);
 }

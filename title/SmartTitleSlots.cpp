@@ -147,7 +147,8 @@ void fixSlotNumbers(std::optional<int> automaticOwner) {
 
 // Puts the games of `order` (slot numbers as read) into slots 1, 2, ... in that order, a game
 // rescued from the scratch slot last. The automatic save follows its owner's game to the numbered
-// slot now holding it; it belongs to none when another game takes its owner's number.
+// slot now holding it; it belongs to none when another game takes its owner's number. A copy or
+// removal that fails ends the reorder there.
 void renumber(std::vector<int> order, int automaticOwner) {
     if (const std::optional<int> rescued = rescueScratchSlot()) order.push_back(*rescued);
     std::map<int, int> moves;
@@ -161,7 +162,11 @@ void renumber(std::vector<int> order, int automaticOwner) {
     }
     if (moves.empty()) return;
     SlotMover mover(moves);
-    mover.run();
+    if (!mover.run()) {
+        // The games' own numbers still tell where each came from; the next operation goes on.
+        pf::Log::write("save slots: the reorder ended early; slot numbers stay as they were");
+        return;
+    }
     std::optional<int> newOwner;
     if (automaticOwner > 0) {
         for (int slot : mover.slotsHolding(automaticOwner)) {

@@ -1,7 +1,5 @@
 #include "title/Splash.h"
 
-#include <rapidjson/document.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -12,6 +10,7 @@
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/input/EventDispatcher.h"
+#include "platform/services/ContentManifest.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/services/VersionCompare.h"
@@ -79,14 +78,6 @@ void removeMarker(const char* name) {
 }
 
 std::string storageRoot() { return writablePath(Splash::kStorageFolder); }
-
-// A string member of a JSON object; empty when the member is missing or of another type.
-std::string stringMember(const rapidjson::Document& document, const char* name) {
-    if (!document.IsObject()) return {};
-    const auto member = document.FindMember(name);
-    if (member == document.MemberEnd() || !member->value.IsString()) return {};
-    return {member->value.GetString(), member->value.GetStringLength()};
-}
 
 void setVersion(std::string* RunningState::*which, const std::string& version) {
     if (std::string* text = runningState().*which) *text = version;
@@ -254,12 +245,10 @@ void Splash::onUpdateFailed() {
 std::string Splash::downloadSizeText() const {
     std::string text;
     pf::FileUtils::instance().readFile(storageRoot() + "/_temp/version.manifest", text);
-    rapidjson::Document manifest;
-    manifest.Parse(text.c_str(), text.size());
-    if (manifest.HasParseError()) return {};
-    const std::string size = stringMember(manifest, "totalSize");
-    if (stringMember(manifest, "totalSizeF") != "true" && firstMarkerAtStart_) return {};
-    return size;
+    const std::optional<std::vector<std::string>> members = pf::readManifestTexts(text, {"totalSize", "totalSizeF"});
+    if (!members) return {};
+    if ((*members)[1] != "true" && firstMarkerAtStart_) return {};
+    return (*members)[0];
 }
 
 // ---- what the player sees ----

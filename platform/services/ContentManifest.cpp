@@ -1,19 +1,20 @@
 #include "platform/services/ContentManifest.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <memory>
+#include <random>
+#include <unordered_map>
+
+#include "platform/services/ManifestJson.h"
+#include "platform/services/Utf8.h"
 
 namespace pf {
 
 namespace {
 
-using Value = rapidjson::Value;
-
 constexpr const char* kReservedNames[] = {kStagingFolderName, kStorageManifestName, kPackagedManifestName};
+constexpr size_t kShownPathBytes = 80;
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -23,134 +24,132 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-std::string_view textOf(const Value& value) { return {value.GetString(), value.GetStringLength()}; }
-
-// How deep brackets nest, strings skipped; stops counting past `limit`. Checked before parsing,
-// so a deep text never reaches the parser.
-bool nestsDeeperThan(std::string_view json, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
+// A path as a log line shows it: a long one cut (between letters) and marked.
+std::string shown(const std::string& path) {
+    if (path.size() <= kShownPathBytes) return path;
+    size_t cut = kShownPathBytes;
+    while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) --cut;
+    return path.substr(0, cut) + "...";
 }
 
-bool parseObject(std::string_view json, rapidjson::Document& document, std::string& error) {
-    if (json.size() > kMaxManifestBytes) {
-        error = "manifest: larger than " + std::to_string(kMaxManifestBytes) + " bytes";
-        return false;
-    }
-    if (nestsDeeperThan(json, kMaxManifestDepth)) {
-        error = "manifest: nested deeper than " + std::to_string(kMaxManifestDepth);
-        return false;
-    }
-    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (document.HasParseError()) {
-        error = "manifest: not valid JSON at byte " + std::to_string(document.GetErrorOffset());
-        return false;
-    }
-    if (!document.IsObject()) {
-        error = "manifest: the root is not an object";
-        return false;
-    }
-    return true;
-}
-
-// The member as text; nothing when it is missing or not a string.
-std::optional<std::string> textMember(const Value& object, const char* name) {
-    const auto member = object.FindMember(name);
-    if (member == object.MemberEnd() || !member->value.IsString()) return std::nullopt;
-    return std::string(textOf(member->value));
-}
-
-bool requireText(const Value& object, const char* name, std::string& into, std::string& error) {
-    std::optional<std::string> text = textMember(object, name);
-    if (!text) {
+bool requireText(const std::optional<ManifestValue>& value, const char* name, std::string& into, std::string& error) {
+    if (!value || !value->isText()) {
         error = std::string("manifest: \"") + name + "\" is missing or not a text";
         return false;
     }
-    into = std::move(*text);
+    into = value->text;
     return true;
 }
 
-bool readAsset(const std::string& path, const Value& entry, ManifestAsset& asset, std::string& error) {
-    const auto fail = [&](const std::string& rule) {
-        error = "manifest: asset \"" + path + "\": " + rule;
+bool readUnpacked(const RawManifestAsset& raw, ManifestAsset& asset, const std::function<bool(const std::string&)>& fail) {
+    if (!asset.zip || !raw.unpackedIsArray) return true;
+    for (const ManifestValue& file : raw.unpacked) {
+        if (!file.isText()) return fail("an unpacked file is not a text");
+        if (const std::string problem = assetPathProblem(file.text); !problem.empty())
+            return fail("unpacked file \"" + shown(file.text) + "\": " + problem);
+        asset.unpacked.push_back(file.text);
+    }
+    return true;
+}
+
+bool readAsset(const RawManifestAsset& raw, ManifestAsset& asset, std::string& error) {
+    const std::function<bool(const std::string&)> fail = [&](const std::string& rule) {
+        error = "manifest: asset \"" + shown(raw.path) + "\": " + rule;
         return false;
     };
-    if (const std::string problem = assetPathProblem(path); !problem.empty()) return fail(problem);
-    if (!entry.IsObject()) return fail("not an object");
-    asset.path = path;
-    const auto size = entry.FindMember("size");
-    if (size == entry.MemberEnd() || !size->value.IsUint64()) return fail("\"size\" is missing or not a whole number of bytes");
-    asset.size = size->value.GetUint64();
+    if (const std::string problem = assetPathProblem(raw.path); !problem.empty()) return fail(problem);
+    if (!raw.isObject) return fail("not an object");
+    asset.path = raw.path;
+    if (!raw.size || raw.size->kind != ManifestValue::Kind::Whole)
+        return fail("\"size\" is missing or not a whole number of bytes");
+    asset.size = raw.size->whole;
     if (asset.size > kMaxAssetBytes) return fail("larger than " + std::to_string(kMaxAssetBytes) + " bytes");
-    const std::optional<std::string> digest = textMember(entry, "sha256");
+    const std::string* digest = raw.sha256 && raw.sha256->isText() ? &raw.sha256->text : nullptr;
     if (!digest || digest->size() != 64 || !std::all_of(digest->begin(), digest->end(), isHexDigit))
         return fail("\"sha256\" is missing or not 64 hex digits");
     asset.sha256 = lowercase(*digest);
-    const auto zip = entry.FindMember("zip");
-    asset.zip = zip != entry.MemberEnd() && zip->value.IsBool() && zip->value.GetBool();
-    const auto unpacked = entry.FindMember("unpacked");
-    if (asset.zip && unpacked != entry.MemberEnd() && unpacked->value.IsArray()) {
-        for (const Value& file : unpacked->value.GetArray()) {
-            if (!file.IsString()) return fail("an unpacked file is not a text");
-            const std::string name(textOf(file));
-            if (const std::string problem = assetPathProblem(name); !problem.empty())
-                return fail("unpacked file \"" + name + "\": " + problem);
-            asset.unpacked.push_back(name);
-        }
+    asset.zip = raw.zip && raw.zip->kind == ManifestValue::Kind::Truth && raw.zip->truth;
+    return readUnpacked(raw, asset, fail);
+}
+
+// Hashes of a text's prefixes, one step a byte: a polynomial modulo 2^61 - 1 on a base drawn
+// once per process, so a server cannot choose paths that collide.
+class PrefixHash {
+public:
+    void add(char c) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(value_) * base() + static_cast<unsigned char>(c) + 1;
+        value_ = reduce(product);
     }
-    return true;
+    std::uint64_t value() const { return value_; }
+
+private:
+    static constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
+
+    static std::uint64_t reduce(unsigned __int128 x) {
+        std::uint64_t folded = static_cast<std::uint64_t>(x & kModulus) + static_cast<std::uint64_t>(x >> 61);
+        folded = (folded & kModulus) + (folded >> 61);
+        return folded >= kModulus ? folded - kModulus : folded;
+    }
+    static std::uint64_t base() {
+        static const std::uint64_t drawn = std::uniform_int_distribution<std::uint64_t>(256, kModulus - 1)(
+            *std::make_unique<std::random_device>());
+        return drawn;
+    }
+
+    std::uint64_t value_ = 0;
+};
+
+std::uint64_t hashOf(std::string_view text) {
+    PrefixHash hash;
+    for (const char c : text) hash.add(c);
+    return hash.value();
 }
 
 // A path listed twice, or a path that another one needs as a folder, could not be installed.
+// The paths have passed `assetPathProblem`, so none is longer than the bound. Each path's folders are looked up by the hash of the path up to each "/", which grows byte by
+// byte, so the check is linear in the paths' length.
 bool pathsFitTogether(const std::vector<ManifestAsset>& assets, std::string& error) {
-    std::set<std::string> files;
-    for (const ManifestAsset& asset : assets) {
-        if (!files.insert(asset.path).second) {
-            error = "manifest: asset \"" + asset.path + "\": listed twice";
+    std::unordered_multimap<std::uint64_t, size_t> files;
+    files.reserve(assets.size());
+    std::vector<bool> fileLengths(kMaxAssetPathBytes + 1);  // only a prefix of such a length is looked up
+    const auto fileNamed = [&](std::uint64_t hash, std::string_view path) {
+        const auto [first, last] = files.equal_range(hash);
+        return std::any_of(first, last, [&](const auto& entry) { return assets[entry.second].path == path; });
+    };
+    for (size_t i = 0; i < assets.size(); ++i) {
+        const std::uint64_t hash = hashOf(assets[i].path);
+        if (fileNamed(hash, assets[i].path)) {
+            error = "manifest: asset \"" + shown(assets[i].path) + "\": listed twice";
             return false;
         }
+        files.emplace(hash, i);
+        fileLengths[assets[i].path.size()] = true;
     }
     for (const ManifestAsset& asset : assets) {
-        for (size_t slash = asset.path.find('/'); slash != std::string::npos; slash = asset.path.find('/', slash + 1)) {
-            if (files.count(asset.path.substr(0, slash))) {
-                error = "manifest: asset \"" + asset.path + "\": its folder \"" + asset.path.substr(0, slash) +
+        const std::string_view path = asset.path;
+        PrefixHash prefix;
+        for (size_t at = 0; at < path.size(); ++at) {
+            if (path[at] == '/' && fileLengths[at] && fileNamed(prefix.value(), path.substr(0, at))) {
+                error = "manifest: asset \"" + shown(asset.path) + "\": its folder \"" + shown(std::string(path.substr(0, at))) +
                         "\" is an asset too";
                 return false;
             }
+            prefix.add(path[at]);
         }
     }
     return true;
 }
 
-bool readAssets(const Value& root, ContentManifest& manifest, std::string& error) {
-    const auto assets = root.FindMember("assets");
-    if (assets == root.MemberEnd() || !assets->value.IsObject()) {
+bool readAssets(const RawManifest& raw, ContentManifest& manifest, std::string& error) {
+    if (!raw.assetsIsObject) {
         error = "manifest: \"assets\" is missing or not an object";
         return false;
     }
-    if (assets->value.MemberCount() > kMaxManifestAssets) {
-        error = "manifest: more than " + std::to_string(kMaxManifestAssets) + " assets";
-        return false;
-    }
     std::uint64_t total = 0;
-    manifest.assets.reserve(assets->value.MemberCount());
-    for (const auto& member : assets->value.GetObject()) {
+    manifest.assets.reserve(raw.assets.size());
+    for (const RawManifestAsset& entry : raw.assets) {
         ManifestAsset asset;
-        if (!readAsset(std::string(textOf(member.name)), member.value, asset, error)) return false;
+        if (!readAsset(entry, asset, error)) return false;
         total += asset.size;
         if (total > kMaxUpdateBytes) {
             error = "manifest: assets larger than " + std::to_string(kMaxUpdateBytes) + " bytes in all";
@@ -161,10 +160,21 @@ bool readAssets(const Value& root, ContentManifest& manifest, std::string& error
     return pathsFitTogether(manifest.assets, error);
 }
 
+std::optional<RawManifest> readObject(std::string_view json, std::initializer_list<const char*> rootNames, bool withAssets,
+                                      std::string& error) {
+    std::optional<RawManifest> raw = readManifestJson(json, rootNames, withAssets, error);
+    if (raw && !raw->rootIsObject) {
+        error = "manifest: the root is not an object";
+        return std::nullopt;
+    }
+    return raw;
+}
+
 }  // namespace
 
 std::string assetPathProblem(std::string_view path) {
     if (path.empty()) return "empty path";
+    if (path.size() > kMaxAssetPathBytes) return "longer than " + std::to_string(kMaxAssetPathBytes) + " bytes";
     if (path.front() == '/') return "leading \"/\"";
     if (path.find('\\') != std::string_view::npos) return "backslash";
     if (path.find('\0') != std::string_view::npos) return "NUL byte";
@@ -175,10 +185,11 @@ std::string assetPathProblem(std::string_view path) {
         const size_t end = std::min(path.find('/', start), path.size());
         const std::string_view segment = path.substr(start, end - start);
         if (segment.empty()) return "empty segment";
+        if (segment.size() > kMaxAssetNameBytes) return "a name longer than " + std::to_string(kMaxAssetNameBytes) + " bytes";
         if (segment == "." || segment == "..") return "\"" + std::string(segment) + "\" segment";
         for (const char* reserved : kReservedNames)
             if (segment == reserved) return "reserved name \"" + std::string(reserved) + "\"";
-        if (end == path.size()) return {};
+        if (end == path.size()) return isValidUtf8(path) ? std::string() : "not valid UTF-8";
         start = end + 1;
     }
 }
@@ -203,58 +214,73 @@ void ContentManifest::reindex() {
 }
 
 std::optional<ContentManifest> readManifest(std::string_view json, ManifestKind kind, std::string& error) {
-    rapidjson::Document document;
-    if (!parseObject(json, document, error)) return std::nullopt;
+    const std::optional<RawManifest> raw = readObject(json, {"version", "versionUrl", "manifestUrl", "packageUrl"}, true, error);
+    if (!raw) return std::nullopt;
     ContentManifest manifest;
-    if (!requireText(document, "version", manifest.version, error)) return std::nullopt;
-    if (kind == ManifestKind::Local && !(requireText(document, "versionUrl", manifest.versionUrl, error) &&
-                                         requireText(document, "manifestUrl", manifest.manifestUrl, error) &&
-                                         requireText(document, "packageUrl", manifest.packageUrl, error)))
+    if (!requireText(raw->texts[0], "version", manifest.version, error)) return std::nullopt;
+    if (kind == ManifestKind::Local && !(requireText(raw->texts[1], "versionUrl", manifest.versionUrl, error) &&
+                                         requireText(raw->texts[2], "manifestUrl", manifest.manifestUrl, error) &&
+                                         requireText(raw->texts[3], "packageUrl", manifest.packageUrl, error)))
         return std::nullopt;
-    if (!readAssets(document, manifest, error)) return std::nullopt;
+    if (!readAssets(*raw, manifest, error)) return std::nullopt;
     manifest.reindex();
     return manifest;
 }
 
 std::optional<std::string> readVersionManifest(std::string_view json, std::string& error) {
-    rapidjson::Document document;
+    const std::optional<RawManifest> raw = readObject(json, {"version"}, false, error);
     std::string version;
-    if (!parseObject(json, document, error) || !requireText(document, "version", version, error)) return std::nullopt;
+    if (!raw || !requireText(raw->texts[0], "version", version, error)) return std::nullopt;
     return version;
 }
 
-std::string writeManifest(const ContentManifest& manifest) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    const auto text = [&](const std::string& value) { writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size())); };
-    writer.StartObject();
+std::optional<std::vector<std::string>> readManifestTexts(std::string_view json, std::initializer_list<const char*> names) {
+    std::string error;
+    const std::optional<RawManifest> raw = readObject(json, names, false, error);
+    if (!raw) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const std::optional<ManifestValue>& value : raw->texts) texts.push_back(value && value->isText() ? value->text : "");
+    return texts;
+}
+
+bool ContentManifest::operator==(const ContentManifest& other) const {
+    return version == other.version && versionUrl == other.versionUrl && manifestUrl == other.manifestUrl &&
+           packageUrl == other.packageUrl && assets == other.assets;
+}
+
+std::optional<std::string> writeManifest(const ContentManifest& manifest) {
+    std::string out = "{";
+    bool written = true;
+    const auto text = [&](std::string_view value) { written = appendJsonText(out, value) && written; };
     for (const auto& [name, value] : {std::pair{"version", &manifest.version}, {"versionUrl", &manifest.versionUrl},
                                       {"manifestUrl", &manifest.manifestUrl}, {"packageUrl", &manifest.packageUrl}}) {
-        writer.Key(name);
+        text(name);
+        out += ':';
         text(*value);
+        out += ',';
     }
-    writer.Key("assets");
-    writer.StartObject();
+    out += "\"assets\":{";
     for (const ManifestAsset& asset : manifest.assets) {
+        if (&asset != &manifest.assets.front()) out += ',';
         text(asset.path);
-        writer.StartObject();
-        writer.Key("size");
-        writer.Uint64(asset.size);
-        writer.Key("sha256");
+        out += ":{\"size\":" + std::to_string(asset.size) + ",\"sha256\":";
         text(asset.sha256);
         if (asset.zip) {
-            writer.Key("zip");
-            writer.Bool(true);
-            writer.Key("unpacked");
-            writer.StartArray();
-            for (const std::string& file : asset.unpacked) text(file);
-            writer.EndArray();
+            out += ",\"zip\":true,\"unpacked\":[";
+            for (const std::string& file : asset.unpacked) {
+                if (&file != &asset.unpacked.front()) out += ',';
+                text(file);
+            }
+            out += ']';
         }
-        writer.EndObject();
+        out += '}';
     }
-    writer.EndObject();
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    out += "}}";
+    // Only a text that reads back as this very manifest is given out.
+    std::string error;
+    const std::optional<ContentManifest> back = written ? readManifest(out, ManifestKind::Local, error) : std::nullopt;
+    if (!back || !(*back == manifest)) return std::nullopt;
+    return out;
 }
 
 }  // namespace pf

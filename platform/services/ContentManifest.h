@@ -9,10 +9,12 @@
 //                  "zip": true when the file is an archive to unpack (optional),
 //                  "unpacked": [paths] (the storage's own manifest: what an archive left there)}
 // Every member is type-checked before use; a member of another type counts as missing. Size,
-// nesting depth and asset count are bounded, and every path passes `assetPathProblem`.
+// nesting depth and asset count are bounded, every text is valid UTF-8, and every path passes
+// `assetPathProblem`.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ struct ManifestAsset {
     std::string sha256;  // lowercase hex
     bool zip = false;
     std::vector<std::string> unpacked;  // storage paths of an installed archive's files
+
+    bool operator==(const ManifestAsset&) const = default;
 };
 
 struct ContentManifest {
@@ -42,6 +46,8 @@ struct ContentManifest {
     std::vector<std::string> storageFiles() const;
     // Rebuilds the index `find` uses; call after changing `assets`.
     void reindex();
+    // The same version, locations and assets (the index aside).
+    bool operator==(const ContentManifest& other) const;
 
 private:
     std::unordered_map<std::string, size_t> byPath_;
@@ -53,14 +59,18 @@ inline constexpr int kMaxManifestDepth = 8;
 inline constexpr size_t kMaxManifestAssets = 50000;
 inline constexpr std::uint64_t kMaxAssetBytes = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kMaxUpdateBytes = std::uint64_t{4} << 30;
+// As file systems bound them: a whole asset path, and each name in it.
+inline constexpr size_t kMaxAssetPathBytes = 4096;
+inline constexpr size_t kMaxAssetNameBytes = 255;
 
 // Names no asset path may use as a segment: the staging folder and the manifests.
 inline constexpr const char* kStagingFolderName = "_temp";
 inline constexpr const char* kStorageManifestName = "project.manifest";
 inline constexpr const char* kPackagedManifestName = "local.manifest";
 
-// Why `path` is not a plain relative path of the storage (empty, a leading "/", an empty segment,
-// "." or "..", a backslash, a NUL, a drive prefix, a reserved name); empty when it is one.
+// Why `path` is not a plain relative path of the storage (empty, too long or with too long a name,
+// a leading "/", an empty segment, "." or "..", a backslash, a NUL, a drive prefix, a reserved
+// name, not valid UTF-8); empty when it is one. Linear in the path's length.
 std::string assetPathProblem(std::string_view path);
 
 enum class ManifestKind {
@@ -72,7 +82,12 @@ enum class ManifestKind {
 std::optional<ContentManifest> readManifest(std::string_view json, ManifestKind kind, std::string& error);
 // The "version" of a version manifest, or nothing with `error` set.
 std::optional<std::string> readVersionManifest(std::string_view json, std::string& error);
-// The manifest as JSON that readManifest(…, Local, …) reads back.
-std::string writeManifest(const ContentManifest& manifest);
+// The root's text members of a version manifest by the names asked for ("" for one missing or
+// of another kind); nothing when the text is not a JSON object within the manifests' bounds.
+std::optional<std::vector<std::string>> readManifestTexts(std::string_view json, std::initializer_list<const char*> names);
+// The manifest as JSON that readManifest(…, Local, …) reads back equal to it; nothing when it
+// holds what could not be read back so (a text that is not UTF-8, a path that breaks a rule,
+// a digest that is not lowercase hex, an asset listed twice, ...).
+std::optional<std::string> writeManifest(const ContentManifest& manifest);
 
 }  // namespace pf

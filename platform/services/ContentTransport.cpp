@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -223,6 +225,17 @@ std::string assetLocation(const std::string& base, const std::string& assetPath)
         }
     }
     return location;
+}
+
+std::string locationIn(const std::string& folder, const std::string& location) {
+    const size_t scheme = location.find("://");
+    const bool hasScheme = scheme != std::string::npos && scheme > 0 &&
+                           std::all_of(location.begin(), location.begin() + std::ptrdiff_t(scheme),
+                                       [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    if (hasScheme) return location;
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return assetLocation(kFileScheme, path + location);
 }
 
 }  // namespace pf

@@ -40,4 +40,8 @@ public:
 // (segments keep their "/"); a "/" is put between them when `base` lacks one.
 std::string assetLocation(const std::string& base, const std::string& assetPath);
 
+// A location with a scheme as it is; any other is a path relative to `folder` (a full path on
+// disk), made into a "file://" location there.
+std::string locationIn(const std::string& folder, const std::string& location);
+
 }  // namespace pf

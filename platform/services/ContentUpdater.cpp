@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/core/Director.h"
 #include "platform/services/ArchiveUnpacker.h"
@@ -25,13 +26,15 @@ namespace pf {
 namespace {
 
 constexpr const char* kDeliveryKey = "content-update-delivery";
-const std::string kTemp = kStagingFolderName;
-const std::string kTempVersionManifest = kTemp + "/version.manifest";
-const std::string kTempProjectManifest = kTemp + "/project.manifest";
-const std::string kStagedFolder = kTemp + "/staged";
-const std::string kUnpackedFolder = kTemp + "/unpacked";
-const std::string kManifestDraft = kTemp + "/storage.manifest";
-const std::string kStorageManifest = kStorageManifestName;
+// The storage's own paths, made when asked for: a worker that still runs while the process ends
+// reads no object of namespace scope that the exit may already have destroyed.
+std::string tempFolder() { return kStagingFolderName; }
+std::string tempVersionManifest() { return tempFolder() + "/version.manifest"; }
+std::string tempProjectManifest() { return tempFolder() + "/project.manifest"; }
+std::string stagedFolder() { return tempFolder() + "/staged"; }
+std::string unpackedFolder() { return tempFolder() + "/unpacked"; }
+std::string manifestDraft() { return tempFolder() + "/storage.manifest"; }
+std::string storageManifest() { return kStorageManifestName; }
 
 using Clock = std::chrono::steady_clock;
 
@@ -137,6 +140,8 @@ struct ContentUpdater::State {
 
     TransferTimeouts timeouts;
     std::string storageRoot;  // without a trailing "/"
+    // Where the packaged manifest was found: its locations without a scheme are relative to it.
+    std::string packageFolder;
     std::optional<ContentManifest> packaged;
     std::optional<ContentManifest> local;
     bool localIsStorage = false;
@@ -156,8 +161,21 @@ struct ContentUpdater::State {
     uint64_t startFrame = 0;
     uint64_t generation = 0;  // changes when queued events are dropped
 
+    State* previousLive = nullptr;
+    State* nextLive = nullptr;
+
     void joinWorker() {
         if (worker.joinable()) worker.join();
+    }
+
+    // Stops the transfer, waits for the worker and drops what it queued.
+    void stop() {
+        cancelled = true;
+        joinWorker();
+        queue.clear();
+        cancelled = false;
+        busy = false;
+        ++generation;
     }
 
     // Runs `work` on the worker; its last event comes with the end of `busy`.
@@ -211,8 +229,8 @@ Queued runCheck(Job& job, const ContentManifest& local, const AdoptProject& adop
         job.log("cannot fetch the version manifest " + local.versionUrl + ": " + error);
         return finalEvent(ContentUpdateCode::ManifestFetchFailed);
     }
-    if (!job.storage.makeFolders(kTemp) || !job.storage.writeFile(kTempVersionManifest, body)) {
-        job.log("cannot write " + kTempVersionManifest + " in " + job.storage.root());
+    if (!job.storage.makeFolders(tempFolder()) || !job.storage.writeFile(tempVersionManifest(), body)) {
+        job.log("cannot write " + tempVersionManifest() + " in " + job.storage.root());
         return finalEvent(ContentUpdateCode::ManifestFetchFailed);
     }
     const std::optional<std::string> remoteVersion = readVersionManifest(body, error);
@@ -222,7 +240,7 @@ Queued runCheck(Job& job, const ContentManifest& local, const AdoptProject& adop
     }
     if (compareVersions(*remoteVersion, local.version) <= 0) {
         // Nothing is left unfinished when there is nothing newer.
-        job.storage.remove(kTempProjectManifest);
+        job.storage.remove(tempProjectManifest());
         return finalEvent(ContentUpdateCode::AlreadyUpToDate);
     }
     if (!job.fetchText(local.manifestUrl, body, error)) {
@@ -235,8 +253,8 @@ Queued runCheck(Job& job, const ContentManifest& local, const AdoptProject& adop
         job.log("project manifest rejected: " + error);
         return finalEvent(ContentUpdateCode::ManifestInvalid);
     }
-    if (!job.storage.writeFile(kTempProjectManifest, body)) {
-        job.log("cannot write " + kTempProjectManifest + " in " + job.storage.root());
+    if (!job.storage.writeFile(tempProjectManifest(), body)) {
+        job.log("cannot write " + tempProjectManifest() + " in " + job.storage.root());
         return finalEvent(ContentUpdateCode::ManifestFetchFailed);
     }
     auto found = std::make_shared<const ContentManifest>(std::move(*project));
@@ -250,6 +268,7 @@ Queued runCheck(Job& job, const ContentManifest& local, const AdoptProject& adop
 struct UpdateRun {
     std::shared_ptr<const ContentManifest> project;
     ContentManifest locations;                 // the local manifest: where things are fetched from
+    std::string packageFolder;                 // what its relative locations are relative to
     std::optional<ContentManifest> oldStorage; // the local manifest when it is the storage's own
     std::optional<ContentManifest> packaged;
     std::vector<size_t> fetch;                 // this run's assets
@@ -281,8 +300,8 @@ public:
 
     Queued run() {
         if (run_.fresh) {
-            job_.storage.remove(kStagedFolder);
-            job_.storage.remove(kUnpackedFolder);
+            job_.storage.remove(stagedFolder());
+            job_.storage.remove(unpackedFolder());
         }
         std::vector<size_t> failed;
         for (const size_t index : run_.fetch) {
@@ -305,10 +324,16 @@ public:
         }
         if (job_.cancelled()) return {};
         if (!failed.empty()) return finish(ContentUpdateCode::UpdateFailed, {});
+        ContentManifest installed = installedManifest();
+        const std::optional<std::string> manifestText = writeManifest(installed);
+        if (!manifestText) {
+            // Written as it is, it would be refused at the next start: nothing is installed.
+            job_.log("the new storage manifest would not read back; nothing installed");
+            return finish(ContentUpdateCode::UpdateFailed, {});
+        }
         const Clock::time_point start = Clock::now();
-        ContentManifest installed;
         std::string error;
-        const bool done = install(installed, error);
+        const bool done = install(installed, *manifestText, error);
         job_.stats.installSeconds += secondsSince(start);
         if (!done) {
             job_.log("install broke off: " + error);
@@ -334,8 +359,8 @@ private:
         });
     }
 
-    static std::string stagedPath(size_t index) { return kStagedFolder + "/" + std::to_string(index); }
-    static std::string unpackedPath(size_t index) { return kUnpackedFolder + "/" + std::to_string(index); }
+    static std::string stagedPath(size_t index) { return stagedFolder() + "/" + std::to_string(index); }
+    static std::string unpackedPath(size_t index) { return unpackedFolder() + "/" + std::to_string(index); }
 
     // Downloads the asset into the staging folder, checks its size and digest and unpacks an
     // archive there. What a failure leaves is removed again.
@@ -357,7 +382,7 @@ private:
     }
 
     bool fetchChecked(const ManifestAsset& asset, size_t index, std::string& error) {
-        const std::string location = assetLocation(run_.locations.packageUrl, asset.path);
+        const std::string location = assetLocation(locationIn(run_.packageFolder, run_.locations.packageUrl), asset.path);
         ContentTransport* transport = job_.transportFor(location, error);
         if (!transport) return false;
         StorageFile out = job_.storage.createFile(stagedPath(index));
@@ -414,14 +439,13 @@ private:
 
     // The storage loses its completed manifest first, so an install that breaks off never
     // leaves a manifest that does not match the files.
-    bool install(ContentManifest& installed, std::string& error) {
+    bool install(const ContentManifest& installed, const std::string& manifestText, std::string& error) {
         const StorageFolder& storage = job_.storage;
-        installed = installedManifest();
         const auto fail = [&](const std::string& what) {
             error = what;
             return false;
         };
-        if (!storage.remove(kStorageManifest)) return fail("cannot remove " + kStorageManifest);
+        if (!storage.remove(storageManifest())) return fail("cannot remove " + storageManifest());
         if (!removeOutdated(installed)) return fail("cannot remove the files no longer listed");
         for (const auto& [index, files] : staged_) {
             const ManifestAsset& asset = installed.assets[index];
@@ -431,9 +455,9 @@ private:
                 if (!storage.moveFile(unpackedPath(index) + "/" + file, target)) return fail("cannot move " + target + " into place");
             }
         }
-        if (!storage.writeFile(kManifestDraft, writeManifest(installed)) || !storage.moveFile(kManifestDraft, kStorageManifest))
-            return fail("cannot write " + kStorageManifest);
-        if (!storage.remove(kTemp)) job_.log("cannot remove " + kTemp);
+        if (!storage.writeFile(manifestDraft(), manifestText) || !storage.moveFile(manifestDraft(), storageManifest()))
+            return fail("cannot write " + storageManifest());
+        if (!storage.remove(tempFolder())) job_.log("cannot remove " + tempFolder());
         return true;
     }
 
@@ -444,7 +468,7 @@ private:
         bool removed = true;
         if (!run_.oldStorage) {
             for (const std::string& name : storage.rootEntries())
-                if (name != kTemp) removed = storage.remove(name) && removed;
+                if (name != tempFolder()) removed = storage.remove(name) && removed;
             return removed;
         }
         const std::vector<std::string> kept = installed.storageFiles();
@@ -470,9 +494,13 @@ ContentUpdater* ContentUpdater::create(const std::string& manifestName, const st
     return updater;
 }
 
+ContentUpdater::State* ContentUpdater::liveStates_ = nullptr;
+
 ContentUpdater::ContentUpdater(const std::string& manifestName, const std::string& storageFolder,
                                const TransferTimeouts& timeouts)
     : state_(std::make_unique<State>()) {
+    state_->nextLive = std::exchange(liveStates_, state_.get());
+    if (state_->nextLive) state_->nextLive->previousLive = state_.get();
     FileUtils& files = FileUtils::instance();
     storagePath_ = files.getWritablePath() + storageFolder;
     if (storagePath_.back() != '/') storagePath_.push_back('/');
@@ -482,13 +510,14 @@ ContentUpdater::ContentUpdater(const std::string& manifestName, const std::strin
 
     std::string error;
     std::string text;
+    s.packageFolder = folderOf(files.fullPathForFilename(manifestName));
     if (files.readFile(manifestName, text)) {
         s.packaged = readManifest(text, ManifestKind::Local, error);
         if (!s.packaged) Log::line("content update: packaged manifest " + manifestName + ": " + error);
     }
     const StorageFolder storage(storagePath_);
     std::optional<ContentManifest> own;
-    if (storage.linkProblem(kStorageManifest).empty() && files.readFile(storage.fullPath(kStorageManifest), text)) {
+    if (storage.linkProblem(storageManifest()).empty() && files.readFile(storage.fullPath(storageManifest()), text)) {
         own = readManifest(text, ManifestKind::Local, error);
         if (!own) Log::line("content update: storage manifest: " + error);
     }
@@ -505,6 +534,9 @@ ContentUpdater::ContentUpdater(const std::string& manifestName, const std::strin
 
 ContentUpdater::~ContentUpdater() {
     cancel();
+    State& s = *state_;
+    (s.previousLive ? s.previousLive->nextLive : liveStates_) = s.nextLive;
+    if (s.nextLive) s.nextLive->previousLive = s.previousLive;
     Director::instance().getScheduler().unschedule(kDeliveryKey, static_cast<const void*>(this));
     for (const State::Listening& listening : state_->listeners) listening.listener->updater_ = nullptr;
 }
@@ -542,7 +574,10 @@ void ContentUpdater::checkUpdate() {
         return;
     }
     AdoptProject adopt = [&s](std::shared_ptr<const ContentManifest> project) { s.pending = std::move(project); };
-    s.start([local = *s.local, adopt](Job& job) { return runCheck(job, local, adopt); });
+    ContentManifest local = *s.local;
+    local.versionUrl = locationIn(s.packageFolder, local.versionUrl);
+    local.manifestUrl = locationIn(s.packageFolder, local.manifestUrl);
+    s.start([local = std::move(local), adopt](Job& job) { return runCheck(job, local, adopt); });
 }
 
 void ContentUpdater::update() {
@@ -568,6 +603,7 @@ void ContentUpdater::startDownload(bool fresh) {
     auto run = std::make_shared<UpdateRun>();
     run->project = s.pending;
     run->locations = *s.local;
+    run->packageFolder = s.packageFolder;
     if (s.localIsStorage) run->oldStorage = s.local;
     run->packaged = s.packaged;
     for (const size_t index : s.wanted)
@@ -597,14 +633,10 @@ void ContentUpdater::startDownload(bool fresh) {
 
 // ---- cancelling and delivering ----
 
-void ContentUpdater::cancel() {
-    State& s = *state_;
-    s.cancelled = true;
-    s.joinWorker();
-    s.queue.clear();
-    s.cancelled = false;
-    s.busy = false;
-    ++s.generation;
+void ContentUpdater::cancel() { state_->stop(); }
+
+void ContentUpdater::stopAll() {
+    for (State* live = liveStates_; live; live = live->nextLive) live->stop();
 }
 
 void ContentUpdater::deliverQueued() {

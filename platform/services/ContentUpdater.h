@@ -8,6 +8,10 @@
 // storage and its "image" folder in front of the search paths, as "package" and "package/image"
 // are, so the game reads the downloaded files.
 //
+// A location of the local manifest without a scheme ("update/version.manifest") is a path
+// relative to the folder the packaged manifest was found in, read as a "file://" location when a
+// check or a download starts; so a package keeps working when it is copied or moved.
+//
 // The work is started by `checkUpdate`, `update` and `downloadFailedAssets` and runs on a worker
 // thread; its events are queued and delivered to the updater's listeners on the main thread, in
 // the scheduler pass of a frame after the one in which the work was started, never from inside
@@ -92,6 +96,10 @@ public:
 
     const ContentUpdateStats& lastStats() const;
 
+    // Stops the work of every updater still alive and waits for it; their queued events are
+    // dropped. The application's shutdown calls it, before anything the workers use goes.
+    static void stopAll();
+
 private:
     friend class ContentUpdateListener;
     struct State;
@@ -109,6 +117,8 @@ private:
 
     std::string storagePath_;
     std::unique_ptr<State> state_;
+    // The live updaters' states, linked through them (main thread only).
+    static State* liveStates_;
 };
 
 // Hears the events of one updater. Listeners of an updater hear each event in ascending priority,

@@ -125,6 +125,65 @@ TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
     std::filesystem::remove_all(folder);
 }
 
+// ---- off-screen runs of the runner alone ----
+
+std::string runnerPath() { return testenv::binaryDir() + "/quenda"; }
+
+// The runner ended while the splash's content check runs on its worker, at each of the first five
+// frames, over a save: every run exits with 0 and (in the sanitizer build) without a report. The
+// runs go ten at a time, each on its own copy of the save.
+TEST(RunnerEnding, EndedDuringTheContentCheckItExitsCleanlyEveryTime) {
+    const std::string folder = testenv::makeTempDir("runner-ending");
+    // The field entry of a new game writes the working and the automatic slot.
+    const int prepared = waitFor(spawn({runnerPath(), "--userdata", folder + "saved", "--headless", "--field",
+                                        "--frames", "2"},
+                                       folder + "saved.log", ""),
+                                 60s);
+    ASSERT_EQ(prepared, 0) << readAll(folder + "saved.log");
+    constexpr int kRuns = 50;
+    constexpr int kAtOnce = 10;
+    for (int first = 0; first < kRuns; first += kAtOnce) {
+        std::vector<pid_t> running;
+        for (int run = first; run < first + kAtOnce; ++run) {
+            const std::string userdata = folder + "run" + std::to_string(run);
+            std::filesystem::copy(folder + "saved", userdata, std::filesystem::copy_options::recursive);
+            running.push_back(spawn({runnerPath(), "--userdata", userdata, "--headless", "--frames",
+                                     std::to_string(1 + run % 5)},
+                                    userdata + ".log", ""));
+        }
+        for (int run = first; run < first + kAtOnce; ++run) {
+            const int status = waitFor(running[size_t(run - first)], 120s);
+            const std::string output = readAll(folder + "run" + std::to_string(run) + ".log");
+            EXPECT_EQ(status, 0) << "run " << run << ":\n" << output;
+            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << "run " << run << ":\n" << output;
+            EXPECT_EQ(output.find("runtime error"), std::string::npos) << "run " << run << ":\n" << output;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A copy of the runner and its package in another folder checks its content against the copy's
+// own folder "update" (whose version manifest the check keeps in the storage's "_temp") and
+// reaches the title without network.
+TEST(MovedPackage, ACopyOfTheRunnerAndItsPackageElsewhereReachesTheTitleOffline) {
+    namespace fs = std::filesystem;
+    const std::string folder = testenv::makeTempDir("moved-package");
+    fs::copy(runnerPath(), folder + "quenda");
+    fs::copy(testenv::binaryDir() + "/package", folder + "package", fs::copy_options::recursive);
+    const std::string versionManifest = R"({"version": "1.0.0.0", "totalSize": "0 KB", "totalSizeF": "false", "copy": 1})";
+    std::ofstream(folder + "package/update/version.manifest", std::ios::trunc) << versionManifest;
+
+    const std::string output = folder + "moved.log";
+    const int status = waitFor(spawn({folder + "quenda", "--userdata", folder + "userdata", "--headless", "--frames",
+                                      "275"},
+                                     output, ""),
+                               60s);
+    EXPECT_EQ(status, 0) << readAll(output);
+    EXPECT_NE(readAll(output).find("scene: title\n"), std::string::npos) << readAll(output);
+    EXPECT_EQ(readAll(folder + "userdata/assetsEx/_temp/version.manifest"), versionManifest) << "the copy's own";
+    fs::remove_all(folder);
+}
+
 class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {

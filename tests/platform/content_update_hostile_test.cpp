@@ -87,6 +87,14 @@ std::function<void(UpdateFixture&)> plantedLink(const std::string& target, const
     };
 }
 
+// "a/a/.../a" of `bytes` bytes, or one fewer.
+std::string longPath(size_t bytes) {
+    std::string path;
+    path.reserve(bytes);
+    while (path.size() + 2 < bytes) path += "a/";
+    return path + "a";
+}
+
 std::function<void(UpdateFixture&)> badManifest(const std::string& text) {
     return [text](UpdateFixture& world) { publishHostile(world, text); };
 }
@@ -222,6 +230,16 @@ TEST_P(HostileUpdateTest, HostileContentIsRefusedWithoutTouchingAnythingOutsideT
         {"huge file", badPath("\"a\":{\"size\":1000000000000000,\"sha256\":\"" + x + "\"},\"b\""), 2,
          "asset \"a\": larger than"},
         {"invalid UTF-8", badManifest("{\"version\":\"2\",\"assets\":{\"\xff\xfe\":{}}}"), 2, "not valid JSON"},
+        // Escapes that decode to no letter: were they let through, the storage's manifest would be
+        // written with bytes that are not UTF-8 and refused at every start.
+        {"lone low surrogate in a path", badPath("\"maps/\\udc00.tmx\""), 2, "not valid JSON"},
+        {"lone low surrogate in the version", badManifest("{\"version\":\"2\\udfff\",\"assets\":{}}"), 2,
+         "not valid JSON"},
+        {"lone high surrogate", badPath("\"\\ud800x\""), 2, "not valid JSON"},
+        // ---- paths beyond the file systems' bounds ----
+        {"path of 4097 bytes", badPath("\"" + longPath(4097) + "\""), 2, "longer than 4096 bytes"},
+        {"path of 256 KB", badPath("\"" + longPath(256 * 1024) + "\""), 2, "longer than 4096 bytes"},
+        {"name of 256 bytes", badPath("\"maps/" + std::string(256, 'n') + "\""), 2, "a name longer than 255 bytes"},
         // ---- a disk that cannot take the file ----
         {"failing disk write", badBody(std::string(64 * 1024, 'd'), std::string(64 * 1024, 'd'), 64 * 1024), 9,
          "cannot write _temp/staged/1", false, true},

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/core/Director.h"
+#include "platform/services/ContentManifest.h"
+#include "platform/services/ContentTransport.h"
 #include "platform/services/ContentUpdater.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
@@ -261,6 +263,30 @@ TEST_P(ContentUpdaterTest, ArchivesUnpackWhereTheyStandAndTheirFilesAreTracked) 
     EXPECT_EQ(storageText("keep"), "K");
 }
 
+// The storage's manifest is written only in a form that reads back: the next updater takes it up
+// (and its version) rather than refusing it and falling back on the package.
+TEST_P(ContentUpdaterTest, TheStorageManifestOfAnUpdateReadsBackAtTheNextStart) {
+    world.package("1.0");
+    const std::string archive = testenv::zipBytes({{"\u00e9t\u00e9.tmx", "E"}, {"sub/\U0001F600.tmx", "S"}});
+    world.publish("1.1", {{"\u753b\u50cf/\u7d75 \"1\".png", "P"}, {"maps/pack.zip", archive}}, {"maps/pack.zip"});
+    world.makeUpdater();
+    checkAndUpdate();
+    ASSERT_EQ(world.events.back(), "8 100.00");
+    std::string error;
+    const std::optional<pf::ContentManifest> stored =
+        pf::readManifest(storageText("project.manifest"), pf::ManifestKind::Local, error);
+    ASSERT_TRUE(stored) << error;
+    EXPECT_EQ(stored->find("maps/pack.zip")->unpacked,
+              (std::vector<std::string>{"maps/\u00e9t\u00e9.tmx", "maps/sub/\U0001F600.tmx"}));
+    pf::Log::clear();
+    world.makeUpdater();
+    EXPECT_EQ(world.updater()->getLocalVersion(), "1.1");
+    EXPECT_FALSE(pf::Log::contains("storage manifest")) << "no refusal";
+    world.updater()->checkUpdate();
+    ASSERT_TRUE(world.runUntil({0, 1, 2, 3, 4}));
+    EXPECT_EQ(world.events.back(), "4 0.00") << "nothing to install again";
+}
+
 TEST_P(ContentUpdaterTest, ALaterUpdateFetchesWhatChangedSinceTheStorageAndRemovesWhatIsNoLongerListed) {
     world.package("1.0");
     world.publish("1.1", {{"a", "a1"}, {"b", "b1"}});
@@ -358,9 +384,10 @@ TEST_P(ContentUpdaterTest, AThrowAwayUpdaterReadsThePackagedVersionAndWritesNoth
 
 // ---- release ----
 
-TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferCancelsIt) {
-    for (const bool releaseListener : {false, true}) {
-        SCOPED_TRACE(releaseListener ? "listener" : "updater");
+TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerOrStoppingEveryUpdaterDuringATransferCancelsIt) {
+    enum Ending { RELEASE_UPDATER, RELEASE_LISTENER, STOP_ALL };
+    for (const Ending ending : {RELEASE_UPDATER, RELEASE_LISTENER, STOP_ALL}) {
+        SCOPED_TRACE(ending);
         UpdateFixture world(UpdateTransport::Http);
         world.package("1.0");
         world.publish("1.1", {{"a", "a"}, {"big", std::string(100000, 'b')}, {"c", "c"}});
@@ -372,8 +399,12 @@ TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferC
         ASSERT_TRUE(testenv::runFramesUntil([&] { return world.server()->requests("assets/big") > 0; }, 10));
         pf::RefPtr<pf::ContentUpdater> kept(world.updater());
         const auto start = std::chrono::steady_clock::now();
-        if (releaseListener) {
+        if (ending == RELEASE_LISTENER) {
             world.releaseListener();
+            EXPECT_FALSE(kept->isBusy());
+        } else if (ending == STOP_ALL) {
+            // As the application's shutdown does: the updater stays, its worker is gone.
+            pf::ContentUpdater::stopAll();
             EXPECT_FALSE(kept->isBusy());
         } else {
             kept.reset();
@@ -385,6 +416,42 @@ TEST(ContentUpdaterReleaseTest, ReleasingTheUpdaterOrItsListenerDuringATransferC
         EXPECT_EQ(world.events.size(), heard);
         EXPECT_EQ(world.server()->requests("assets/c"), 0);
         EXPECT_FALSE(fs::exists(world.storageDir() + "project.manifest"));
+    }
+}
+
+// ---- locations relative to the package ----
+
+TEST(ContentUpdaterLocationTest, LocationsWithoutASchemeAreReadInThePackagesFolderAndStayRelative) {
+    UpdateFixture world(UpdateTransport::File);
+    world.packageRaw(testenv::localManifest("1.0", "../remote/", {}));
+    world.publish("1.1", {{"maps/b.tmx", "B"}});
+    world.makeUpdater()->checkUpdate();
+    ASSERT_TRUE(world.runUntil({0, 1, 2, 3, 4}));
+    ASSERT_EQ(world.events, std::vector<std::string>{"3 0.00"});
+    world.updater()->update();
+    ASSERT_TRUE(world.runUntil({8, 9}));
+    EXPECT_EQ(world.events.back(), "8 100.00");
+    EXPECT_EQ(testenv::readBytes(world.storageDir() + "maps/b.tmx"), "B");
+    const std::string stored = testenv::readBytes(world.storageDir() + "project.manifest");
+    EXPECT_NE(stored.find("\"versionUrl\":\"../remote/version.manifest\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"packageUrl\":\"../remote/assets/\""), std::string::npos) << stored;
+}
+
+TEST(ContentUpdaterLocationTest, ALocationIsReadInAFolderOnlyWithoutAScheme) {
+    const struct {
+        const char* location;
+        const char* read;
+    } cases[] = {
+        {"update/version.manifest", "file:///p%20q/package/update/version.manifest"},
+        {"../remote/", "file:///p%20q/package/../remote/"},
+        {"file:///elsewhere/v", "file:///elsewhere/v"},
+        {"https://example.com/v", "https://example.com/v"},
+        {"http://example.com/a://b", "http://example.com/a://b"},
+        {"a/b://c", "file:///p%20q/package/a/b%3A//c"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::locationIn("/p q/package", c.location), c.read) << c.location;
+        EXPECT_EQ(pf::locationIn("/p q/package/", c.location), c.read) << c.location;
     }
 }
 

@@ -158,6 +158,24 @@ TEST_F(JumpButtonTest, TheTapCutsEachKindOfWaitOnceAndRunsTheTargetLineOnce) {
     }
 }
 
+TEST_F(JumpButtonTest, AGlideCutWhileItRunsLeavesTheEventsCellOnTheTileItsSpriteEndsOn) {
+    // Four tiles at 0.04 s each; the tap comes half-way.
+    run(rowWith("#移動:\n誰:6\nマップ無視:する\nx:5\ny:9"));
+    CEvent* glider = field->getEvent(6);
+    ASSERT_EQ(field->mapData[5][5], 6);
+    harness->advance(0.08);
+    ASSERT_TRUE(glider->moveData.isPaused) << "still gliding";
+    tapButton();
+    harness->advance(1);
+    const pf::Vec2 goal{5, 9};
+    EXPECT_EQ(glider->tilePos.x, 5);
+    EXPECT_EQ(glider->tilePos.y, 9);
+    EXPECT_EQ(glider->getPosition(), Dungeon::convertEventPosition(field->getMapPositionFromTilePos(goal)));
+    EXPECT_EQ(field->mapData[9][5], 6) << "the cell is where the sprite stands";
+    EXPECT_EQ(field->mapData[5][5], 0) << "and not where it started";
+    EXPECT_FALSE(glider->moveData.isPaused);
+}
+
 TEST_F(JumpButtonTest, TheTapLogsItSoundsResetsTheStylesAndCutsWalksAndTheTapMark) {
     run({"#メッセージ設定:\nスピード:0.5\nウインドウ色:[1,2,3]", "#テロップ設定:\n背景表示:9", "#ジャンプボタン:\nスキップ:6",
          "#wait", "#wait", "#wait-target"});

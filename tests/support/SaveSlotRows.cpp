@@ -52,6 +52,19 @@ void fillSlot(int slot, const std::string& tag, int tmpGameNo, const std::string
          "INSERT INTO table_quest VALUES (1, 2, 1, 0, " + s + ");");
 }
 
+void makeUnreadableInTheWorkingSlot(const std::string& tag) {
+    // The timers move behind a view: the working slot's rows of the game overflow abs() when read.
+    exec("ALTER TABLE table_timer RENAME TO timer_rows;"
+         "CREATE VIEW table_timer AS SELECT tag, CASE WHEN game_no = 0 AND order_text = " + quoted(tag) +
+         " THEN abs(-9223372036854775807 - 1) ELSE start_time END AS start_time, pause_time, order_text, game_no "
+         "FROM timer_rows;"
+         "CREATE TRIGGER timer_insert INSTEAD OF INSERT ON table_timer BEGIN "
+         "INSERT OR REPLACE INTO timer_rows VALUES (NEW.tag, NEW.start_time, NEW.pause_time, NEW.order_text, "
+         "NEW.game_no); END;"
+         "CREATE TRIGGER timer_delete INSTEAD OF DELETE ON table_timer BEGIN "
+         "DELETE FROM timer_rows WHERE tag = OLD.tag AND game_no = OLD.game_no; END;");
+}
+
 std::vector<std::string> slotRows(int slot) {
     std::vector<std::string> rows;
     for (const char* table : kSlotTables) {

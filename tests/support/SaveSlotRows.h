@@ -29,6 +29,9 @@ std::vector<std::string> slotRows(int slot);
 // The tag of the game in the slot when every per-slot table holds that one game's rows (ignoring
 // tmp_game_no, which moves apart from the game); "" for an empty slot, "mixed" otherwise.
 std::string gameIn(int slot);
+// From now on a game tagged `tag` copies like any other but cannot be read back once it is in the
+// working slot: its timer rows fail at reading there, as a damaged database would.
+void makeUnreadableInTheWorkingSlot(const std::string& tag);
 // tmp_game_no of the slot's summary row; nullopt without one.
 std::optional<int> tmpGameNoOf(int slot);
 

@@ -15,6 +15,7 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
+#include "tests/support/SaveSlotRows.h"
 #include "tests/support/WindowHarness.h"
 #include "title/SaveWindow.h"
 #include "toolkit/CTableView.h"
@@ -387,7 +388,7 @@ TEST(SaveWindowTest, FailedSavesAndLoadsShowNoSuccess) {
         EXPECT_EQ(s.window->getChildByTag(Tags::CONFIRM), nullptr);
         EXPECT_FALSE(s.h.game().is_load);
         EXPECT_EQ(s.h.game().money, 5);
-        EXPECT_TRUE(s.h.fixture().driver().logged("save window: loading of slot 2 failed"));
+        EXPECT_TRUE(s.h.fixture().driver().logged("save window: slot 2 could not be loaded"));
     }
 
     s.window->popUpDeleteWindow(2);
@@ -400,6 +401,24 @@ TEST(SaveWindowTest, FailedSavesAndLoadsShowNoSuccess) {
     }
     s.window->reloadTable();
     EXPECT_TRUE(s.window->records[1].isFilled());
+}
+
+TEST(SaveWindowTest, ALoadWhoseSlotCannotBeReadKeepsTheRunningGameAndShowsNoSuccess) {
+    SaveScene s;
+    s.h.game().money = 5;
+    testenv::saveslots::fillSlot(2, "unreadable", 2);
+    testenv::saveslots::makeUnreadableInTheWorkingSlot("unreadable");
+    const auto automatic = testenv::saveslots::slotRows(-1);
+    ASSERT_NE(s.open(SaveWindow::LOAD), nullptr);
+    s.window->popUpSaveLoadWindow(2);
+    s.h.takeSounds();
+    ASSERT_TRUE(s.tapYes());
+    EXPECT_EQ(s.h.takeSounds(), Lines{"cancel.ogg"});
+    EXPECT_EQ(s.window->getChildByTag(Tags::CONFIRM), nullptr);
+    EXPECT_FALSE(s.h.game().is_load);
+    EXPECT_EQ(s.h.game().money, 5);
+    EXPECT_EQ(testenv::saveslots::slotRows(-1), automatic);
+    EXPECT_TRUE(s.h.fixture().driver().logged("save window: slot 2 could not be loaded"));
 }
 
 TEST(SaveWindowTest, WithoutItsDatabaseEveryRowIsEmptyAndLoadModeHasNoInterruptedTab) {

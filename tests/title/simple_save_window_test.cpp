@@ -216,21 +216,31 @@ TEST(SimpleSaveWindowTest, EachLoadCopiesItsSlotLoadsItAndGoesToTheFieldWhenTheN
     }
 }
 
-TEST(SimpleSaveWindowTest, ALoadWhoseCopyFailsStopsThereAndLeavesTheWindowAsItWas) {
-    QuickSave q(kGameSlot, fillGameAndAutomaticSlots);
-    refuseWritesTo(0);
-    const auto automatic = slotRows(-1);
-    pf::Log::clear();
-    ASSERT_TRUE(q.h.tapNode(q.panel(Tags::LOAD_PANEL)));
-    ASSERT_TRUE(q.answer("是"));
-    EXPECT_EQ(q.h.takeSounds(), (Sounds{"decision.ogg", "decision.ogg", "cancel.ogg"}));
-    EXPECT_EQ(q.window->getChildByTag(Tags::CONFIRM), nullptr) << "no notice";
-    EXPECT_EQ(slotRows(-1), automatic);
-    EXPECT_EQ(q.h.game().player_name, "running");
-    EXPECT_FALSE(q.h.game().is_load);
-    EXPECT_FALSE(pf::Director::instance().isTransitioning());
-    EXPECT_TRUE(pf::Log::contains("quick save: slot 3 could not be loaded"));
-    EXPECT_EQ(q.panels().size(), 3u);
+TEST(SimpleSaveWindowTest, ALoadWhoseCopyOrReadFailsStopsThereAndLeavesTheGameAndTheWindowAsTheyWere) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+    } cases[] = {
+        {"the copy into the working slot fails", [] { refuseWritesTo(0); }},
+        {"the working slot cannot be read", [] { makeUnreadableInTheWorkingSlot("slot"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuickSave q(kGameSlot, fillGameAndAutomaticSlots);
+        c.fault();
+        const auto automatic = slotRows(-1);
+        pf::Log::clear();
+        ASSERT_TRUE(q.h.tapNode(q.panel(Tags::LOAD_PANEL)));
+        ASSERT_TRUE(q.answer("是"));
+        EXPECT_EQ(q.h.takeSounds(), (Sounds{"decision.ogg", "decision.ogg", "cancel.ogg"}));
+        EXPECT_EQ(q.window->getChildByTag(Tags::CONFIRM), nullptr) << "no notice";
+        EXPECT_EQ(slotRows(-1), automatic);
+        EXPECT_EQ(q.h.game().player_name, "running");
+        EXPECT_FALSE(q.h.game().is_load);
+        EXPECT_FALSE(pf::Director::instance().isTransitioning());
+        EXPECT_TRUE(pf::Log::contains("quick save: slot 3 could not be loaded"));
+        EXPECT_EQ(q.panels().size(), 3u);
+    }
 }
 
 TEST(SimpleSaveWindowTest, TheTitleQuestionWarnsGoesToTheTitleInItsFadeColourAndSavesNothing) {

@@ -245,6 +245,22 @@ TEST(TitleSlotsTest, ACopyThatFailsPartWayLosesNoGameAndTheNextOperationRescuesT
     }
 }
 
+TEST(TitleSlotsTest, AReorderWhoseCopyFailsEndsThereAndLeavesTheSlotNumbersAsTheyWere) {
+    TitleOnField t([] { saveGames({1, 2, 3, 4}, 2); });
+    // 2 to the scratch slot, 3 to 2 and 4 to 3 land; the scratch slot to 4 fails.
+    failCopiesFrom(4);
+    pf::Log::clear();
+    t.title->swapData(t.title->getSaveData(2).rect, t.title->getSaveData(4).rect);
+    t.title->updateData();
+    EXPECT_EQ(numberedGames(), (std::map<int, std::string>{{1, "g1"}, {2, "g3"}, {3, "g4"}, {4, "g4"}}));
+    EXPECT_EQ(gameIn(-10), "g2");
+    EXPECT_TRUE(pf::Log::contains("save slots: copying slot -10 to slot 4 failed"));
+    EXPECT_TRUE(pf::Log::contains("save slots: the reorder ended early; slot numbers stay as they were"));
+    EXPECT_EQ(tmpGameNoOf(2), 3) << "the copied games keep their own numbers";
+    EXPECT_EQ(tmpGameNoOf(3), 4);
+    EXPECT_EQ(tmpGameNoOf(-1), 2) << "the automatic save still names its game";
+}
+
 TEST(TitleSlotsTest, ADeleteWhoseShiftFailsKeepsTheLastSlot) {
     TitleOnField t([] { saveGames({1, 2, 3, 4}); });
     failCopiesFrom(2);
@@ -329,6 +345,23 @@ TEST(TitleSlotsTest, AContinueWhoseCopyFailsStaysOnTheTitle) {
     EXPECT_FALSE(t.h.game().is_load);
     t.frames(60);
     EXPECT_EQ(TitleOnField::findTitle(), t.title);
+    EXPECT_TRUE(pf::Log::contains("title: slot 2 could not be loaded"));
+    EXPECT_TRUE(t.title->isTouchable());
+}
+
+TEST(TitleSlotsTest, AContinueWhoseSlotCannotBeReadStaysOnTheTitleWithTheAutomaticSaveAsItWas) {
+    TitleOnField t([] {
+        saveGames({1, 2}, 1);
+        makeUnreadableInTheWorkingSlot(gameName(2));
+    });
+    const auto automatic = slotRows(-1);
+    pf::Log::clear();
+    t.h.tap(t.cellOf(2));
+    EXPECT_EQ(t.h.takeSounds(), Sounds{"cancel.ogg"});
+    EXPECT_EQ(slotRows(-1), automatic);
+    EXPECT_FALSE(t.h.game().is_load);
+    t.frames(60);
+    EXPECT_EQ(TitleOnField::findTitle(), t.title) << "no field";
     EXPECT_TRUE(pf::Log::contains("title: slot 2 could not be loaded"));
     EXPECT_TRUE(t.title->isTouchable());
 }
