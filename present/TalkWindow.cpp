@@ -10,7 +10,6 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
 #include "platform/widgets/ListView.h"
@@ -18,11 +17,11 @@
 #include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
-#include "toolkit/MenuAtlas.h"
 #include "toolkit/SheetAnimation.h"
 #include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "windows/IconButton.h"
+#include "windows/WindowFrame.h"
 
 namespace {
 
@@ -96,12 +95,7 @@ TalkWindow* TalkWindow::create(std::function<void()> onTap) {
 
 bool TalkWindow::init() {
     size = pf::Director::instance().getVisibleSize();
-    if (!initWithColor({0, 0, 0, 255}, size.width, size.height)) return false;
-    pf::TouchListener* listener = pf::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->forwardTo(*this);
-    pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
-    menuAtlas::load();
+    if (!windowframe::coverScreenFor(*this, {0, 0, 0, 255})) return false;
 
     onEnd = nullptr;
     isBacklogAppend = true;

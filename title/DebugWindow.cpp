@@ -184,16 +184,11 @@ const DebugWindow::EtcNumber DebugWindow::kEtcNumbers[9] = {
 };
 
 DebugWindow* DebugWindow::create(Mode mode) {
-    auto* window = new (std::nothrow) DebugWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [mode](DebugWindow& w) { return w.init(mode); });
+    return make(new (std::nothrow) DebugWindow(), [mode](DebugWindow& w) { return w.init(mode); });
 }
 
-DebugWindow::~DebugWindow() { windowframe::releaseFrame(*this, touchListener.get()); }
-
 bool DebugWindow::init(Mode mode) {
-    touchListener = windowframe::initFrame(*this, kBlack);
-    if (!touchListener.get()) return false;
+    if (!initFrame(kBlack)) return false;
     addBottomIcon(*this, GC::MENU_EXIT_NAME, [this](pf::MenuItem*) { exitWindow(); });
     if (mode == EVENT_LOG) {
         popUpEventLog();

@@ -16,18 +16,17 @@
 
 #include "data/GameRecords.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "text/ShownTexts.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class EditBox;
 class ListView;
 class Node;
 class Ref;
-class TouchListener;
 }  // namespace pf
 
-class DebugWindow : public pf::ColorLayer {
+class DebugWindow : public GameWindow {
 public:
     enum Mode : int { MENU = 0, EVENT_LOG = 1 };
 
@@ -62,10 +61,9 @@ public:
 
     // Null when its set-up fails.
     static DebugWindow* create(Mode mode = MENU);
-    ~DebugWindow() override;
 
     // Plays "cancel.ogg" and removes the window from its parent.
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- pages ----
     void popUpMapMove();
@@ -142,6 +140,4 @@ private:
     bool takeNamedValue(std::string& name, std::string& value) const;
     void addRunItem(pf::Node& layer, float fontSize, const pf::Vec2& at, void (DebugWindow::*action)());
     void showLogDetail(const pf::Node& row);
-
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -271,17 +271,9 @@ EquipWindow* EquipWindow::create() { return create(true, ""); }
 EquipWindow* EquipWindow::create(bool canEquip) { return create(canEquip, ""); }
 
 EquipWindow* EquipWindow::create(bool canEquip, const std::string& restriction) {
-    auto* window = new (std::nothrow) EquipWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [&](EquipWindow& w) {
+    return make(new (std::nothrow) EquipWindow(), [&](EquipWindow& w) {
         return w.initData(canEquip, restriction) && w.init();
     });
-}
-
-EquipWindow::~EquipWindow() {
-    delegate = nullptr;
-    unschedule("EquipWindow.tick");
-    windowframe::releaseFrame(*this, touchListener.get());
 }
 
 bool EquipWindow::initData(bool equipping, const std::string& numbers) {
@@ -291,11 +283,12 @@ bool EquipWindow::initData(bool equipping, const std::string& numbers) {
 }
 
 bool EquipWindow::init() {
-    touchListener = windowframe::initFrame(
-        *this, look().fill(),
-        {[this](const pf::Touch& t) { onTouchBegan(t); }, [this](const pf::Touch& t) { onTouchMoved(t); },
-         [this](const pf::Touch& t) { onTouchEnded(t); }, [this](const pf::Touch& t) { onTouchCancelled(t); }});
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill(),
+                   {[this](const pf::Touch& t) { onTouchBegan(t); }, [this](const pf::Touch& t) { onTouchMoved(t); },
+                    [this](const pf::Touch& t) { onTouchEnded(t); },
+                    [this](const pf::Touch& t) { onTouchCancelled(t); }})) {
+        return false;
+    }
 
     readLeader();
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
@@ -536,29 +529,31 @@ ssize_t EquipWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t(l
 
 pf::Size EquipWindow::cellSizeForTable(pf::TableView*) { return {kCellWidth, kCellHeight}; }
 
-pf::Size EquipWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
-
-pf::TableViewCell* EquipWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
+void EquipWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const Entry& entry = list.at(size_t(index));
-    pf::TableViewCell* cell = table->dequeueCell();
-    if (cell) {
-        refreshCell(*cell, entry);
-    } else {
-        cell = pf::TableViewCell::create();
-        buildCell(*cell, entry);
-    }
-    cell->removeChildByTag(CellTags::RARITY);
+    buildCell(cell, entry);
+    showRarity(cell, entry);
+}
+
+void EquipWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
+    const Entry& entry = list.at(size_t(index));
+    refreshCell(cell, entry);
+    showRarity(cell, entry);
+}
+
+// The rarity stars over the piece's picture, black for a piece not owned; a spacer's cell hides.
+void EquipWindow::showRarity(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const {
+    cell.removeChildByTag(CellTags::RARITY);
     pf::Layer* rarity = CF::createRareLayer(entry.rare);
     rarity->setIgnoreAnchorPointForPosition(false);
     rarity->setAnchorPoint({0.5f, 0});
-    const CEvent* sprite = spriteOf(*cell);
+    const CEvent* sprite = spriteOf(cell);
     rarity->setPosition(sprite ? sprite->getPosition() : pf::Vec2(kCellWidth * 0.5f, kCellHeight - 16));
     if (!entry.owned) {
         for (pf::Node* star : rarity->getChildren()) star->setColor(pf::Color3B::black());
     }
-    cell->addChild(rarity, 3, CellTags::RARITY);
-    cell->setVisible(entry.no != 0);
-    return cell;
+    cell.addChild(rarity, 3, CellTags::RARITY);
+    cell.setVisible(entry.no != 0);
 }
 
 void EquipWindow::placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {

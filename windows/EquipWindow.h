@@ -15,21 +15,16 @@
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
-#include "platform/widgets/TableView.h"
-
-class CTableView;
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Label;
 class MenuItem;
 class Sprite;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class EquipWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class EquipWindow : public ListWindow {
 public:
     // A piece of the content, or of the running game when `owned`. A default entry is a spacer.
     struct STRUCT_EQUIP_DATA : ::STRUCT_EQUIP_DATA {
@@ -84,7 +79,6 @@ public:
     static EquipWindow* create(bool canEquip);
     // `restriction`: a comma list of piece numbers; the window lists only those the game owns.
     static EquipWindow* create(bool canEquip, const std::string& restriction);
-    ~EquipWindow() override;
 
     bool initData(bool canEquip, const std::string& restriction);
 
@@ -97,20 +91,12 @@ public:
     // The window's own list, without spacers.
     void setData();
 
-    void setDelegate(pf::Node* node) { delegate = node; }
     // The closing sound, the report to the field scene when a script opened it, the removal.
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- the shelf's table ----
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
-    void tableCellTouched(pf::TableView*, pf::TableViewCell*) override {}
-    void tableCellHighlight(pf::TableView*, pf::TableViewCell*) override {}
-    void tableCellUnhighlight(pf::TableView*, pf::TableViewCell*) override {}
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     // ---- the detail ----
     // Makes the index current and rebuilds the detail panel.
@@ -162,7 +148,6 @@ public:
     pf::Rect dotRowRect;
     pf::Rect dotBandRect;
     pf::Rect statusBandRect;
-    CTableView* tableView = nullptr;  // a child of the window
 
     struct ActionIcon {
         pf::Sprite* icon = nullptr;
@@ -201,8 +186,11 @@ private:
 
     // The piece's picture: a new sprite, or the cell's own one shown anew.
     void placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
     void buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
     void refreshCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void showRarity(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;
     void showCellMarks(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;
     void scaleCells();
 
@@ -230,11 +218,8 @@ private:
     long lastPiece() const { return long(list.size()) - spacerCount - 1; }
     bool isPiece(long index) const { return index >= firstPiece() && index <= lastPiece(); }
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     pf::Vec2 dotNumberPosition;
     float dotNumberHeight = 0;
     pf::Color3B dotNumberColor;
     pf::Vec2 dotRowPosition;
-    // Held, so that the destructor can still take it from the dispatcher.
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

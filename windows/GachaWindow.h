@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
+#include "windows/GameWindow.h"
 
 class CEvent;
 class Window;
@@ -32,10 +31,9 @@ class FiniteAction;
 class ListView;
 class Sprite;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class GachaWindow : public pf::ColorLayer {
+class GachaWindow : public GameWindow {
 public:
     // One row of `table_gacha`.
     struct STRUCT_GACHA_DATA {
@@ -74,9 +72,6 @@ public:
 
     // The delegate is the opener, usually the field scene; null when set-up fails.
     static GachaWindow* create(pf::Node* delegate);
-    ~GachaWindow() override;
-
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // ---- the screen ----
     // Reads `gachaList` from the content; the field scene's delegate filters it by the gachas'
@@ -92,7 +87,7 @@ public:
     void doCallBack(const std::string& commands);
     // A fresh window takes this one's place; this one is gone when it returns.
     void reloadWindow();
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- the draw ----
     void doGacha(bool tenDraw);
@@ -122,7 +117,6 @@ public:
     void effectAllEnd();
     void popUpResultDetailWindow(int number);
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     bool openedByEvent = false;
 
     std::vector<STRUCT_GACHA_DATA> gachaList;
@@ -167,6 +161,4 @@ private:
     pf::FiniteAction* backgroundFrames(int first, int last, float perFrame);
     void showBackgroundFrame(int frame);
     int laterResultsWith(int number) const;
-
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -86,11 +86,6 @@ void setFrameColorOf(pf::Node* cell, const pf::Color3B& color) {
     if (Window* panel = panelOf(cell)) panel->setFrameColor(color);
 }
 
-pf::Node* highlightOf(pf::TableViewCell* cell) {
-    Window* panel = panelOf(cell);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
-}
-
 void setText(pf::Node& cell, int tag, const std::string& text) {
     if (auto* label = dynamic_cast<pf::Label*>(cell.getChildByTag(tag))) label->setString(text);
 }
@@ -107,19 +102,11 @@ std::string countOf(const GameItem& item) { return "x" + std::to_string(item.qty
 }  // namespace
 
 ItemWindow* ItemWindow::create() {
-    auto* window = new (std::nothrow) ItemWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](ItemWindow& w) { return w.init(); });
-}
-
-ItemWindow::~ItemWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) ItemWindow(), [](ItemWindow& w) { return w.init(); });
 }
 
 bool ItemWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     addBottomBar();
     if (!anyOwnedUnread()) setEnabledMenu(Tags::MARK_ALL_ITEM);
     addCaptionBar();
@@ -212,19 +199,7 @@ ssize_t ItemWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t(ro
 
 pf::Size ItemWindow::cellSizeForTable(pf::TableView*) { return {getContentSize().width, kRowHeight}; }
 
-pf::Size ItemWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
-
-pf::TableViewCell* ItemWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
-    if (pf::TableViewCell* cell = table->dequeueCell()) {
-        refreshCell(*cell, index);
-        return cell;
-    }
-    pf::TableViewCell* cell = pf::TableViewCell::create();
-    buildCell(*cell, index);
-    return cell;
-}
-
-void ItemWindow::buildCell(pf::TableViewCell& cell, ssize_t index) {
+void ItemWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const STRUCT_ITEM_DATA& row = rows.at(size_t(index));
     const GameItem& item = gameItems().at(row.index);
     const float width = getContentSize().width;
@@ -288,7 +263,7 @@ void ItemWindow::buildCell(pf::TableViewCell& cell, ssize_t index) {
     cell.addChild(badge, 0, Tags::BADGE);
 }
 
-void ItemWindow::refreshCell(pf::TableViewCell& cell, ssize_t index) {
+void ItemWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const STRUCT_ITEM_DATA& row = rows.at(size_t(index));
     const GameItem& item = gameItems().at(row.index);
     setFrameColorOf(&cell, row.isSelected ? kSelectedFrameColor : kFrameColor);
@@ -333,12 +308,9 @@ void ItemWindow::tableCellTouched(pf::TableView* table, pf::TableViewCell* cell)
     popUpUseButtonWindow(index);
 }
 
-void ItemWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(true);
-}
-
-void ItemWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(false);
+pf::Node* ItemWindow::highlightOf(pf::TableViewCell* cell) const {
+    Window* panel = panelOf(cell);
+    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
 }
 
 // ---- the row's use button, the bar and the pop-up ----
