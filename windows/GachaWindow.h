@@ -28,6 +28,8 @@ class Window;
 
 namespace pf {
 class FiniteAction;
+class Label;
+class Layer;
 class ListView;
 class Sprite;
 class Touch;
@@ -161,4 +163,19 @@ private:
     pf::FiniteAction* backgroundFrames(int first, int last, float perFrame);
     void showBackgroundFrame(int frame);
     int laterResultsWith(int number) const;
+
+    // ---- a piece's result ----
+    // The label over a result: NEW for a piece first drawn, the money label for money, the bonus
+    // on every kBonusEvery-th copy of a piece and the level-up on the others.
+    struct Banner {
+        std::string text;
+        pf::Color3B color;
+    };
+    Banner bannerOf(const ::STRUCT_EQUIP_DATA& piece) const;
+    void flashResult();
+    void addResultCharacter(const ::STRUCT_EQUIP_DATA& piece);
+    pf::Layer* addResultStars(const ::STRUCT_EQUIP_DATA& piece);
+    pf::Label* addResultName(const ::STRUCT_EQUIP_DATA& piece);
+    void addResultBanner(const Banner& shown);
+    void revealStarsThenName(pf::Node& stars, pf::Node& name, int rare, bool alone);
 };
