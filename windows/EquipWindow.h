@@ -6,15 +6,16 @@
 // collection, the gacha's result detail) keep those icons below the screen.
 //
 // The shelf is a table of 80-wide cells with `spacerCount` empty entries at each end, so that
-// the first and the last piece can stand in the middle. Each frame `tick` drives the window's own
-// glides, snaps a drag or a fling onto the nearest piece, scales the cells and clicks "roll.mp3"
-// as pieces pass the middle.
+// the first and the last piece can stand in the middle. Its motion and taps are the window's
+// `shelf` (windows/EquipShelf.h); each frame the window scales the cells to their distance from
+// the middle.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "data/GameRecords.h"
+#include "windows/EquipShelf.h"
 #include "windows/GameWindow.h"
 
 namespace pf {
@@ -67,11 +68,6 @@ public:
 
     static constexpr float kCellWidth = 80;
     static constexpr float kCellHeight = 137;
-    // A drag or fling step at most this long ends in a snap.
-    static constexpr float kSnapDistance = 12;
-    static constexpr float kSnapSpeed = 12;
-    // A touch that stays this close to where it began is a tap.
-    static constexpr float kTapSlop = 20;
     static constexpr int kMaxLifeGauge = 800;
 
     // Equipping allowed, no restriction.
@@ -114,7 +110,7 @@ public:
     // The leader's HP back to what it was when the window opened.
     void adjustmentCurrentHp();
 
-    // ---- scrolling ----
+    // ---- the shelf's motion (windows/EquipShelf.h) ----
     // One step of a glide of `speed` points towards `target`; true on arrival.
     bool moveContentOffset(const pf::Vec2& target, float speed);
     void tick(float dt);
@@ -126,7 +122,6 @@ public:
     bool onTouchBegan(const pf::Touch& touch);
     void onTouchMoved(const pf::Touch& touch);
     void onTouchEnded(const pf::Touch& touch);
-    // A cancelled touch is no tap; the shelf snaps as after a lift.
     void onTouchCancelled(const pf::Touch& touch);
 
     // ---- state ----
@@ -157,20 +152,10 @@ public:
     ActionIcon detachIcon;
     ActionIcon equipIcon;
 
-    bool autoScrolling = false;
-    pf::Vec2 autoScrollTarget;
-    float autoScrollSpeed = 0;
-    bool touching = false;
-    bool tapCandidate = false;
-    pf::Vec2 touchStart;
-    // -1 idle, 0 coasting, 1 snapping, 2 snapping after coasting.
-    int snapState = -1;
-    pf::Vec2 rememberedScrollDistance;
-    pf::Vec2 lastContentOffset;
-    // Above 0 while the opening glide runs, which makes no roll sound.
-    int rollSoundCounter = -1;
+    EquipShelf shelf{*this};
 
 protected:
+    friend class EquipShelf;
     EquipWindow() = default;
     bool init();
 
@@ -201,14 +186,6 @@ private:
     void clearNewMark(const STRUCT_EQUIP_DATA& entry) const;
     void updateActionIcons(const STRUCT_EQUIP_DATA& entry);
 
-    long centreIndex() const;
-    void snapStep(long centre);
-    void stopAtTheEnds(long centre);
-    void clampOffset();
-    void rollSoundStep();
-    void goTo(long index);
-    // False when the tap is left alone altogether.
-    bool tapAt(const pf::Vec2& point);
     void tapEquipSpot();
     void reportChange();
 
