@@ -51,6 +51,27 @@ constexpr float kStatusBandHeight = 85;
 constexpr float kDotBandHeight = 75;
 constexpr float kMaxDotStep = 16;
 
+// The stats of the detail: name and level, attack over defence, the life gauge beside them.
+constexpr float kStatsX = 6;
+constexpr float kNameDrop = 33;  // from the detail's top to the name's middle
+constexpr float kLevelScale = 0.2f;
+constexpr float kLevelLift = -1;
+const pf::Vec2 kLevelLetterNudge{-2, 1};  // the level text's second letter moves by this
+constexpr float kAttackDrop = 34;          // from the name's middle
+constexpr float kDefenceOverlap = 7;       // the defence line rises into the attack line's foot
+constexpr float kLifeX = 114;
+constexpr float kLifeRise = 6;  // above the attack line's top
+constexpr pf::Color4B kLifeColor{255, 40, 23, 255};
+constexpr pf::Color4B kLifeGainColor{255, 244, 100, 255};
+constexpr pf::Color4B kUnownedLifeColor{34, 34, 34, 255};
+constexpr float kBandLineInset = 4;
+constexpr float kBandLineHeight = 2;
+constexpr float kDescriptionX = 15;
+constexpr float kDescriptionDrop = 10;  // under the status band's top
+constexpr float kDescriptionLineHeight = 86;
+constexpr pf::Color4B kDescriptionOutline{95, 92, 83, 255};
+constexpr int kDescriptionOutlineSize = 8;
+
 constexpr pf::Color3B kLight = CF::kTextColor;
 constexpr pf::Color3B kDark = CF::kDarkColor;
 constexpr pf::Color3B kGold{227, 168, 85};
@@ -735,12 +756,18 @@ void EquipWindow::tintEquipSpot(const STRUCT_EQUIP_DATA& entry) {
 }
 
 void EquipWindow::showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) {
-    const pf::Size size = detail.getContentSize();
-    const float width = getContentSize().width;
+    const pf::Label& name = showName(detail, entry);
+    const pf::Label& attack = showAttackAndDefence(detail, entry, name.getPositionY() - kAttackDrop);
+    showLife(detail, entry, attack.getPositionY() + scaledSize(attack).height * 0.5f + kLifeRise);
+    addBandLine(detail);
+    showDescription(detail, entry);
+}
 
+// The piece's name, masked letter for letter while it is not owned, and its level after it.
+const pf::Label& EquipWindow::showName(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const {
     pf::Label* name = onceLabel(detail, DetailTags::NAME, "");
     name->setAnchorPoint({0, 0.5f});
-    name->setPosition(6, size.height - 33);
+    name->setPosition(kStatsX, detail.getContentSize().height - kNameDrop);
     name->setString(entry.name);
     if (!entry.owned) {
         std::string masked;
@@ -750,64 +777,75 @@ void EquipWindow::showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) {
     name->setColor(isEquipped(entry) ? kEquippedYellow : entry.owned ? kLight : kDark);
 
     detail.removeChildByTag(DetailTags::LEVEL);
-    if (entry.qty >= 1) {
-        pf::Label* level = CF::createLabel(shownText::kEquipLevel + std::to_string(entry.qty), 64);
-        level->setAnchorPoint({0, 0.5f});
-        level->setScale(0.2f);
-        level->setPosition(name->getPositionX() + scaledSize(*name).width, name->getPositionY() - 1);
-        level->setColor(kLight);
-        if (pf::Node* letter = level->getLetter(1)) letter->setPosition(letter->getPosition() + pf::Vec2(-2, 1));
-        detail.addChild(level, 0, DetailTags::LEVEL);
-    }
+    if (entry.qty < 1) return *name;
+    pf::Label* level = CF::createLabel(shownText::kEquipLevel + std::to_string(entry.qty), 64);
+    level->setAnchorPoint({0, 0.5f});
+    level->setScale(kLevelScale);
+    level->setPosition(name->getPositionX() + scaledSize(*name).width, name->getPositionY() + kLevelLift);
+    level->setColor(kLight);
+    if (pf::Node* letter = level->getLetter(1)) letter->setPosition(letter->getPosition() + kLevelLetterNudge);
+    detail.addChild(level, 0, DetailTags::LEVEL);
+    return *name;
+}
 
-    const pf::Color3B statColour = entry.owned ? kLight : kDark;
-    pf::Label* attack = statLabel(detail, DetailTags::ATTACK, shownText::kEquipAttack, {6, name->getPositionY() - 34});
-    attack->setColor(statColour);
+// The attack and, under it, the defence the piece adds at its rarity and level.
+const pf::Label& EquipWindow::showAttackAndDefence(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float y) const {
+    const pf::Color3B colour = entry.owned ? kLight : kDark;
+    pf::Label* attack = statLabel(detail, DetailTags::ATTACK, shownText::kEquipAttack, {kStatsX, y});
+    attack->setColor(colour);
     setParameterDiff(attack, dynamic_cast<pf::Label*>(attack->getChildByTag(DetailTags::ATTACK)),
                      dynamic_cast<pf::Label*>(attack->getChildByTag(DetailTags::ATTACK + 1)),
                      truncated(CF::calcEquipValue(entry.atk, entry.rare, entry.qty)), entry.owned);
-    pf::Label* defence = statLabel(detail, DetailTags::DEFENCE, shownText::kEquipDefence,
-                                   {attack->getPositionX(), attack->getPositionY() - scaledSize(*attack).height + 7});
-    defence->setColor(statColour);
+    const pf::Vec2 below(attack->getPositionX(), attack->getPositionY() - scaledSize(*attack).height + kDefenceOverlap);
+    pf::Label* defence = statLabel(detail, DetailTags::DEFENCE, shownText::kEquipDefence, below);
+    defence->setColor(colour);
     setParameterDiff(defence, dynamic_cast<pf::Label*>(defence->getChildByTag(DetailTags::DEFENCE)),
                      dynamic_cast<pf::Label*>(defence->getChildByTag(DetailTags::DEFENCE + 1)),
                      truncated(CF::calcEquipValue(entry.def, entry.rare, entry.qty)), entry.owned);
+    return *attack;
+}
 
+// The leader's life gauge with what the piece adds, up to the gauge's top; grey for a piece not
+// owned.
+void EquipWindow::showLife(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float top) const {
     detail.removeChildByTag(DetailTags::LIFE);
     const int ownHp = truncated(leaderMaxHp);
-    pf::ColorLayer* life =
-        entry.owned
-            ? CF::createLifeLayer(ownHp,
-                                  std::min(truncated(leaderMaxHp + CF::calcEquipValue(entry.hp, entry.rare, entry.qty)),
-                                           kMaxLifeGauge),
-                                  {255, 40, 23, 255}, {255, 244, 100, 255}, pf::Size())
-            : CF::createLifeLayer(ownHp, ownHp, {34, 34, 34, 255}, {34, 34, 34, 255}, pf::Size());
+    const int withPiece =
+        std::min(truncated(leaderMaxHp + CF::calcEquipValue(entry.hp, entry.rare, entry.qty)), kMaxLifeGauge);
+    pf::ColorLayer* life = entry.owned
+                               ? CF::createLifeLayer(ownHp, withPiece, kLifeColor, kLifeGainColor, pf::Size())
+                               : CF::createLifeLayer(ownHp, ownHp, kUnownedLifeColor, kUnownedLifeColor, pf::Size());
     life->setIgnoreAnchorPointForPosition(false);
     life->setAnchorPoint({0, 1});
-    life->setPosition(114, attack->getPositionY() + scaledSize(*attack).height * 0.5f + 6);
+    life->setPosition(kLifeX, top);
     detail.addChild(life, 0, DetailTags::LIFE);
+}
 
-    if (!detail.getChildByTag(DetailTags::BAND_LINE)) {
-        pf::Layer* mark = pf::Layer::create();
-        mark->setContentSize(statusBandRect.size);
-        mark->setPosition(statusBandRect.origin);
-        detail.addChild(mark, 0, DetailTags::BAND_LINE);
-        pf::ColorLayer* line = pf::ColorLayer::create(pf::Color4B(kLight, 255), width - 8, 2);
-        line->setPosition(4, kStatusBandHeight);
-        detail.addChild(line, 1);
-    }
+// The line over the status band, drawn once.
+void EquipWindow::addBandLine(pf::Node& detail) const {
+    if (detail.getChildByTag(DetailTags::BAND_LINE)) return;
+    pf::Layer* mark = pf::Layer::create();
+    mark->setContentSize(statusBandRect.size);
+    mark->setPosition(statusBandRect.origin);
+    detail.addChild(mark, 0, DetailTags::BAND_LINE);
+    pf::ColorLayer* line =
+        pf::ColorLayer::create(pf::Color4B(kLight, 255), getContentSize().width - 2 * kBandLineInset, kBandLineHeight);
+    line->setPosition(kBandLineInset, kStatusBandHeight);
+    detail.addChild(line, 1);
+}
 
-    pf::Label* description = dynamic_cast<pf::Label*>(detail.getChildByTag(DetailTags::DESCRIPTION));
+void EquipWindow::showDescription(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const {
+    auto* description = dynamic_cast<pf::Label*>(detail.getChildByTag(DetailTags::DESCRIPTION));
     if (!description) {
         description = CF::createLabel(shownText::kFullWidthBlank, 64);
         description->setAnchorPoint({0, 1});
-        description->setPosition(15, kStatusBandHeight - 14 + 4);
-        description->setLineHeight(86);
+        description->setPosition(kDescriptionX, kStatusBandHeight - kDescriptionDrop);
+        description->setLineHeight(kDescriptionLineHeight);
         detail.addChild(description, 1, DetailTags::DESCRIPTION);
     }
     description->setString(entry.owned ? entry.description : shownText::kEquipMaskedDescription);
     description->setTextColor(pf::Color4B(entry.owned ? kLight : kDark, 255));
-    description->enableOutline({95, 92, 83, 255}, 8);
+    description->enableOutline(kDescriptionOutline, kDescriptionOutlineSize);
 }
 
 void EquipWindow::clearNewMark(const STRUCT_EQUIP_DATA& entry) const {

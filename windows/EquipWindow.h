@@ -182,6 +182,13 @@ private:
     void buildDotRow(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
     void placeMarker(pf::Node& detail, long index);
     void showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
+    const pf::Label& showName(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const;
+    // The attack's line at height y; returns it.
+    const pf::Label& showAttackAndDefence(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float y) const;
+    // The gauge with its top edge at `top`.
+    void showLife(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float top) const;
+    void addBandLine(pf::Node& detail) const;
+    void showDescription(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const;
     void tintEquipSpot(const STRUCT_EQUIP_DATA& entry);
     void clearNewMark(const STRUCT_EQUIP_DATA& entry) const;
     void updateActionIcons(const STRUCT_EQUIP_DATA& entry);
