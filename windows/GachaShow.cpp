@@ -427,18 +427,23 @@ void GachaWindow::addResultCharacter(const STRUCT_EQUIP_DATA& piece) {
         pressed->setScale(1);
         pressed->setAnchorPoint({0.5f, 0.5f});
     }
-    const int number = piece.no;
-    pf::ImageMenuItem* button = gacha::imageButton(normal, pressed, [this, number](pf::MenuItem*) {
+    const pf::Vec2 onTheGround(size.width / 2, kGround);
+    addDetailButton(*effectLayer, {normal, pressed}, piece.no, revealScaleOf(piece), ownAnchor, onTheGround);
+}
+
+void GachaWindow::addDetailButton(pf::Node& layer, const ResultImages& images, int number, float scale,
+                                  const pf::Vec2& anchor, const pf::Vec2& at) {
+    pf::ImageMenuItem* button = gacha::imageButton(images.normal, images.pressed, [this, number](pf::MenuItem*) {
         play(sysfile::kDecisionSound);
         popUpResultDetailWindow(number);
     });
-    button->setScale(revealScaleOf(piece));
-    button->setAnchorPoint(ownAnchor);
-    button->setPosition(size.width / 2, kGround);
+    button->setScale(scale);
+    button->setAnchorPoint(anchor);
+    button->setPosition(at);
     button->setTag(number);
     pf::Menu* menu = pf::Menu::create({button});
     menu->setPosition(0, 0);
-    effectLayer->addChild(menu, 1);
+    layer.addChild(menu, 1);
 }
 
 pf::Layer* GachaWindow::addResultStars(const STRUCT_EQUIP_DATA& piece) {
@@ -531,40 +536,32 @@ void GachaWindow::nextEffect() {
     waitingTap = true;
     summaryShown = true;
     contentLayer->removeAllChildren();
-    for (int i = 0; i < count; ++i) {
-        CEvent* normal = createResultChara(i);
-        if (!normal) continue;
-        CEvent* pressed = createResultChara(i);
-        const float scale = normal->getScaleX();
-        const pf::Vec2 anchor = normal->getAnchorPoint();
-        const pf::Vec2 at = normal->getPosition();
-        for (CEvent* image : {normal, pressed}) {
-            if (!image) continue;
-            image->setScale(1);
-            image->setAnchorPoint({0.5f, 0.5f});
-            image->setPosition(0, 0);
-        }
-        if (pf::Sprite* shadow = normal->createShadow()) {
-            contentLayer->addChild(shadow);
-            normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
-            const float shadowScale = resultList[size_t(i)].no == 0 ? 2 * scale : scale;
-            shadow->setScale(shadowScale);
-            shadow->setPosition(at.x, at.y + shadowScale * 2);
-        }
-        const int number = resultList[size_t(i)].no;
-        pf::ImageMenuItem* button = gacha::imageButton(normal, pressed, [this, number](pf::MenuItem*) {
-            play(sysfile::kDecisionSound);
-            popUpResultDetailWindow(number);
-        });
-        button->setScale(scale);
-        button->setAnchorPoint(anchor);
-        button->setPosition(at);
-        button->setTag(number);
-        pf::Menu* menu = pf::Menu::create({button});
-        menu->setPosition(0, 0);
-        contentLayer->addChild(menu, 1);
-    }
+    for (int i = 0; i < count; ++i) addSummaryCharacter(i);
     effectAllEnd();
+}
+
+// One piece of the summary of a multiple draw at its place, a button to its detail.
+void GachaWindow::addSummaryCharacter(int index) {
+    CEvent* normal = createResultChara(index);
+    if (!normal) return;
+    CEvent* pressed = createResultChara(index);
+    const float scale = normal->getScaleX();
+    const pf::Vec2 anchor = normal->getAnchorPoint();
+    const pf::Vec2 at = normal->getPosition();
+    for (CEvent* image : {normal, pressed}) {
+        if (!image) continue;
+        image->setScale(1);
+        image->setAnchorPoint({0.5f, 0.5f});
+        image->setPosition(0, 0);
+    }
+    if (pf::Sprite* shadow = normal->createShadow()) {
+        contentLayer->addChild(shadow);
+        normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
+        const float shadowScale = resultList[size_t(index)].no == 0 ? 2 * scale : scale;
+        shadow->setScale(shadowScale);
+        shadow->setPosition(at.x, at.y + shadowScale * 2);
+    }
+    addDetailButton(*contentLayer, {normal, pressed}, resultList[size_t(index)].no, scale, anchor, at);
 }
 
 CEvent* GachaWindow::createResultChara(int index) {

@@ -178,4 +178,12 @@ private:
     pf::Label* addResultName(const ::STRUCT_EQUIP_DATA& piece);
     void addResultBanner(const Banner& shown);
     void revealStarsThenName(pf::Node& stars, pf::Node& name, int rare, bool alone);
+    void addSummaryCharacter(int index);
+    // A piece's character as a button that opens the piece's detail, in a menu of its own.
+    struct ResultImages {
+        CEvent* normal = nullptr;
+        CEvent* pressed = nullptr;
+    };
+    void addDetailButton(pf::Node& layer, const ResultImages& images, int number, float scale, const pf::Vec2& anchor,
+                         const pf::Vec2& at);
 };
