@@ -204,16 +204,7 @@ void ItemWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t inde
     const GameItem& item = gameItems().at(row.index);
     const float width = getContentSize().width;
 
-    if (Window* panel = Window::create({0, 0, 0, 0}, width, kRowHeight, Window::FRAME_THIN)) {
-        panel->setPosition(0, 0);
-        panel->setFrameColor(row.isSelected ? kSelectedFrameColor : kFrameColor);
-        cell.addChild(panel, 0, Tags::PANEL);
-        const pf::Size inner = panel->getInnerRect().size;
-        pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
-        highlight->setPosition(0, 0);
-        highlight->setVisible(false);
-        panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
-    }
+    addRowPanel(cell, width, row.isSelected);
     if (GC::IS_ITEM_ICON) {
         if (pf::Sprite* icon = CF::createSprite(iconOf(item))) {
             icon->setPosition(kIconCentre, kIconCentre);
@@ -233,7 +224,27 @@ void ItemWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t inde
         count->setColor(kCountColor);
         cell.addChild(count, 0, Tags::COUNT);
     }
+    addDetailMenu(cell, width, index);
+    addQuestionMark(cell, width);
+    addUnreadBadge(cell, item.unread);
+}
 
+// The row's frame, in the selection's colour, with the highlight a finger shows.
+void ItemWindow::addRowPanel(pf::Node& cell, float width, bool selected) const {
+    Window* panel = Window::create({0, 0, 0, 0}, width, kRowHeight, Window::FRAME_THIN);
+    if (!panel) return;
+    panel->setPosition(0, 0);
+    panel->setFrameColor(selected ? kSelectedFrameColor : kFrameColor);
+    cell.addChild(panel, 0, Tags::PANEL);
+    const pf::Size inner = panel->getInnerRect().size;
+    pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
+    highlight->setPosition(0, 0);
+    highlight->setVisible(false);
+    panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+}
+
+// The row's detail button at its right end; the menu is disabled, so no tap reaches it.
+void ItemWindow::addDetailMenu(pf::Node& cell, float width, ssize_t index) {
     pf::MenuItem* detail = pf::ImageMenuItem::create(
         pf::ColorLayer::create({0, 0, 0, 0}, kDetailButtonSide, kDetailButtonSide), nullptr,
         [this](pf::MenuItem* sender) { popUpDetailWindow(sender->getTag()); });
@@ -244,22 +255,26 @@ void ItemWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t inde
     detailMenu->setPosition(0, 0);
     detailMenu->setEnabled(false);
     cell.addChild(detailMenu, 0, Tags::DETAIL_MENU);
+}
 
-    if (pf::Sprite* question = CF::createSprite(kQuestionFrame)) {
-        const pf::Size side = question->getContentSize();
-        question->setPosition(width - side.width / 2 - kQuestionInset, kRowHeight - side.height / 2 - kQuestionInset);
-        question->setVisible(false);
-        pulse(*question);
-        cell.addChild(question, 0, Tags::QUESTION);
-    }
+void ItemWindow::addQuestionMark(pf::Node& cell, float width) const {
+    pf::Sprite* question = CF::createSprite(kQuestionFrame);
+    if (!question) return;
+    const pf::Size side = question->getContentSize();
+    question->setPosition(width - side.width / 2 - kQuestionInset, kRowHeight - side.height / 2 - kQuestionInset);
+    question->setVisible(false);
+    pulse(*question);
+    cell.addChild(question, 0, Tags::QUESTION);
+}
 
+void ItemWindow::addUnreadBadge(pf::Node& cell, bool unread) const {
     pf::Label* badge = CF::createLabelBold(shownText::kItemNewBadge, 64);
     badge->setScale(kBadgeScale);
     badge->setAnchorPoint({0, 1});
     badge->setPosition(kBadgeAt);
     badge->setTextColor(pf::Color4B(GC::BADGE_BASE_COLOR, 255));
     badge->enableOutline(pf::Color4B(GC::BADGE_OUTLINE_COLOR, 255), kBadgeOutline);
-    badge->setVisible(item.unread);
+    badge->setVisible(unread);
     cell.addChild(badge, 0, Tags::BADGE);
 }
 

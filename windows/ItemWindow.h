@@ -108,6 +108,10 @@ private:
     void askToMarkAllRead();
     void markAllRead(int buttonTag);
     void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void addRowPanel(pf::Node& cell, float width, bool selected) const;
+    void addDetailMenu(pf::Node& cell, float width, ssize_t index);
+    void addQuestionMark(pf::Node& cell, float width) const;
+    void addUnreadBadge(pf::Node& cell, bool unread) const;
     void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
     pf::Node* highlightOf(pf::TableViewCell* cell) const override;
 };
