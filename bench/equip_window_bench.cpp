@@ -96,7 +96,7 @@ void BM_EquipWindowFlingTick(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // The fling's last step: the shelf 30 points on and still coasting.
-        window->snapState = 0;
+        window->shelf.snapState = 0;
         window->tableView->setContentOffset(window->tableView->getContentOffset() + pf::Vec2(-30, 0));
         if (window->tableView->getContentOffset().x < start.x - 2000) window->tableView->setContentOffset(start);
         state.ResumeTiming();

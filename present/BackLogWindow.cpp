@@ -102,7 +102,9 @@ void BackLogWindow::addBacklog(const std::string& text, int type, const std::str
     if (excess > 0) backlog.erase(backlog.begin(), backlog.begin() + excess);
 }
 
-BackLogWindow* BackLogWindow::create() { return make<BackLogWindow>(); }
+BackLogWindow* BackLogWindow::create() {
+    return make(new (std::nothrow) BackLogWindow(), [](BackLogWindow& w) { return w.init(); });
+}
 
 bool BackLogWindow::init() {
     if (!initWindow({kWindowColor, kWindowOpacity}, BottomBar::Black)) return false;

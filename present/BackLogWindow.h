@@ -23,20 +23,17 @@ public:
                            const pf::Color3B& frameColor, int alignment);
 
     static BackLogWindow* create();
-    // When a script opened the window (`openedByEvent`), closing continues it in a field scene
-    // delegate.
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // The cell of one entry, as wide as the list; a neighbour of kind NONE stands for none, and
     // the entry's own kind and colour then take its place.
     pf::Node* createCell(const STRUCT_BACKLOG& entry, const STRUCT_BACKLOG& next,
                          const STRUCT_BACKLOG& previous) const;
 
+    // When a script opened the window, closing continues it in a field scene delegate.
     bool openedByEvent = false;
     pf::ListView* listView = nullptr;  // a child of the window
 
 protected:
-    friend class ModalWindow;
     BackLogWindow() = default;
     bool init();
     void reportClosing() override;

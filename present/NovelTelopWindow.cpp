@@ -8,15 +8,14 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/input/EventDispatcher.h"
 #include "platform/input/Touch.h"
 #include "present/TapCursor.h"
 #include "text/Letters.h"
 #include "text/TagString.h"
 #include "toolkit/Labels.h"
-#include "toolkit/MenuAtlas.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SystemFiles.h"
+#include "windows/WindowFrame.h"
 
 namespace {
 
@@ -44,13 +43,8 @@ NovelTelopWindow::~NovelTelopWindow() = default;
 
 bool NovelTelopWindow::init() {
     visibleSize = pf::Director::instance().getVisibleSize();
-    if (!initWithColor({0, 0, 0, 0}, visibleSize.width, visibleSize.height)) return false;
     // Swallows every tap while the window is in the scene.
-    pf::TouchListener* listener = pf::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->forwardTo(*this);
-    pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
-    menuAtlas::load();
+    if (!windowframe::coverScreenFor(*this, {0, 0, 0, 0})) return false;
     contentLayer = pf::Layer::create();
     contentLayer->setContentSize({0, 0});
     contentLayer->setPosition(0, 0);

@@ -264,6 +264,115 @@ struct EffectPlusKeys {
     bool givesAny() const { return !operation.empty() || !volume.empty() || !fadeSeconds.empty() || !loop.empty(); }
 };
 
+// ---- one file of "#BGM:" or "#効果音:" ----
+
+// A piece as its file's steps read it; the first piece of a line has no lead.
+struct FilePiece {
+    const std::string& piece;
+    const std::string& lead;
+    const std::string& name;
+    bool isEffect = false;
+    std::string folder;
+    std::string path;
+    std::string operation;
+    bool isFirstPiece = true;
+    bool plays = true;
+
+    static FilePiece of(const std::string& piece, const std::string& lead, bool isEffect, const std::string& name) {
+        const std::string& folder = isEffect ? kEffectFolder : kMusicFolder;
+        const std::string operation = valueOf(piece, kOperation);
+        return {piece, lead, name, isEffect, folder, folder + name, operation, lead.empty(),
+                operation.empty() || operation == kPlay};
+    }
+};
+
+// What "再生中BGM:" makes of the script music already playing: the piece follows its first
+// track, or it stops; a first music piece that plays a new, readable track replaces it too.
+struct PlayingMusic {
+    std::string masterPath;
+    bool stops = false;
+};
+
+PlayingMusic playingMusicFor(const FilePiece& file, const std::string& playingBgm) {
+    if (file.isEffect) return {};
+    const std::string playing = valueOf(file.piece, kPlayingMusic);
+    if (playing == kFollow) return {kMusicFolder + CF::eraseTagRight(playingBgm, ","), false};
+    if (playing == kStop) return {"", true};
+    const bool replaces = playing.empty() && file.isFirstPiece && file.plays && !holdsName(playingBgm, file.name) &&
+                          canOpen(file.path);
+    return {"", replaces};
+}
+
+// "継続" keeps an effect's sound; everything else gets a new record.
+Record* recordFor(CAudioManager& music, const FilePiece& file) {
+    Record* record = file.isEffect && file.operation == kKeep ? music.getSoundData(file.path) : nullptr;
+    return record ? record : music.createSoundData(file.path, file.isEffect);
+}
+
+// A later piece plays in step with the line's first one; a first piece with the music it follows.
+const Record* masterOf(CAudioManager& music, const FilePiece& file, const std::string& masterPath) {
+    if (!file.isFirstPiece) {
+        return music.getSoundData(file.folder + valueOf(file.lead, file.isEffect ? kEffectKeyword : kMusicKeyword));
+    }
+    return masterPath.empty() ? nullptr : music.getSoundData(masterPath);
+}
+
+void applySettings(CAudioManager& music, Record& record, const FilePiece& file) {
+    const pf::AudioStream sound = record.sound;
+    applyVolume(music, record, file.piece);
+    applyStartPosition(sound, file.piece);
+    applyLoopCount(sound, file.piece, file.isEffect);
+    applyLoopRegion(sound, file.piece);
+    applyPan(music, record, file.piece);
+    applyPitchAndSpeed(sound, file.piece);
+    applyEffectBus(music, record, file.piece);
+}
+
+// A music track with a fade running stops when the fade ends; the track leaves the game's list.
+void stopFile(CAudioManager& music, Record& record, const FilePiece& file, STRUCT_CURRENT_GAME_SET& game,
+              std::string& playingBgm) {
+    if (file.isEffect) {
+        music.stop(record.name);
+        return;
+    }
+    if (record.sound.isPlaying() && record.fadeRemainingMs > 0) music.setFadeAfterStop(&record, true);
+    else music.stop(file.path);  // the record goes with it
+    game.current_bgms = withoutName(game.current_bgms, file.name);
+    playingBgm = game.current_bgms;
+}
+
+void playOrPauseFile(CAudioManager& music, Record& record, const FilePiece& file, STRUCT_CURRENT_GAME_SET& game,
+                     std::string& playingBgm) {
+    pf::AudioStream sound = record.sound;
+    if (file.plays) {
+        // A fade that waits for the sound rises from silence.
+        if (!sound.isPlaying() && record.fadeRemainingMs > 0) CAudioManager::setVolume(sound, 0);
+        music.play(&record);
+        if (!file.isEffect && !holdsName(game.current_bgms, file.name)) {
+            game.current_bgms = withName(game.current_bgms, file.name);
+            playingBgm = game.current_bgms;
+        }
+    } else if (file.operation == kPause) {
+        sound.setPaused(true);
+    }
+}
+
+// The running game keeps the first track's place, so that a save brings the music back there.
+void keepFirstTrackState(STRUCT_CURRENT_GAME_SET& game, const pf::AudioStream& first) {
+    game.current_bgm_play_position = first.playPosition();
+    game.current_bgm_loop_count = first.loopCount();
+    game.current_bgm_loop_start_frame = first.loopStart();
+    game.current_bgm_loop_end_frame = first.loopEnd();
+}
+
+// "再生終了時:" names what plays when the sound ends; "デフォルト" the map's first track.
+void queueNextSound(CAudioManager& music, const pf::AudioStream& sound, const std::string& piece,
+                    const std::string& mapBgm) {
+    const std::string next = valueOf(piece, kOnEnd);
+    if (next.empty()) return;
+    music.setNextSound(sound, next == kDefault ? kMusicFolder + CF::eraseTagRight(mapBgm, ",") : next);
+}
+
 }  // namespace
 
 // ---- "#BGM:" and "#効果音:" ----
@@ -328,84 +437,30 @@ void Dungeon::doEventSoundFile(const std::string& piece, const std::string& lead
                                const std::string& name) {
     CAudioManager* music = CAudioManager::getInstance();
     if (!music) return;
-    STRUCT_CURRENT_GAME_SET& game = gameSet();
-    const std::string& folder = isEffect ? kEffectFolder : kMusicFolder;
-    const std::string path = folder + name;
-    const std::string operation = valueOf(piece, kOperation);
-    const bool isFirstPiece = lead.empty();
-    const bool plays = operation.empty() || operation == kPlay;
+    const FilePiece file = FilePiece::of(piece, lead, isEffect, name);
+    const PlayingMusic playing = playingMusicFor(file, playingBgm);
+    if (playing.stops) stopAllScriptMusic();
+    if (file.operation == kStop && !music->getSoundData(file.path)) return;
 
-    std::string masterPath;
-    if (!isEffect) {
-        const std::string playing = valueOf(piece, kPlayingMusic);
-        if (playing == kFollow) {
-            masterPath = kMusicFolder + CF::eraseTagRight(playingBgm, ",");
-        } else if (playing == kStop) {
-            stopAllScriptMusic();
-        } else if (playing.empty() && isFirstPiece && plays && !holdsName(playingBgm, name) && canOpen(path)) {
-            // A new track replaces the music; one that plays already goes on.
-            stopAllScriptMusic();
-        }
-    }
-    if (operation == kStop && !music->getSoundData(path)) return;
-
-    Record* record = isEffect && operation == kKeep ? music->getSoundData(path) : nullptr;
-    if (!record) record = music->createSoundData(path, isEffect);
+    Record* record = recordFor(*music, file);
     if (!record) {
         logMissing(name);
         return;
     }
-    const Record* master = nullptr;
-    if (!isFirstPiece) master = music->getSoundData(folder + valueOf(lead, isEffect ? kEffectKeyword : kMusicKeyword));
-    else if (!masterPath.empty()) master = music->getSoundData(masterPath);
+    const Record* master = masterOf(*music, file, playing.masterPath);
     if (master) followMaster(*music, *record, *master);
+    applySettings(*music, *record, file);
 
-    pf::AudioStream sound = record->sound;
-    applyVolume(*music, *record, piece);
-    applyStartPosition(sound, piece);
-    applyLoopCount(sound, piece, isEffect);
-    applyLoopRegion(sound, piece);
-    applyPan(*music, *record, piece);
-    applyPitchAndSpeed(sound, piece);
-    applyEffectBus(*music, *record, piece);
-
-    if (operation == kStop) {
-        if (isEffect) {
-            music->stop(record->name);
-            return;
-        }
-        if (sound.isPlaying() && record->fadeRemainingMs > 0) music->setFadeAfterStop(record, true);
-        else music->stop(path);  // the record goes with it
-        game.current_bgms = withoutName(game.current_bgms, name);
-        playingBgm = game.current_bgms;
+    const pf::AudioStream sound = record->sound;
+    STRUCT_CURRENT_GAME_SET& game = gameSet();
+    if (file.operation == kStop) {
+        stopFile(*music, *record, file, game, playingBgm);
         return;
     }
-    if (plays) {
-        // A fade that waits for the sound rises from silence.
-        if (!sound.isPlaying() && record->fadeRemainingMs > 0) CAudioManager::setVolume(sound, 0);
-        music->play(record);
-        if (!isEffect && !holdsName(game.current_bgms, name)) {
-            game.current_bgms = withName(game.current_bgms, name);
-            playingBgm = game.current_bgms;
-        }
-    } else if (operation == kPause) {
-        sound.setPaused(true);
-    }
-
-    if (!isEffect && isFirstPiece) {
-        const pf::AudioStream first = master ? master->sound : sound;
-        game.current_bgm_play_position = first.playPosition();
-        game.current_bgm_loop_count = first.loopCount();
-        game.current_bgm_loop_start_frame = first.loopStart();
-        game.current_bgm_loop_end_frame = first.loopEnd();
-    }
+    playOrPauseFile(*music, *record, file, game, playingBgm);
+    if (!isEffect && file.isFirstPiece) keepFirstTrackState(game, master ? master->sound : sound);
     if (isEffect) applyMusicAdjustment(*music, *record, piece);
-
-    const std::string next = valueOf(piece, kOnEnd);
-    if (!next.empty()) {
-        const std::string nextPath = next == kDefault ? kMusicFolder + CF::eraseTagRight(mapBgm, ",") : next;
-        music->setNextSound(sound, nextPath);
-    }
+    queueNextSound(*music, sound, piece, mapBgm);
 }
 
 // ---- "#効果音+:" ----

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kTextMark = "テキスト:\n";
+constexpr const char* kRightSide = "右";  // the position word of a right-hand cell
 constexpr pf::Color3B kBacklogTextColor = CF::kDarkColor;
 constexpr pf::Color3B kBacklogWindowColor = CF::kTextColor;
 constexpr float kBacklogScale = 0.25f;
@@ -126,8 +127,9 @@ bool Dungeon::doEventTalk(const std::string& text) {
     if (!entry.backlog.empty()) window->isBacklogAppend = entry.backlog != "しない";
 
     if (!entry.icon.empty() && !entry.name.empty()) {
-        if (pf::Node* cell = window->createCell(entry.icon, entry.name, entry.position, entry.image, entry.text,
-                                                entry.tag, entry.isAsync)) {
+        const TalkWindow::Side side = entry.position == kRightSide ? TalkWindow::Side::Right : TalkWindow::Side::Left;
+        if (pf::Node* cell = window->createCell({entry.icon, entry.name, entry.image, entry.text, entry.tag}, side,
+                                                entry.isAsync)) {
             window->removePadding();
             window->listView->pushBackItem(cell);
             if (entry.hidesIndicator) {

@@ -10,7 +10,6 @@
 #include "platform/core/Director.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
-#include "platform/input/EventDispatcher.h"
 #include "platform/input/Menu.h"
 #include "platform/input/Touch.h"
 #include "platform/widgets/ListView.h"
@@ -18,11 +17,11 @@
 #include "text/ShownTexts.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/Labels.h"
-#include "toolkit/MenuAtlas.h"
 #include "toolkit/SheetAnimation.h"
 #include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 #include "windows/IconButton.h"
+#include "windows/WindowFrame.h"
 
 namespace {
 
@@ -96,12 +95,7 @@ TalkWindow* TalkWindow::create(std::function<void()> onTap) {
 
 bool TalkWindow::init() {
     size = pf::Director::instance().getVisibleSize();
-    if (!initWithColor({0, 0, 0, 255}, size.width, size.height)) return false;
-    pf::TouchListener* listener = pf::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->forwardTo(*this);
-    pf::Director::instance().getEventDispatcher().addTouchListener(listener, this);
-    menuAtlas::load();
+    if (!windowframe::coverScreenFor(*this, {0, 0, 0, 255})) return false;
 
     onEnd = nullptr;
     isBacklogAppend = true;
@@ -220,52 +214,46 @@ pf::Node* TalkWindow::createBalloon(const std::string& text, bool right) const {
     return balloon;
 }
 
-pf::Node* TalkWindow::createCell(const std::string& icon, const std::string& name, const std::string& position,
-                                 const std::string& image, const std::string& text, const std::string& tag,
-                                 bool asynchronous) {
-    if (text.empty() && image.empty()) return nullptr;
-    const bool right = position == "右";
-    SheetAnimation* iconSprite = playingSheet(icon);
-    if (!iconSprite) return nullptr;
-    pf::Node* content = text.empty() ? playingSheet(image) : createBalloon(text, right);
+pf::Node* TalkWindow::createCell(const CellContent& shown, Side side, bool asynchronous) {
+    if (shown.text.empty() && shown.image.empty()) return nullptr;
+    const bool right = side == Side::Right;
+    SheetAnimation* icon = playingSheet(shown.icon);
+    if (!icon) return nullptr;
+    pf::Node* content = shown.text.empty() ? playingSheet(shown.image) : createBalloon(shown.text, right);
     if (!content) return nullptr;
 
     pf::Node* cell = pf::Node::create();
-    cell->addChild(iconSprite, 1);
-    pf::Label* nameLabel = CF::createLabel(name, 64);
-    cell->addChild(nameLabel, 1);
+    cell->addChild(icon, 1);
+    pf::Label* name = CF::createLabel(shown.name, 64);
+    cell->addChild(name, 1);
     cell->addChild(content, 1);
+    const float height = std::max(shownSize(*content).height + shownSize(*name).height, shownSize(*icon).height);
+    layOutCell(*icon, *name, *content, right, height);
+    if (right) addReadMark(*cell, *content);
+    if (!asynchronous) popIn(*content, *icon, right);
 
-    const pf::Size iconSize = shownSize(*iconSprite);
-    const pf::Size contentSize = shownSize(*content);
-    const float l = std::max(contentSize.height + shownSize(*nameLabel).height, iconSize.height);
-    const float top = l + kCellMargin;
-    const float rightEdge = listView->getViewSize().width - (listView->getScrollBarWidth() + 2);
-    if (right) {
-        iconSprite->setAnchorPoint({1, 1});
-        iconSprite->setPosition(rightEdge, top);
-        nameLabel->setAnchorPoint({1, 1});
-        nameLabel->setPosition(rightEdge - iconSize.width, top);
-        content->setAnchorPoint({1, 1});
-        content->setPosition(rightEdge - kContentInset, contentSize.height + kCellMargin);
-        pf::Label* readMark = CF::createLabel(shownText::kFullWidthBlank, 64);
-        readMark->setScale(kReadMarkScale);
-        readMark->setAnchorPoint({1, 0});
-        readMark->setPosition(content->getPositionX() - contentSize.width - kReadMarkGap, kCellMargin);
-        cell->addChild(readMark, 0, TAG_READ_MARK);
-    } else {
-        iconSprite->setAnchorPoint({0, 1});
-        iconSprite->setPosition(0, top);
-        nameLabel->setAnchorPoint({0, 1});
-        nameLabel->setPosition(iconSize.width, top);
-        content->setAnchorPoint({0, 1});
-        content->setPosition(kContentInset, contentSize.height + kCellMargin);
-    }
-    if (!asynchronous) popIn(*content, *iconSprite, right);
-
-    cell->setContentSize({listView->getViewSize().width, l + 2 * kCellMargin});
-    cell->setName(tag);
+    cell->setContentSize({listView->getViewSize().width, height + 2 * kCellMargin});
+    cell->setName(shown.tag);
     return cell;
+}
+
+void TalkWindow::layOutCell(pf::Node& icon, pf::Node& name, pf::Node& content, bool right, float height) const {
+    const float top = height + kCellMargin;
+    const float edge = right ? listView->getViewSize().width - (listView->getScrollBarWidth() + 2) : 0;
+    const float inwards = right ? -1 : 1;
+    const pf::Vec2 anchor(right ? 1 : 0, 1);
+    for (pf::Node* part : {&icon, &name, &content}) part->setAnchorPoint(anchor);
+    icon.setPosition(edge, top);
+    name.setPosition(edge + inwards * shownSize(icon).width, top);
+    content.setPosition(edge + inwards * kContentInset, shownSize(content).height + kCellMargin);
+}
+
+void TalkWindow::addReadMark(pf::Node& cell, const pf::Node& content) const {
+    pf::Label* readMark = CF::createLabel(shownText::kFullWidthBlank, 64);
+    readMark->setScale(kReadMarkScale);
+    readMark->setAnchorPoint({1, 0});
+    readMark->setPosition(content.getPositionX() - shownSize(content).width - kReadMarkGap, kCellMargin);
+    cell.addChild(readMark, 0, TAG_READ_MARK);
 }
 
 void TalkWindow::popIn(pf::Node& content, pf::Node& icon, bool right) const {

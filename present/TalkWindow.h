@@ -47,11 +47,20 @@ public:
     static TalkWindow* create(std::function<void()> onTap);
     bool init();
 
+    // The side a cell stands on: the speaker's icon at that edge, the balloon or picture beside it.
+    enum class Side { Left, Right };
+    // What a cell shows; the tag names it for `setRead`.
+    struct CellContent {
+        std::string icon;
+        std::string name;
+        std::string image;
+        std::string text;
+        std::string tag;
+    };
     // A cell for the list (not yet in it): the text in a balloon, else the picture; null when
-    // both are empty, or when the icon or the picture cannot be loaded. "右" puts it on the
-    // right. An asynchronous cell shows at once, the others pop in.
-    pf::Node* createCell(const std::string& icon, const std::string& name, const std::string& position,
-                         const std::string& image, const std::string& text, const std::string& tag, bool asynchronous);
+    // both are empty, or when the icon or the picture cannot be loaded. A right-hand cell has a
+    // read mark. An asynchronous cell shows at once, the others pop in.
+    pf::Node* createCell(const CellContent& shown, Side side, bool asynchronous);
     // An empty title or icon leaves what shows.
     void setTitle(const std::string& icon, const std::string& title);
     // Every cell named by the tag that has a read mark shows the text as its mark.
@@ -99,6 +108,10 @@ private:
     void pushSpacer(pf::Node* spacer);
     // The balloon of the text in the side's colours; its content size is the balloon's.
     pf::Node* createBalloon(const std::string& text, bool right) const;
+    // The icon at the side's edge under the cell's top, the name beside it, the content inset
+    // from the edge; the right side mirrors the left.
+    void layOutCell(pf::Node& icon, pf::Node& name, pf::Node& content, bool right, float height) const;
+    void addReadMark(pf::Node& cell, const pf::Node& content) const;
     // Shows the content and the icon after the window has opened: the content grows from
     // nothing, the icon slides in from a quarter of its width outside.
     void popIn(pf::Node& content, pf::Node& icon, bool right) const;

@@ -197,7 +197,8 @@ void Dungeon::showEndingShare(const std::string& picturePath) {
     pf::Node* label = layer ? layer->getChildByTag(TAG_COMPLETION_LABEL) : nullptr;
     if (!menu || !label) return;
 
-    const std::string text = "已完成【" + GC::APP_NAME + "】！\n" + layer->getName();
+    const std::string text = std::string(shownText::kEndingShareLead) + GC::APP_NAME + shownText::kEndingShareAfterApp +
+                             "\n" + layer->getName();
     if (pf::Layer* bar = CF::createSNSMenu({0, 56}, text, picturePath)) {
         layer->addChild(bar);
         bar->setPosition(visibleSize.width, 100);

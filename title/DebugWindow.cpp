@@ -184,16 +184,11 @@ const DebugWindow::EtcNumber DebugWindow::kEtcNumbers[9] = {
 };
 
 DebugWindow* DebugWindow::create(Mode mode) {
-    auto* window = new (std::nothrow) DebugWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [mode](DebugWindow& w) { return w.init(mode); });
+    return make(new (std::nothrow) DebugWindow(), [mode](DebugWindow& w) { return w.init(mode); });
 }
 
-DebugWindow::~DebugWindow() { windowframe::releaseFrame(*this, touchListener.get()); }
-
 bool DebugWindow::init(Mode mode) {
-    touchListener = windowframe::initFrame(*this, kBlack);
-    if (!touchListener.get()) return false;
+    if (!initFrame(kBlack)) return false;
     addBottomIcon(*this, GC::MENU_EXIT_NAME, [this](pf::MenuItem*) { exitWindow(); });
     if (mode == EVENT_LOG) {
         popUpEventLog();
@@ -292,31 +287,37 @@ pf::Node* DebugWindow::createCell(const pf::Size& size) const {
 
 // ---- list pages ----
 
-pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*rebuild)(), std::string& selected,
-                                       void (DebugWindow::*input)()) {
+pf::ListView* DebugWindow::addListPage(const ListPage& state) {
     pf::Node* page = popUpBaseLayer();
+    addSearchRow(*page, state);
+    return addPageList(*page, state);
+}
+
+void DebugWindow::addSearchRow(pf::Node& page, const ListPage& state) {
     const pf::Size size = visibleSize();
     pf::EditBox* search = createEditBox({kSearchBoxWidth, kBoxHeight});
     search->setPlaceHolder(shownText::kDebugSearchWord);
-    search->setText(word);
+    search->setText(state.word);
     search->setPosition(size.width * 0.5f, size.height - kBoxHeight * 0.5f);
-    page->addChild(search, 0, Tags::SEARCH_BOX);
+    page.addChild(search, 0, Tags::SEARCH_BOX);
 
-    std::string* kept = &word;
-    pf::MenuItem* clear = labelItem(shownText::kDebugClear, 18, [this, kept, rebuild](pf::MenuItem*) {
+    pf::MenuItem* clear = labelItem(shownText::kDebugClear, 18, [this, state](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
-        kept->clear();
-        (this->*rebuild)();
+        state.word.clear();
+        (this->*state.rebuild)();
     });
     clear->setPosition(kSideItemX, size.height - scaledHeight(*clear) * 0.5f);
-    pf::MenuItem* find = labelItem(shownText::kDebugSearch, 18, [this, kept, rebuild, search](pf::MenuItem*) {
+    pf::MenuItem* find = labelItem(shownText::kDebugSearch, 18, [this, state, search](pf::MenuItem*) {
         CF::playSystemEffect(sysfile::kDecisionSound);
-        *kept = search->getText();
-        (this->*rebuild)();
+        state.word = search->getText();
+        (this->*state.rebuild)();
     });
     find->setPosition(size.width - kSideItemX, clear->getPositionY());
-    addMenu(*page, {clear, find});
+    addMenu(page, {clear, find});
+}
 
+pf::ListView* DebugWindow::addPageList(pf::Node& page, const ListPage& state) {
+    const pf::Size size = visibleSize();
     pf::ListView* list = pf::ListView::create({size.width, size.height - (kBoxHeight + kListFoot)});
     list->setPosition(0, kListFoot);
     list->setClippingToBounds(true);
@@ -327,14 +328,13 @@ pf::ListView* DebugWindow::addListPage(std::string& word, void (DebugWindow::*re
     list->setScrollBarOpacity(200);
     list->setScrollBarAutoHide(true);
     list->setScrollBarCornerOffset({list->getContentSize().width - 1, 0});
-    std::string* chosen = &selected;
-    list->onItemTapped = [this, list, chosen, input](size_t index) {
-        *chosen = list->getItem(index)->getName();
+    list->onItemTapped = [this, list, state](size_t index) {
+        state.selected = list->getItem(index)->getName();
         CF::playSystemEffect(sysfile::kDecisionSound);
-        (this->*input)();
+        (this->*state.input)();
     };
     highlightRowsOf(*list);
-    page->addChild(list, 0, Tags::LIST);
+    page.addChild(list, 0, Tags::LIST);
     return list;
 }
 
@@ -377,7 +377,8 @@ pf::Node* DebugWindow::namedValueRow(const std::string& name, const std::string&
 }
 
 void DebugWindow::popUpMapMove() {
-    pf::ListView* list = addListPage(mapSearchWord, &DebugWindow::popUpMapMove, selectedMapName, &DebugWindow::popUpMapMoveInput);
+    pf::ListView* list =
+        addListPage({mapSearchWord, selectedMapName, &DebugWindow::popUpMapMove, &DebugWindow::popUpMapMoveInput});
     const float width = visibleSize().width;
     DataBase::withConnection([&](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
@@ -395,7 +396,8 @@ void DebugWindow::popUpMapMove() {
 }
 
 void DebugWindow::popUpFlag() {
-    pf::ListView* list = addListPage(flagSearchWord, &DebugWindow::popUpFlag, selectedFlagName, &DebugWindow::popUpFlagInput);
+    pf::ListView* list =
+        addListPage({flagSearchWord, selectedFlagName, &DebugWindow::popUpFlag, &DebugWindow::popUpFlagInput});
     addRow(*list, "", newDataRow());
     DataBase::withConnection([&](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
@@ -413,7 +415,8 @@ void DebugWindow::popUpFlag() {
 }
 
 void DebugWindow::popUpVariable() {
-    pf::ListView* list = addListPage(variableSearchWord, &DebugWindow::popUpVariable, selectedVariableName, &DebugWindow::popUpVariableInput);
+    pf::ListView* list = addListPage(
+        {variableSearchWord, selectedVariableName, &DebugWindow::popUpVariable, &DebugWindow::popUpVariableInput});
     addRow(*list, "", newDataRow());
     for (const STRUCT_VARIABLE& variable : runningGameOrNewGame().variables) {
         const std::string& name = variable.variable_name;

@@ -16,18 +16,17 @@
 
 #include "data/GameRecords.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "text/ShownTexts.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class EditBox;
 class ListView;
 class Node;
 class Ref;
-class TouchListener;
 }  // namespace pf
 
-class DebugWindow : public pf::ColorLayer {
+class DebugWindow : public GameWindow {
 public:
     enum Mode : int { MENU = 0, EVENT_LOG = 1 };
 
@@ -62,10 +61,9 @@ public:
 
     // Null when its set-up fails.
     static DebugWindow* create(Mode mode = MENU);
-    ~DebugWindow() override;
 
     // Plays "cancel.ogg" and removes the window from its parent.
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- pages ----
     void popUpMapMove();
@@ -120,11 +118,20 @@ private:
     // A black layer at the layers' order with the tag, taking every tap, whose back icon runs
     // `beforeBack` (when set) and removes it.
     pf::Node* addLayer(int tag, const std::function<void()>& beforeBack);
+    // What a list page keeps: its search word and the selected row's name (texts of the window),
+    // the page itself, which a search or a clear builds again, and the input page that a selected
+    // row opens.
+    struct ListPage {
+        std::string& word;
+        std::string& selected;
+        void (DebugWindow::*rebuild)();
+        void (DebugWindow::*input)();
+    };
     // The search box, the clear and search items and the list of a list page; the list is
-    // filled by the caller. `word` is the page's search word, `rebuild` the page itself; a
-    // selected row's name goes to `selected` and opens the page's `input`.
-    pf::ListView* addListPage(std::string& word, void (DebugWindow::*rebuild)(), std::string& selected,
-                              void (DebugWindow::*input)());
+    // filled by the caller.
+    pf::ListView* addListPage(const ListPage& state);
+    void addSearchRow(pf::Node& page, const ListPage& state);
+    pf::ListView* addPageList(pf::Node& page, const ListPage& state);
     // Whether a row with these texts shows under the search word: always for an empty word,
     // otherwise when one of the texts holds it, byte for byte.
     static bool shows(const std::string& word, std::initializer_list<std::string_view> texts);
@@ -142,6 +149,4 @@ private:
     bool takeNamedValue(std::string& name, std::string& value) const;
     void addRunItem(pf::Node& layer, float fontSize, const pf::Vec2& at, void (DebugWindow::*action)());
     void showLogDetail(const pf::Node& row);
-
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -135,19 +135,11 @@ pf::Sprite* tintedExitSprite(const pf::Color3B& color) {
 }  // namespace
 
 SaveWindow* SaveWindow::create(Mode mode, bool tabsSwitchable) {
-    auto* window = new (std::nothrow) SaveWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [&](SaveWindow& w) { return w.init(mode, tabsSwitchable); });
-}
-
-SaveWindow::~SaveWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) SaveWindow(), [&](SaveWindow& w) { return w.init(mode, tabsSwitchable); });
 }
 
 bool SaveWindow::init(Mode windowMode, bool switchable) {
-    touchListener = windowframe::initFrame(*this, kBlack);
-    if (!touchListener.get()) return false;
+    if (!initFrame(kBlack)) return false;
     mode = windowMode;
     tabsSwitchable = switchable;
     delegate = nullptr;
@@ -451,19 +443,15 @@ ssize_t SaveWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t(re
 
 pf::Size SaveWindow::cellSizeForTable(pf::TableView* table) { return {table->getViewSize().width, kRowHeight}; }
 
-pf::Size SaveWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
+void SaveWindow::buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) {
+    buildRow(cell, cellSizeForTable(&table));
+    refreshRow(cell, records.at(size_t(index)));
+}
 
-pf::TableViewCell* SaveWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
+void SaveWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const STRUCT_SAVE_DATA& record = records.at(size_t(index));
-    pf::TableViewCell* cell = table->dequeueCell();
-    if (cell) {
-        if (ready) CF::playSystemEffect(sysfile::kRollSound);
-    } else {
-        cell = pf::TableViewCell::create();
-        buildRow(*cell, cellSizeForTable(table));
-    }
-    refreshRow(*cell, record);
-    return cell;
+    if (ready) CF::playSystemEffect(sysfile::kRollSound);
+    refreshRow(cell, record);
 }
 
 void SaveWindow::buildRow(pf::TableViewCell& cell, const pf::Size& size) {
@@ -531,10 +519,7 @@ void SaveWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
     popUpSaveLoadWindow(records[size_t(cell->getIdx())].game_no);
 }
 
-void SaveWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (auto* panel = partOf<Window>(cell, Tags::ROW_PANEL)) panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT)->setVisible(true);
-}
-
-void SaveWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (auto* panel = partOf<Window>(cell, Tags::ROW_PANEL)) panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT)->setVisible(false);
+pf::Node* SaveWindow::highlightOf(pf::TableViewCell* cell) const {
+    auto* panel = partOf<Window>(cell, Tags::ROW_PANEL);
+    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
 }

@@ -11,18 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "platform/input/MenuItem.h"
-#include "platform/widgets/TableView.h"
+#include "windows/GameWindow.h"
 
-class CTableView;
-
-namespace pf {
-class TouchListener;
-}
-
-class SaveWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class SaveWindow : public ListWindow {
 public:
     enum Mode : int { SAVE = 0, LOAD = 1 };
 
@@ -73,9 +65,7 @@ public:
 
     // Null when its set-up fails.
     static SaveWindow* create(Mode mode, bool tabsSwitchable);
-    ~SaveWindow() override;
 
-    void setDelegate(pf::Node* node) { delegate = node; }
     static pf::Color3B colorOf(Mode mode) { return mode == LOAD ? kLoadColor : kSaveColor; }
 
     // Tints the window and the header to the mode's colour and brings the mode's tab to the front.
@@ -94,21 +84,14 @@ public:
                             const pf::MenuItem::Callback& onYes, const pf::MenuItem::Callback& onNo, int tag);
     void popDownConfirmWindow();
     bool isAllNoData() const;
-    void exitWindow();
+    void exitWindow() override;
     void addDummy();
     void goDungeon();
     void goTitle();
 
-    // The table view's data source and delegate.
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
     void tableCellTouched(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellHighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellUnhighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     std::vector<STRUCT_SAVE_DATA> records;  // slots 1 to 30 in order
     STRUCT_SAVE_DATA autoRecord;
@@ -117,8 +100,6 @@ public:
     // False while the window is built and while the list reloads: only rows scrolled in by the
     // player play "roll.mp3".
     bool ready = false;
-    pf::Node* delegate = nullptr;  // not owned
-    CTableView* tableView = nullptr;
 
 protected:
     SaveWindow() = default;
@@ -139,8 +120,10 @@ private:
     void reportFailure(const std::string& what, int slot);
     void buildRow(pf::TableViewCell& cell, const pf::Size& size);
     void refreshRow(pf::TableViewCell& cell, const STRUCT_SAVE_DATA& record) const;
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    pf::Node* highlightOf(pf::TableViewCell* cell) const override;
 
     pf::Color3B frameColor;
     pf::Color3B textColor;
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -70,19 +70,11 @@ pf::ColorLayer* veil(const pf::Size& size, uint8_t opacity) {
 }  // namespace
 
 SimpleSaveWindow* SimpleSaveWindow::create() {
-    auto* window = new (std::nothrow) SimpleSaveWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](SimpleSaveWindow& w) { return w.init(); });
-}
-
-SimpleSaveWindow::~SimpleSaveWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) SimpleSaveWindow(), [](SimpleSaveWindow& w) { return w.init(); });
 }
 
 bool SimpleSaveWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     delegate = nullptr;
     windowframe::addBackdrop(*this, look());
     addBottomBar();

@@ -8,20 +8,18 @@
 
 #include <string>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "platform/input/MenuItem.h"
 #include "title/SaveSummaries.h"
+#include "windows/GameWindow.h"
 
 class GameApp;
 
 namespace pf {
 class Label;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class SimpleSaveWindow : public pf::ColorLayer {
+class SimpleSaveWindow : public GameWindow {
 public:
     // One summary row of table_save; filled when a row was read (its tmp_game_no is not -10).
     struct STRUCT_SAVE_DATA {
@@ -44,15 +42,13 @@ public:
 
     // Null when its set-up fails.
     static SimpleSaveWindow* create();
-    ~SimpleSaveWindow() override;
 
     // Reads the automatic save's summary and that of the running game's numbered slot; both stay
     // empty when the save database cannot be read.
     void setData();
     // Builds the panels the two records call for; a SAVE panel already shown stays in place.
     void popUpSaveLoadWindows();
-    void setDelegate(pf::Node* node) { delegate = node; }
-    void exitWindow();
+    void exitWindow() override;
 
     // One panel, not yet added: its colour, picture and caption, the record's date when it is
     // filled, and a clear button over all of it.
@@ -68,7 +64,6 @@ public:
     void goDungeon();
     void goTitle();
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     STRUCT_SAVE_DATA autoData;     // slot -1
     STRUCT_SAVE_DATA gameData;     // the running game's numbered slot
 
@@ -83,8 +78,4 @@ private:
     void load(const pf::Color3B& color, int slot);
     void popUpTitleConfirmWindow();
     void addConfirm(pf::Node* confirm);
-
-    // Held, so that the destructor can still take it from the dispatcher after the removal from
-    // the parent has dropped the dispatcher's own reference.
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -166,20 +166,12 @@ void AchievementWindow::STRUCT_ACHIEVEMENT_DATA::reset() {
 }
 
 AchievementWindow* AchievementWindow::create() {
-    auto* window = new (std::nothrow) AchievementWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](AchievementWindow& w) { return w.init(); });
-}
-
-AchievementWindow::~AchievementWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) AchievementWindow(), [](AchievementWindow& w) { return w.init(); });
 }
 
 bool AchievementWindow::init() {
     ready = false;
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     bottomBar->setTag(Tags::BOTTOM_BAR);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });
@@ -227,19 +219,15 @@ ssize_t AchievementWindow::numberOfCellsInTableView(pf::TableView*) { return ssi
 
 pf::Size AchievementWindow::cellSizeForTable(pf::TableView*) { return {getContentSize().width, kRowHeight}; }
 
-pf::Size AchievementWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
+void AchievementWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
+    buildRow(cell);
+    refreshRow(cell, achievements.at(size_t(index)));
+}
 
-pf::TableViewCell* AchievementWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
+void AchievementWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const Achievement& row = achievements.at(size_t(index));
-    pf::TableViewCell* cell = table->dequeueCell();
-    if (cell) {
-        if (ready) CF::playSystemEffect(sysfile::kRollSound);
-    } else {
-        cell = pf::TableViewCell::create();
-        buildRow(*cell);
-    }
-    refreshRow(*cell, row);
-    return cell;
+    if (ready) CF::playSystemEffect(sysfile::kRollSound);
+    refreshRow(cell, row);
 }
 
 void AchievementWindow::buildRow(pf::TableViewCell& cell) const {
@@ -300,21 +288,9 @@ void AchievementWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell
     if (cell) popUpDetailWindow(long(cell->getIdx()), true);
 }
 
-namespace {
-
-pf::Node* rowHighlight(pf::TableViewCell* cell) {
+pf::Node* AchievementWindow::highlightOf(pf::TableViewCell* cell) const {
     auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(Tags::ROW_PANEL)) : nullptr;
     return panel ? panel->backgroundLayer->getChildByTag(Tags::ROW_HIGHLIGHT) : nullptr;
-}
-
-}  // namespace
-
-void AchievementWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = rowHighlight(cell)) highlight->setVisible(true);
-}
-
-void AchievementWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = rowHighlight(cell)) highlight->setVisible(false);
 }
 
 // ---- the detail ----

@@ -12,20 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
-#include "platform/widgets/TableView.h"
 #include "text/ShownTexts.h"
-
-class CTableView;
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Touch;
-class TouchListener;
 class WebView;
 }  // namespace pf
 
-class AchievementWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class AchievementWindow : public ListWindow {
 public:
     struct STRUCT_ACHIEVEMENT_DATA {
         STRUCT_ACHIEVEMENT_DATA();
@@ -56,10 +51,8 @@ public:
 
     // Null when its set-up fails.
     static AchievementWindow* create();
-    ~AchievementWindow() override;
 
-    void setDelegate(pf::Node* node) { delegate = node; }
-    void exitWindow();
+    void exitWindow() override;
     // Every achievement by number with what the save database says of it; none when the
     // database does not open.
     void setData();
@@ -78,20 +71,11 @@ public:
     void onTouchEnded(const pf::Touch&) {}
     void onTouchCancelled(const pf::Touch&) {}
 
-    // The table view's data source and delegate.
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
     void tableCellTouched(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellHighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellUnhighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     std::vector<STRUCT_ACHIEVEMENT_DATA> achievements;  // by number
-    CTableView* tableView = nullptr;                    // a child of the window
-    pf::Node* delegate = nullptr;                       // the opener; not owned
     long shownDetail = -1;                              // the achievement whose detail was shown last
     std::string hintPath;                               // its hint page
     bool loadedVariables = false;                       // the window filled the game's variables itself
@@ -103,11 +87,13 @@ protected:
 private:
     void buildRow(pf::TableViewCell& cell) const;
     void refreshRow(pf::TableViewCell& cell, const STRUCT_ACHIEVEMENT_DATA& row) const;
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    pf::Node* highlightOf(pf::TableViewCell* cell) const override;
     void addHintButton(pf::Node& popUp, const STRUCT_ACHIEVEMENT_DATA& row, int frameKind);
     void onHintButton();
     void askToWatchAd(pf::Node& popUp);
     pf::WebView* addHintPage(pf::Node& popUp, const std::string& path, float top);
 
-    pf::RefPtr<pf::TouchListener> touchListener;
     bool ready = false;  // false while init loads the first rows, so building them is silent
 };

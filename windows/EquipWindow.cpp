@@ -20,6 +20,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/input/Touch.h"
+#include "text/ShownTexts.h"
 #include "text/TagString.h"
 #include "toolkit/BackGround.h"
 #include "toolkit/CTableView.h"
@@ -46,11 +47,30 @@ constexpr const char* kEquipSpotFrame = "equip_spot.png";
 constexpr float kEquipSpotScale = 2;
 constexpr float kSpotOpeningScaleX = 0.7f;
 constexpr float kSpotOpeningSeconds = 0.15f;
-// Taps this close to an edge jump two pieces.
-constexpr float kEdgeZone = EquipWindow::kCellWidth * 0.3f;
 constexpr float kStatusBandHeight = 85;
 constexpr float kDotBandHeight = 75;
 constexpr float kMaxDotStep = 16;
+
+// The stats of the detail: name and level, attack over defence, the life gauge beside them.
+constexpr float kStatsX = 6;
+constexpr float kNameDrop = 33;  // from the detail's top to the name's middle
+constexpr float kLevelScale = 0.2f;
+constexpr float kLevelLift = -1;
+const pf::Vec2 kLevelLetterNudge{-2, 1};  // the level text's second letter moves by this
+constexpr float kAttackDrop = 34;          // from the name's middle
+constexpr float kDefenceOverlap = 7;       // the defence line rises into the attack line's foot
+constexpr float kLifeX = 114;
+constexpr float kLifeRise = 6;  // above the attack line's top
+constexpr pf::Color4B kLifeColor{255, 40, 23, 255};
+constexpr pf::Color4B kLifeGainColor{255, 244, 100, 255};
+constexpr pf::Color4B kUnownedLifeColor{34, 34, 34, 255};
+constexpr float kBandLineInset = 4;
+constexpr float kBandLineHeight = 2;
+constexpr float kDescriptionX = 15;
+constexpr float kDescriptionDrop = 10;  // under the status band's top
+constexpr float kDescriptionLineHeight = 86;
+constexpr pf::Color4B kDescriptionOutline{95, 92, 83, 255};
+constexpr int kDescriptionOutlineSize = 8;
 
 constexpr pf::Color3B kLight = CF::kTextColor;
 constexpr pf::Color3B kDark = CF::kDarkColor;
@@ -160,7 +180,7 @@ void placeExMark(CEvent& sprite, const Entry& entry) {
 }
 
 void addExMark(CEvent& sprite) {
-    pf::Label* ex = boldLabel("EX");
+    pf::Label* ex = boldLabel(shownText::kEquipExMark);
     ex->setAnchorPoint({0.5f, 0.5f});
     ex->setScale(0.0875f, 0.0625f);
     ex->setTextColor({0, 0, 0, 255});
@@ -173,7 +193,7 @@ pf::Node* newMark() {
     mark->setIgnoreAnchorPointForPosition(false);
     mark->setAnchorPoint({0.5f, 0.5f});
     mark->setPosition(64, EquipWindow::kCellHeight - 90);
-    pf::Label* text = boldLabel("NEW");
+    pf::Label* text = boldLabel(shownText::kEquipNewMark);
     text->setPosition(23, 9);
     text->setScale(0.3f, 0.2f);
     text->setTextColor(pf::Color4B(kNewPink, 255));
@@ -184,7 +204,7 @@ pf::Node* newMark() {
 }
 
 pf::Label* equippedMark(const pf::Color4B& text, const pf::Color4B& outline, float y) {
-    pf::Label* mark = boldLabel("E");
+    pf::Label* mark = boldLabel(shownText::kEquipEquippedMark);
     mark->setPosition(40, y);
     mark->setScale(0.35f, 0.25f);
     mark->setTextColor(text);
@@ -271,17 +291,9 @@ EquipWindow* EquipWindow::create() { return create(true, ""); }
 EquipWindow* EquipWindow::create(bool canEquip) { return create(canEquip, ""); }
 
 EquipWindow* EquipWindow::create(bool canEquip, const std::string& restriction) {
-    auto* window = new (std::nothrow) EquipWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [&](EquipWindow& w) {
+    return make(new (std::nothrow) EquipWindow(), [&](EquipWindow& w) {
         return w.initData(canEquip, restriction) && w.init();
     });
-}
-
-EquipWindow::~EquipWindow() {
-    delegate = nullptr;
-    unschedule("EquipWindow.tick");
-    windowframe::releaseFrame(*this, touchListener.get());
 }
 
 bool EquipWindow::initData(bool equipping, const std::string& numbers) {
@@ -291,11 +303,12 @@ bool EquipWindow::initData(bool equipping, const std::string& numbers) {
 }
 
 bool EquipWindow::init() {
-    touchListener = windowframe::initFrame(
-        *this, look().fill(),
-        {[this](const pf::Touch& t) { onTouchBegan(t); }, [this](const pf::Touch& t) { onTouchMoved(t); },
-         [this](const pf::Touch& t) { onTouchEnded(t); }, [this](const pf::Touch& t) { onTouchCancelled(t); }});
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill(),
+                   {[this](const pf::Touch& t) { onTouchBegan(t); }, [this](const pf::Touch& t) { onTouchMoved(t); },
+                    [this](const pf::Touch& t) { onTouchEnded(t); },
+                    [this](const pf::Touch& t) { onTouchCancelled(t); }})) {
+        return false;
+    }
 
     readLeader();
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
@@ -341,9 +354,9 @@ void EquipWindow::addActionIcons(pf::Node& bottomBar) {
         const char* caption;
         pf::MenuItem::Callback onTap;
     } icons[] = {
-        {&lookIcon, 3, "menu_change_visual.png", "外观", {}},
-        {&detachIcon, 4, "menu_do_detach.png", "拆下", [this](pf::MenuItem*) { doDetach(); }},
-        {&equipIcon, 5, "menu_do_equip.png", "装备", [this](pf::MenuItem*) { doEquip(); }},
+        {&lookIcon, 3, "menu_change_visual.png", shownText::kEquipLooksIcon, {}},
+        {&detachIcon, 4, "menu_do_detach.png", shownText::kEquipDetachIcon, [this](pf::MenuItem*) { doDetach(); }},
+        {&equipIcon, 5, "menu_do_equip.png", shownText::kEquipEquipIcon, [this](pf::MenuItem*) { doEquip(); }},
     };
     for (const auto& made : icons) {
         const windowframe::BarIcon bar = windowframe::addBarIcon(bottomBar, made.slot, made.image, made.caption, made.onTap);
@@ -360,7 +373,7 @@ void EquipWindow::addActionIcons(pf::Node& bottomBar) {
 void EquipWindow::addCaptionAndCounter() {
     std::string caption = look().captionOf();
     const bool counted = restriction.empty();
-    if (counted) caption += "\n　";
+    if (counted) caption += std::string("\n") + shownText::kFullWidthBlank;
     const windowframe::CaptionBar top = windowframe::addCaptionBar(*this, caption);
     top.bar->setTag(Tags::TOP_BAR);
     top.caption->setHorizontalAlignment(pf::TextAlign::Center);
@@ -371,7 +384,7 @@ void EquipWindow::addCaptionAndCounter() {
     const bool allEx = ex == long(list.size());
     const long total = allEx ? long(list.size()) : long(list.size()) - ex;
 
-    pf::Label* counter = CF::createLabel(std::to_string(owned) + "／" + formatLong("%ld", total), 64);
+    pf::Label* counter = CF::createLabel(std::to_string(owned) + shownText::kEquipCountSlash + formatLong("%ld", total), 64);
     counter->setHorizontalAlignment(pf::TextAlign::Center);
     counter->setAnchorPoint({0.5f, 0});
     counter->setPosition(top.caption->getPosition());
@@ -382,7 +395,7 @@ void EquipWindow::addCaptionAndCounter() {
         return;
     }
     if (ex == 0) return;
-    pf::Label* extra = CF::createLabel(formatLong("(+%ld)", ex), 64);
+    pf::Label* extra = CF::createLabel(formatLong(shownText::kEquipExtraCount, ex), 64);
     extra->setHorizontalAlignment(pf::TextAlign::Center);
     extra->setAnchorPoint({0.5f, 0});
     extra->setPosition(counter->getPositionX() + scaledSize(*counter).width * 0.5f + 1 + scaledSize(*extra).width * 0.5f,
@@ -451,7 +464,7 @@ void EquipWindow::addTable() {
     addChild(tableView);
     tableView->reloadData();
     tableView->setContentOffset(getContentOffsetFromIdx(currentIndex));
-    lastContentOffset = tableView->getContentOffset();
+    shelf.lastContentOffset = tableView->getContentOffset();
 }
 
 void EquipWindow::addDetailPanel() {
@@ -487,17 +500,11 @@ void EquipWindow::addDetailPanel() {
 }
 
 void EquipWindow::startOpeningGlide() {
-    rollSoundCounter = -1;
-    for (long i = firstPiece() + 1; i <= lastPiece(); ++i) {
-        if (list[size_t(i)].no != equippedNo) continue;
-        rollSoundCounter = 1;
-        autoScrolling = true;
-        autoScrollTarget = getContentOffsetFromIdx(i);
-        autoScrollSpeed = float(i - firstPiece()) * 5 + 20;
-        updateContent(i);
-        return;
+    long worn = -1;
+    for (long i = firstPiece() + 1; i <= lastPiece() && worn < 0; ++i) {
+        if (list[size_t(i)].no == equippedNo) worn = i;
     }
-    updateContent(firstPiece());
+    shelf.startOpeningGlide(worn);
 }
 
 // ---- the list ----
@@ -536,29 +543,31 @@ ssize_t EquipWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t(l
 
 pf::Size EquipWindow::cellSizeForTable(pf::TableView*) { return {kCellWidth, kCellHeight}; }
 
-pf::Size EquipWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
-
-pf::TableViewCell* EquipWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
+void EquipWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const Entry& entry = list.at(size_t(index));
-    pf::TableViewCell* cell = table->dequeueCell();
-    if (cell) {
-        refreshCell(*cell, entry);
-    } else {
-        cell = pf::TableViewCell::create();
-        buildCell(*cell, entry);
-    }
-    cell->removeChildByTag(CellTags::RARITY);
+    buildCell(cell, entry);
+    showRarity(cell, entry);
+}
+
+void EquipWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
+    const Entry& entry = list.at(size_t(index));
+    refreshCell(cell, entry);
+    showRarity(cell, entry);
+}
+
+// The rarity stars over the piece's picture, black for a piece not owned; a spacer's cell hides.
+void EquipWindow::showRarity(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const {
+    cell.removeChildByTag(CellTags::RARITY);
     pf::Layer* rarity = CF::createRareLayer(entry.rare);
     rarity->setIgnoreAnchorPointForPosition(false);
     rarity->setAnchorPoint({0.5f, 0});
-    const CEvent* sprite = spriteOf(*cell);
+    const CEvent* sprite = spriteOf(cell);
     rarity->setPosition(sprite ? sprite->getPosition() : pf::Vec2(kCellWidth * 0.5f, kCellHeight - 16));
     if (!entry.owned) {
         for (pf::Node* star : rarity->getChildren()) star->setColor(pf::Color3B::black());
     }
-    cell->addChild(rarity, 3, CellTags::RARITY);
-    cell->setVisible(entry.no != 0);
-    return cell;
+    cell.addChild(rarity, 3, CellTags::RARITY);
+    cell.setVisible(entry.no != 0);
 }
 
 void EquipWindow::placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) {
@@ -613,17 +622,17 @@ void EquipWindow::setParameterDiff(pf::Label* stat, pf::Label* sign, pf::Label* 
     if (!stat || !sign || !value) return;
     pf::Color3B colour = stat->getColor();
     if (amount >= 0) {
-        sign->setString("＋");
+        sign->setString(shownText::kEquipPlus);
         sign->setScale(0.75f);
         sign->setPosition(stat->getPositionX() + 140, sign->getContentSize().height * 0.5f);
     } else {
         colour = kMinusRed;
-        sign->setString("-");
+        sign->setString(shownText::kEquipMinus);
         sign->setScale(1, 2);
         sign->setPosition(stat->getPositionX() + 144, sign->getContentSize().height * 0.5f - 6);
     }
     sign->setColor(colour);
-    value->setString(known ? std::to_string(std::labs(long(amount))) : "?");
+    value->setString(known ? std::to_string(std::labs(long(amount))) : shownText::kEquipUnknownAmount);
     value->setColor(colour);
     value->setPosition(190, value->getContentSize().height * 0.5f);
 }
@@ -639,7 +648,7 @@ void EquipWindow::updateContent(long index) {
     auto* watermark = dynamic_cast<pf::ClippingRectNode*>(detail->getChildByTag(DetailTags::WATERMARK));
     if (!watermark) {
         watermark = pf::ClippingRectNode::create(pf::Rect({0, 0}, size));
-        pf::Label* ex = CF::createLabelBold("EX", 224);
+        pf::Label* ex = CF::createLabelBold(shownText::kEquipExMark, 224);
         ex->setAnchorPoint({0.5f, 0.5f});
         ex->setPosition(size.width * 0.68f, size.height * 0.95f);
         ex->setScale(0.8f);
@@ -654,13 +663,13 @@ void EquipWindow::updateContent(long index) {
     buildDotRow(*detail, entry);
     placeMarker(*detail, index);
 
-    pf::Label* equippedText = onceLabel(*detail, DetailTags::EQUIPPED_TEXT, "正在装备");
+    pf::Label* equippedText = onceLabel(*detail, DetailTags::EQUIPPED_TEXT, shownText::kEquipWornMark);
     equippedText->setAnchorPoint({1, 0});
     equippedText->setPosition(width - 2, size.height + 1);
     equippedText->setScale(0.2125f);
     equippedText->setColor(kEquippedYellow);
     equippedText->setVisible(isEquipped(entry));
-    pf::Label* lookText = onceLabel(*detail, DetailTags::LOOK_TEXT, "外观");
+    pf::Label* lookText = onceLabel(*detail, DetailTags::LOOK_TEXT, shownText::kEquipLooksMark);
     lookText->setAnchorPoint({0, 0});
     lookText->setPosition(2, size.height + 1);
     lookText->setScale(0.2125f);
@@ -747,79 +756,96 @@ void EquipWindow::tintEquipSpot(const STRUCT_EQUIP_DATA& entry) {
 }
 
 void EquipWindow::showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) {
-    const pf::Size size = detail.getContentSize();
-    const float width = getContentSize().width;
+    const pf::Label& name = showName(detail, entry);
+    const pf::Label& attack = showAttackAndDefence(detail, entry, name.getPositionY() - kAttackDrop);
+    showLife(detail, entry, attack.getPositionY() + scaledSize(attack).height * 0.5f + kLifeRise);
+    addBandLine(detail);
+    showDescription(detail, entry);
+}
 
+// The piece's name, masked letter for letter while it is not owned, and its level after it.
+const pf::Label& EquipWindow::showName(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const {
     pf::Label* name = onceLabel(detail, DetailTags::NAME, "");
     name->setAnchorPoint({0, 0.5f});
-    name->setPosition(6, size.height - 33);
+    name->setPosition(kStatsX, detail.getContentSize().height - kNameDrop);
     name->setString(entry.name);
     if (!entry.owned) {
         std::string masked;
-        for (int i = 0; i < name->getStringLength(); ++i) masked += "？";
+        for (int i = 0; i < name->getStringLength(); ++i) masked += shownText::kEquipMaskLetter;
         name->setString(masked);
     }
     name->setColor(isEquipped(entry) ? kEquippedYellow : entry.owned ? kLight : kDark);
 
     detail.removeChildByTag(DetailTags::LEVEL);
-    if (entry.qty >= 1) {
-        pf::Label* level = CF::createLabel("  Lv." + std::to_string(entry.qty), 64);
-        level->setAnchorPoint({0, 0.5f});
-        level->setScale(0.2f);
-        level->setPosition(name->getPositionX() + scaledSize(*name).width, name->getPositionY() - 1);
-        level->setColor(kLight);
-        if (pf::Node* letter = level->getLetter(1)) letter->setPosition(letter->getPosition() + pf::Vec2(-2, 1));
-        detail.addChild(level, 0, DetailTags::LEVEL);
-    }
+    if (entry.qty < 1) return *name;
+    pf::Label* level = CF::createLabel(shownText::kEquipLevel + std::to_string(entry.qty), 64);
+    level->setAnchorPoint({0, 0.5f});
+    level->setScale(kLevelScale);
+    level->setPosition(name->getPositionX() + scaledSize(*name).width, name->getPositionY() + kLevelLift);
+    level->setColor(kLight);
+    if (pf::Node* letter = level->getLetter(1)) letter->setPosition(letter->getPosition() + kLevelLetterNudge);
+    detail.addChild(level, 0, DetailTags::LEVEL);
+    return *name;
+}
 
-    const pf::Color3B statColour = entry.owned ? kLight : kDark;
-    pf::Label* attack = statLabel(detail, DetailTags::ATTACK, "ATK", {6, name->getPositionY() - 34});
-    attack->setColor(statColour);
+// The attack and, under it, the defence the piece adds at its rarity and level.
+const pf::Label& EquipWindow::showAttackAndDefence(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float y) const {
+    const pf::Color3B colour = entry.owned ? kLight : kDark;
+    pf::Label* attack = statLabel(detail, DetailTags::ATTACK, shownText::kEquipAttack, {kStatsX, y});
+    attack->setColor(colour);
     setParameterDiff(attack, dynamic_cast<pf::Label*>(attack->getChildByTag(DetailTags::ATTACK)),
                      dynamic_cast<pf::Label*>(attack->getChildByTag(DetailTags::ATTACK + 1)),
                      truncated(CF::calcEquipValue(entry.atk, entry.rare, entry.qty)), entry.owned);
-    pf::Label* defence = statLabel(detail, DetailTags::DEFENCE, "DEF",
-                                   {attack->getPositionX(), attack->getPositionY() - scaledSize(*attack).height + 7});
-    defence->setColor(statColour);
+    const pf::Vec2 below(attack->getPositionX(), attack->getPositionY() - scaledSize(*attack).height + kDefenceOverlap);
+    pf::Label* defence = statLabel(detail, DetailTags::DEFENCE, shownText::kEquipDefence, below);
+    defence->setColor(colour);
     setParameterDiff(defence, dynamic_cast<pf::Label*>(defence->getChildByTag(DetailTags::DEFENCE)),
                      dynamic_cast<pf::Label*>(defence->getChildByTag(DetailTags::DEFENCE + 1)),
                      truncated(CF::calcEquipValue(entry.def, entry.rare, entry.qty)), entry.owned);
+    return *attack;
+}
 
+// The leader's life gauge with what the piece adds, up to the gauge's top; grey for a piece not
+// owned.
+void EquipWindow::showLife(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float top) const {
     detail.removeChildByTag(DetailTags::LIFE);
     const int ownHp = truncated(leaderMaxHp);
-    pf::ColorLayer* life =
-        entry.owned
-            ? CF::createLifeLayer(ownHp,
-                                  std::min(truncated(leaderMaxHp + CF::calcEquipValue(entry.hp, entry.rare, entry.qty)),
-                                           kMaxLifeGauge),
-                                  {255, 40, 23, 255}, {255, 244, 100, 255}, pf::Size())
-            : CF::createLifeLayer(ownHp, ownHp, {34, 34, 34, 255}, {34, 34, 34, 255}, pf::Size());
+    const int withPiece =
+        std::min(truncated(leaderMaxHp + CF::calcEquipValue(entry.hp, entry.rare, entry.qty)), kMaxLifeGauge);
+    pf::ColorLayer* life = entry.owned
+                               ? CF::createLifeLayer(ownHp, withPiece, kLifeColor, kLifeGainColor, pf::Size())
+                               : CF::createLifeLayer(ownHp, ownHp, kUnownedLifeColor, kUnownedLifeColor, pf::Size());
     life->setIgnoreAnchorPointForPosition(false);
     life->setAnchorPoint({0, 1});
-    life->setPosition(114, attack->getPositionY() + scaledSize(*attack).height * 0.5f + 6);
+    life->setPosition(kLifeX, top);
     detail.addChild(life, 0, DetailTags::LIFE);
+}
 
-    if (!detail.getChildByTag(DetailTags::BAND_LINE)) {
-        pf::Layer* mark = pf::Layer::create();
-        mark->setContentSize(statusBandRect.size);
-        mark->setPosition(statusBandRect.origin);
-        detail.addChild(mark, 0, DetailTags::BAND_LINE);
-        pf::ColorLayer* line = pf::ColorLayer::create(pf::Color4B(kLight, 255), width - 8, 2);
-        line->setPosition(4, kStatusBandHeight);
-        detail.addChild(line, 1);
-    }
+// The line over the status band, drawn once.
+void EquipWindow::addBandLine(pf::Node& detail) const {
+    if (detail.getChildByTag(DetailTags::BAND_LINE)) return;
+    pf::Layer* mark = pf::Layer::create();
+    mark->setContentSize(statusBandRect.size);
+    mark->setPosition(statusBandRect.origin);
+    detail.addChild(mark, 0, DetailTags::BAND_LINE);
+    pf::ColorLayer* line =
+        pf::ColorLayer::create(pf::Color4B(kLight, 255), getContentSize().width - 2 * kBandLineInset, kBandLineHeight);
+    line->setPosition(kBandLineInset, kStatusBandHeight);
+    detail.addChild(line, 1);
+}
 
-    pf::Label* description = dynamic_cast<pf::Label*>(detail.getChildByTag(DetailTags::DESCRIPTION));
+void EquipWindow::showDescription(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const {
+    auto* description = dynamic_cast<pf::Label*>(detail.getChildByTag(DetailTags::DESCRIPTION));
     if (!description) {
-        description = CF::createLabel("　", 64);
+        description = CF::createLabel(shownText::kFullWidthBlank, 64);
         description->setAnchorPoint({0, 1});
-        description->setPosition(15, kStatusBandHeight - 14 + 4);
-        description->setLineHeight(86);
+        description->setPosition(kDescriptionX, kStatusBandHeight - kDescriptionDrop);
+        description->setLineHeight(kDescriptionLineHeight);
         detail.addChild(description, 1, DetailTags::DESCRIPTION);
     }
-    description->setString(entry.owned ? entry.description : "？？？？？？？？");
+    description->setString(entry.owned ? entry.description : shownText::kEquipMaskedDescription);
     description->setTextColor(pf::Color4B(entry.owned ? kLight : kDark, 255));
-    description->enableOutline({95, 92, 83, 255}, 8);
+    description->enableOutline(kDescriptionOutline, kDescriptionOutlineSize);
 }
 
 void EquipWindow::clearNewMark(const STRUCT_EQUIP_DATA& entry) const {
@@ -950,111 +976,17 @@ void EquipWindow::tapEquipSpot() {
     }
 }
 
-// ---- scrolling ----
+// ---- the shelf ----
 
-pf::Vec2 EquipWindow::getContentOffsetFromIdx(long index) const {
-    return {-kCellWidth * (float(index - spacerCount) + 0.5f), 0};
-}
+pf::Vec2 EquipWindow::getContentOffsetFromIdx(long index) const { return shelf.offsetOf(index); }
 
 bool EquipWindow::moveContentOffset(const pf::Vec2& target, float speed) {
-    if (!tableView) return true;
-    pf::Vec2 offset = tableView->getContentOffset();
-    if (offset.x == target.x) return true;
-    const bool rightwards = target.x > offset.x;
-    offset.x += rightwards ? speed : -speed;
-    const bool arrived = rightwards ? offset.x >= target.x : offset.x <= target.x;
-    tableView->setContentOffset(arrived ? pf::Vec2(target.x, offset.y) : offset);
-    return arrived;
+    return shelf.moveContentOffset(target, speed);
 }
 
-void EquipWindow::updateContentWithAnimation(long index) { goTo(index); }
+void EquipWindow::updateContentWithAnimation(long index) { shelf.goTo(index); }
 
-void EquipWindow::goTo(long index) {
-    if (index == currentIndex || !isPiece(index)) return;
-    autoScrolling = true;
-    autoScrollTarget = getContentOffsetFromIdx(index);
-    autoScrollSpeed = float(std::labs(currentIndex - index)) * 5 + 20;
-    updateContent(index);
-}
-
-long EquipWindow::centreIndex() const {
-    const std::vector<pf::TableViewCell*> cells = tableView->getCells();
-    if (cells.size() <= size_t(spacerCount)) return spacerCount;
-    return long(cells[size_t(spacerCount)]->getIdx());
-}
-
-void EquipWindow::tick(float) {
-    if (!tableView) return;
-    if (autoScrolling) {
-        if (moveContentOffset(autoScrollTarget, autoScrollSpeed)) {
-            if (rollSoundCounter >= 1) rollSoundCounter = 0;
-            autoScrolling = false;
-        }
-    } else {
-        const long centre = centreIndex();
-        if (!touching) snapStep(centre);
-        // The selection follows the piece in the middle, under the finger too.
-        if (isPiece(centre) && centre != currentIndex) updateContent(centre);
-    }
-    clampOffset();
-    scaleCells();
-    rollSoundStep();
-}
-
-void EquipWindow::snapStep(long centre) {
-    pf::Vec2 target = getContentOffsetFromIdx(centre);
-    const pf::Vec2 offset = tableView->getContentOffset();
-    const float distance = std::fabs(tableView->getScrollDistance().x);
-    if ((snapState == -1 || snapState == 0) && offset.x != target.x) {
-        if (distance > kSnapDistance) {
-            snapState = 0;
-        } else {
-            snapState += 2;
-            rememberedScrollDistance = tableView->getScrollDistance();
-            tableView->stopContainerAction();
-        }
-    }
-    if (snapState == 1 || snapState == 2) {
-        // A fling that slowed down past the middle of a piece carries on to the next one; a slow
-        // drag settles on the piece in the middle.
-        if (snapState == 2 && rememberedScrollDistance.x < 0 && offset.x < target.x) {
-            target = getContentOffsetFromIdx(centre + 1);
-        } else if (snapState == 2 && rememberedScrollDistance.x > 0 && offset.x > target.x) {
-            target = getContentOffsetFromIdx(centre - 1);
-        }
-        if (moveContentOffset(target, kSnapSpeed)) {
-            snapState = -1;
-            rememberedScrollDistance = pf::Vec2();
-        }
-    }
-    stopAtTheEnds(centre);
-}
-
-void EquipWindow::stopAtTheEnds(long centre) {
-    const float scrollX = tableView->getScrollDistance().x;
-    const float v = rememberedScrollDistance.x != 0 ? rememberedScrollDistance.x : scrollX;
-    const pf::Vec2 now = tableView->getContentOffset();
-    long stop = -1;
-    if (scrollX < 0 || rememberedScrollDistance.x < 0) {
-        if (centre == lastPiece() && now.x + v <= getContentOffsetFromIdx(lastPiece()).x) stop = lastPiece();
-    } else if (scrollX > 0 || rememberedScrollDistance.x > 0) {
-        if (centre == firstPiece() && now.x + v >= getContentOffsetFromIdx(firstPiece()).x) stop = firstPiece();
-    }
-    if (stop < 0) return;
-    snapState = -1;
-    rememberedScrollDistance = pf::Vec2();
-    tableView->stopContainerAction();
-    tableView->setContentOffset(getContentOffsetFromIdx(stop));
-}
-
-void EquipWindow::clampOffset() {
-    const pf::Vec2 offset = tableView->getContentOffset();
-    const float low = getContentOffsetFromIdx(lastPiece()).x;
-    const float high = getContentOffsetFromIdx(firstPiece()).x;
-    // A list of spacers only has its last piece before its first: it rests on the first.
-    const float x = low > high ? high : std::clamp(offset.x, low, high);
-    if (x != offset.x) tableView->setContentOffset({x, offset.y});
-}
+void EquipWindow::tick(float) { shelf.tick(); }
 
 void EquipWindow::scaleCells() {
     const float offsetX = tableView->getContentOffset().x;
@@ -1073,81 +1005,13 @@ void EquipWindow::scaleCells() {
     }
 }
 
-void EquipWindow::rollSoundStep() {
-    const pf::Vec2 offset = tableView->getContentOffset();
-    if (offset == lastContentOffset) return;
-    const long first = std::max(long(std::fabs(offset.x / kCellWidth) - 2), 0L);
-    if (first < long(list.size())) {
-        if (rollSoundCounter == 0) {
-            rollSoundCounter = -1;
-        } else if (rollSoundCounter < 0) {
-            for (long k = first; k < long(list.size()); ++k) {
-                const float t = getContentOffsetFromIdx(k).x;
-                const float last = lastContentOffset.x;
-                if ((offset.x <= t && t < last) || (offset.x >= t && t > last)) {
-                    CF::playSystemEffect(sysfile::kRollSound);
-                    break;
-                }
-            }
-        }
-    }
-    lastContentOffset = offset;
-}
-
-// ---- touches ----
-
 bool EquipWindow::onTouchBegan(const pf::Touch& touch) {
-    touching = true;
-    snapState = -1;
-    tapCandidate = true;
-    rollSoundCounter = -1;
-    touchStart = touch.getLocation();
+    shelf.onTouchBegan(touch);
     return true;
 }
 
-void EquipWindow::onTouchMoved(const pf::Touch& touch) {
-    if (tapCandidate && touch.getLocation().distance(touchStart) > kTapSlop) tapCandidate = false;
-}
+void EquipWindow::onTouchMoved(const pf::Touch& touch) { shelf.onTouchMoved(touch); }
 
-void EquipWindow::onTouchEnded(const pf::Touch& touch) {
-    onTouchMoved(touch);
-    touching = false;
-    if (!tapCandidate) return;
-    if (!tapAt(touch.getLocation())) return;
-    if (tableView) tableView->stopContainerAction();
-    tapCandidate = false;
-}
+void EquipWindow::onTouchEnded(const pf::Touch& touch) { shelf.onTouchEnded(touch); }
 
-void EquipWindow::onTouchCancelled(const pf::Touch&) {
-    touching = false;
-    tapCandidate = false;
-}
-
-bool EquipWindow::tapAt(const pf::Vec2& p) {
-    const float width = getContentSize().width;
-    const float middle = width * 0.5f;
-    if (dotBandRect.contains(p)) {
-        if (dotRowRect.contains(p)) {
-            const float step = dotRowRect.size.width / float(long(list.size()) - 1);
-            const long nearest = step > 0 ? long((p.x - dotRowRect.origin.x) / step + 0.5f) : firstPiece();
-            goTo(std::clamp(nearest, firstPiece(), std::max(lastPiece(), firstPiece())));
-        } else {
-            goTo(p.x < middle ? firstPiece() : lastPiece());
-        }
-    } else if (equipSpotRect.contains(p)) {
-        // A view-only shelf leaves a tap on the spot alone, scrolling included.
-        if (!canEquip) return false;
-        tapEquipSpot();
-    } else if (p.y > windowframe::kBottomBarHeight) {
-        if (p.x <= kEdgeZone) {
-            goTo(std::max(currentIndex - 2, firstPiece()));
-        } else if (p.x >= width - kEdgeZone) {
-            goTo(std::min(currentIndex + 2, lastPiece()));
-        } else if (p.x < middle) {
-            goTo(currentIndex - 1);
-        } else if (p.x > middle) {
-            goTo(currentIndex + 1);
-        }
-    }
-    return true;
-}
+void EquipWindow::onTouchCancelled(const pf::Touch&) { shelf.onTouchCancelled(); }

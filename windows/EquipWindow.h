@@ -6,30 +6,26 @@
 // collection, the gacha's result detail) keep those icons below the screen.
 //
 // The shelf is a table of 80-wide cells with `spacerCount` empty entries at each end, so that
-// the first and the last piece can stand in the middle. Each frame `tick` drives the window's own
-// glides, snaps a drag or a fling onto the nearest piece, scales the cells and clicks "roll.mp3"
-// as pieces pass the middle.
+// the first and the last piece can stand in the middle. Its motion and taps are the window's
+// `shelf` (windows/EquipShelf.h); each frame the window scales the cells to their distance from
+// the middle.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
-#include "platform/widgets/TableView.h"
-
-class CTableView;
+#include "windows/EquipShelf.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Label;
 class MenuItem;
 class Sprite;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class EquipWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class EquipWindow : public ListWindow {
 public:
     // A piece of the content, or of the running game when `owned`. A default entry is a spacer.
     struct STRUCT_EQUIP_DATA : ::STRUCT_EQUIP_DATA {
@@ -72,11 +68,6 @@ public:
 
     static constexpr float kCellWidth = 80;
     static constexpr float kCellHeight = 137;
-    // A drag or fling step at most this long ends in a snap.
-    static constexpr float kSnapDistance = 12;
-    static constexpr float kSnapSpeed = 12;
-    // A touch that stays this close to where it began is a tap.
-    static constexpr float kTapSlop = 20;
     static constexpr int kMaxLifeGauge = 800;
 
     // Equipping allowed, no restriction.
@@ -84,7 +75,6 @@ public:
     static EquipWindow* create(bool canEquip);
     // `restriction`: a comma list of piece numbers; the window lists only those the game owns.
     static EquipWindow* create(bool canEquip, const std::string& restriction);
-    ~EquipWindow() override;
 
     bool initData(bool canEquip, const std::string& restriction);
 
@@ -97,20 +87,12 @@ public:
     // The window's own list, without spacers.
     void setData();
 
-    void setDelegate(pf::Node* node) { delegate = node; }
     // The closing sound, the report to the field scene when a script opened it, the removal.
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- the shelf's table ----
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
-    void tableCellTouched(pf::TableView*, pf::TableViewCell*) override {}
-    void tableCellHighlight(pf::TableView*, pf::TableViewCell*) override {}
-    void tableCellUnhighlight(pf::TableView*, pf::TableViewCell*) override {}
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     // ---- the detail ----
     // Makes the index current and rebuilds the detail panel.
@@ -128,7 +110,7 @@ public:
     // The leader's HP back to what it was when the window opened.
     void adjustmentCurrentHp();
 
-    // ---- scrolling ----
+    // ---- the shelf's motion (windows/EquipShelf.h) ----
     // One step of a glide of `speed` points towards `target`; true on arrival.
     bool moveContentOffset(const pf::Vec2& target, float speed);
     void tick(float dt);
@@ -140,7 +122,6 @@ public:
     bool onTouchBegan(const pf::Touch& touch);
     void onTouchMoved(const pf::Touch& touch);
     void onTouchEnded(const pf::Touch& touch);
-    // A cancelled touch is no tap; the shelf snaps as after a lift.
     void onTouchCancelled(const pf::Touch& touch);
 
     // ---- state ----
@@ -162,7 +143,6 @@ public:
     pf::Rect dotRowRect;
     pf::Rect dotBandRect;
     pf::Rect statusBandRect;
-    CTableView* tableView = nullptr;  // a child of the window
 
     struct ActionIcon {
         pf::Sprite* icon = nullptr;
@@ -172,20 +152,10 @@ public:
     ActionIcon detachIcon;
     ActionIcon equipIcon;
 
-    bool autoScrolling = false;
-    pf::Vec2 autoScrollTarget;
-    float autoScrollSpeed = 0;
-    bool touching = false;
-    bool tapCandidate = false;
-    pf::Vec2 touchStart;
-    // -1 idle, 0 coasting, 1 snapping, 2 snapping after coasting.
-    int snapState = -1;
-    pf::Vec2 rememberedScrollDistance;
-    pf::Vec2 lastContentOffset;
-    // Above 0 while the opening glide runs, which makes no roll sound.
-    int rollSoundCounter = -1;
+    EquipShelf shelf{*this};
 
 protected:
+    friend class EquipShelf;
     EquipWindow() = default;
     bool init();
 
@@ -201,26 +171,28 @@ private:
 
     // The piece's picture: a new sprite, or the cell's own one shown anew.
     void placeSprite(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
     void buildCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
     void refreshCell(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry);
+    void showRarity(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;
     void showCellMarks(pf::TableViewCell& cell, const STRUCT_EQUIP_DATA& entry) const;
     void scaleCells();
 
     void buildDotRow(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
     void placeMarker(pf::Node& detail, long index);
     void showStats(pf::Node& detail, const STRUCT_EQUIP_DATA& entry);
+    const pf::Label& showName(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const;
+    // The attack's line at height y; returns it.
+    const pf::Label& showAttackAndDefence(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float y) const;
+    // The gauge with its top edge at `top`.
+    void showLife(pf::Node& detail, const STRUCT_EQUIP_DATA& entry, float top) const;
+    void addBandLine(pf::Node& detail) const;
+    void showDescription(pf::Node& detail, const STRUCT_EQUIP_DATA& entry) const;
     void tintEquipSpot(const STRUCT_EQUIP_DATA& entry);
     void clearNewMark(const STRUCT_EQUIP_DATA& entry) const;
     void updateActionIcons(const STRUCT_EQUIP_DATA& entry);
 
-    long centreIndex() const;
-    void snapStep(long centre);
-    void stopAtTheEnds(long centre);
-    void clampOffset();
-    void rollSoundStep();
-    void goTo(long index);
-    // False when the tap is left alone altogether.
-    bool tapAt(const pf::Vec2& point);
     void tapEquipSpot();
     void reportChange();
 
@@ -230,11 +202,8 @@ private:
     long lastPiece() const { return long(list.size()) - spacerCount - 1; }
     bool isPiece(long index) const { return index >= firstPiece() && index <= lastPiece(); }
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     pf::Vec2 dotNumberPosition;
     float dotNumberHeight = 0;
     pf::Color3B dotNumberColor;
     pf::Vec2 dotRowPosition;
-    // Held, so that the destructor can still take it from the dispatcher.
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -382,87 +382,12 @@ void GachaWindow::effectResult(bool skip) {
         return;
     }
     const STRUCT_EQUIP_DATA& piece = resultList[size_t(resultIndex)];
-    const pf::Size size = getContentSize();
     effectLayer->removeAllChildren();
-    pf::ColorLayer* flash = pf::ColorLayer::create({255, 255, 255, 255}, size.width, size.height);
-    flash->setPosition(0, 0);
-    effectLayer->addChild(flash, 106, Tags::CURTAIN);
-    flash->runAction(pf::act::sequence({pf::act::fadeTo(kFlashSeconds, 0), pf::act::removeSelf()}));
-    showClock()->stopAllActions();
-    showBackgroundFrame(23);
-
-    CEvent* normal = characterOf(piece);
-    CEvent* pressed = characterOf(piece);
-    if (normal) {
-        normal->setScale(1);
-        if (pf::Sprite* shadow = normal->createShadow()) {
-            effectLayer->addChild(shadow);
-            normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
-            shadow->setScale(kRevealScale);
-            shadow->setPosition(size.width / 2, kRevealScale * 2 + kGround);
-        }
-        const pf::Vec2 ownAnchor = normal->getAnchorPoint();
-        normal->setAnchorPoint({0.5f, 0.5f});
-        if (pressed) {
-            pressed->setScale(1);
-            pressed->setAnchorPoint({0.5f, 0.5f});
-        }
-        const int number = piece.no;
-        pf::ImageMenuItem* button = gacha::imageButton(normal, pressed, [this, number](pf::MenuItem*) {
-            play(sysfile::kDecisionSound);
-            popUpResultDetailWindow(number);
-        });
-        button->setScale(revealScaleOf(piece));
-        button->setAnchorPoint(ownAnchor);
-        button->setPosition(size.width / 2, kGround);
-        button->setTag(number);
-        pf::Menu* menu = pf::Menu::create({button});
-        menu->setPosition(0, 0);
-        effectLayer->addChild(menu, 1);
-    }
-
-    // The row is grown about its middle, which stays where the unscaled row's middle would be.
-    pf::Layer* stars = CF::createRareLayer(piece.rare, kStarFrame);
-    stars->setIgnoreAnchorPointForPosition(false);
-    stars->setAnchorPoint({0.5f, 0.5f});
-    stars->setScale(kStarsScale);
-    stars->setPosition(size.width / 2, kStarsY + stars->getContentSize().height / 2);
-    effectLayer->addChild(stars, 2);
-
-    pf::Label* name = CF::createLabel(piece.name, 64);
-    name->setPosition(size.width / 2, kNameY);
-    name->setScale(kNameScale);
-    name->setTextColor(kLightOutline);
-    name->enableOutline(kDarkOutline, 6);
-    name->setHorizontalAlignment(pf::TextAlign::Center);
-    name->setDimensions(size.width / kNameScale, 0);
-    name->setLineBreakWithoutSpace(true);
-    effectLayer->addChild(name, 2);
-
-    std::string bannerText;
-    pf::Color3B bannerColor;
-    if (piece.unread) {
-        bannerText = shownText::kGachaNew;
-        bannerColor = kNewColor;
-    } else if (piece.no == 0) {
-        bannerText = shownText::kGachaMoneyLabel;
-        bannerColor = kMoneyColor;
-    } else if (piece.no > 0) {
-        const auto& owned = runningGameOrNewGame().equips;
-        const auto entry = std::find_if(owned.begin(), owned.end(), [&](const auto& e) { return e.no == piece.no; });
-        const int reached = (entry == owned.end() ? 0 : entry->qty) - laterResultsWith(piece.no);
-        const bool bonus = reached % kBonusEvery == 0;
-        bannerText = bonus ? gacha::formatted(shownText::kGachaBonus, reached) : shownText::kGachaLevelUp;
-        bannerColor = bonus ? kBonusColor : kLevelUpColor;
-    }
-    if (!bannerText.empty()) {
-        pf::Label* banner = CF::createLabelBold(bannerText, 64);
-        banner->setPosition(size.width / 2, kBannerY);
-        banner->setScale(0.9f, 0.7f);
-        banner->setOpacity(255);
-        labelLook(*banner, bannerColor, {0, -2}, 2);
-        effectLayer->addChild(banner, 2);
-    }
+    flashResult();
+    addResultCharacter(piece);
+    pf::Layer* stars = addResultStars(piece);
+    pf::Label* name = addResultName(piece);
+    addResultBanner(bannerOf(piece));
 
     const bool alone = resultList.size() <= 1;
     if (skip) {
@@ -470,16 +395,115 @@ void GachaWindow::effectResult(bool skip) {
         if (alone) effectAllEnd();
         return;
     }
-    for (pf::Node* star : stars->getChildren()) {
+    revealStarsThenName(*stars, *name, piece.rare, alone);
+}
+
+void GachaWindow::flashResult() {
+    const pf::Size size = getContentSize();
+    pf::ColorLayer* flash = pf::ColorLayer::create({255, 255, 255, 255}, size.width, size.height);
+    flash->setPosition(0, 0);
+    effectLayer->addChild(flash, 106, Tags::CURTAIN);
+    flash->runAction(pf::act::sequence({pf::act::fadeTo(kFlashSeconds, 0), pf::act::removeSelf()}));
+    showClock()->stopAllActions();
+    showBackgroundFrame(23);
+}
+
+// The piece's character on its shadow, a button that opens the piece's detail.
+void GachaWindow::addResultCharacter(const STRUCT_EQUIP_DATA& piece) {
+    CEvent* normal = characterOf(piece);
+    CEvent* pressed = characterOf(piece);
+    if (!normal) return;
+    const pf::Size size = getContentSize();
+    normal->setScale(1);
+    if (pf::Sprite* shadow = normal->createShadow()) {
+        effectLayer->addChild(shadow);
+        normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
+        shadow->setScale(kRevealScale);
+        shadow->setPosition(size.width / 2, kRevealScale * 2 + kGround);
+    }
+    const pf::Vec2 ownAnchor = normal->getAnchorPoint();
+    normal->setAnchorPoint({0.5f, 0.5f});
+    if (pressed) {
+        pressed->setScale(1);
+        pressed->setAnchorPoint({0.5f, 0.5f});
+    }
+    const pf::Vec2 onTheGround(size.width / 2, kGround);
+    addDetailButton(*effectLayer, {normal, pressed}, piece.no, revealScaleOf(piece), ownAnchor, onTheGround);
+}
+
+void GachaWindow::addDetailButton(pf::Node& layer, const ResultImages& images, int number, float scale,
+                                  const pf::Vec2& anchor, const pf::Vec2& at) {
+    pf::ImageMenuItem* button = gacha::imageButton(images.normal, images.pressed, [this, number](pf::MenuItem*) {
+        play(sysfile::kDecisionSound);
+        popUpResultDetailWindow(number);
+    });
+    button->setScale(scale);
+    button->setAnchorPoint(anchor);
+    button->setPosition(at);
+    button->setTag(number);
+    pf::Menu* menu = pf::Menu::create({button});
+    menu->setPosition(0, 0);
+    layer.addChild(menu, 1);
+}
+
+pf::Layer* GachaWindow::addResultStars(const STRUCT_EQUIP_DATA& piece) {
+    // The row is grown about its middle, which stays where the unscaled row's middle would be.
+    pf::Layer* stars = CF::createRareLayer(piece.rare, kStarFrame);
+    stars->setIgnoreAnchorPointForPosition(false);
+    stars->setAnchorPoint({0.5f, 0.5f});
+    stars->setScale(kStarsScale);
+    stars->setPosition(getContentSize().width / 2, kStarsY + stars->getContentSize().height / 2);
+    effectLayer->addChild(stars, 2);
+    return stars;
+}
+
+pf::Label* GachaWindow::addResultName(const STRUCT_EQUIP_DATA& piece) {
+    const float width = getContentSize().width;
+    pf::Label* name = CF::createLabel(piece.name, 64);
+    name->setPosition(width / 2, kNameY);
+    name->setScale(kNameScale);
+    name->setTextColor(kLightOutline);
+    name->enableOutline(kDarkOutline, 6);
+    name->setHorizontalAlignment(pf::TextAlign::Center);
+    name->setDimensions(width / kNameScale, 0);
+    name->setLineBreakWithoutSpace(true);
+    effectLayer->addChild(name, 2);
+    return name;
+}
+
+GachaWindow::Banner GachaWindow::bannerOf(const STRUCT_EQUIP_DATA& piece) const {
+    if (piece.unread) return {shownText::kGachaNew, kNewColor};
+    if (piece.no == 0) return {shownText::kGachaMoneyLabel, kMoneyColor};
+    if (piece.no < 0) return {};
+    const auto& owned = runningGameOrNewGame().equips;
+    const auto entry = std::find_if(owned.begin(), owned.end(), [&](const auto& e) { return e.no == piece.no; });
+    const int reached = (entry == owned.end() ? 0 : entry->qty) - laterResultsWith(piece.no);
+    if (reached % kBonusEvery == 0) return {gacha::formatted(shownText::kGachaBonus, reached), kBonusColor};
+    return {shownText::kGachaLevelUp, kLevelUpColor};
+}
+
+void GachaWindow::addResultBanner(const Banner& shown) {
+    if (shown.text.empty()) return;
+    pf::Label* banner = CF::createLabelBold(shown.text, 64);
+    banner->setPosition(getContentSize().width / 2, kBannerY);
+    banner->setScale(0.9f, 0.7f);
+    banner->setOpacity(255);
+    labelLook(*banner, shown.color, {0, -2}, 2);
+    effectLayer->addChild(banner, 2);
+}
+
+// The stars show one by one on the beat, the name after the last; then the show waits for a tap.
+void GachaWindow::revealStarsThenName(pf::Node& stars, pf::Node& name, int rare, bool alone) {
+    for (pf::Node* star : stars.getChildren()) {
         star->setVisible(false);
         star->runAction(pf::act::sequence({pf::act::delay(float(star->getTag()) * kLetterBeat), pf::act::show()}));
     }
-    name->setVisible(false);
-    name->runAction(pf::act::sequence({pf::act::delay(std::max(0, piece.rare - 1) * kLetterBeat), pf::act::show(),
-                                       pf::act::callback([this, alone] {
-                                           waitingTap = true;
-                                           if (alone) effectAllEnd();
-                                       })}));
+    name.setVisible(false);
+    name.runAction(pf::act::sequence({pf::act::delay(std::max(0, rare - 1) * kLetterBeat), pf::act::show(),
+                                      pf::act::callback([this, alone] {
+                                          waitingTap = true;
+                                          if (alone) effectAllEnd();
+                                      })}));
 }
 
 // ---- after a piece ----
@@ -512,40 +536,32 @@ void GachaWindow::nextEffect() {
     waitingTap = true;
     summaryShown = true;
     contentLayer->removeAllChildren();
-    for (int i = 0; i < count; ++i) {
-        CEvent* normal = createResultChara(i);
-        if (!normal) continue;
-        CEvent* pressed = createResultChara(i);
-        const float scale = normal->getScaleX();
-        const pf::Vec2 anchor = normal->getAnchorPoint();
-        const pf::Vec2 at = normal->getPosition();
-        for (CEvent* image : {normal, pressed}) {
-            if (!image) continue;
-            image->setScale(1);
-            image->setAnchorPoint({0.5f, 0.5f});
-            image->setPosition(0, 0);
-        }
-        if (pf::Sprite* shadow = normal->createShadow()) {
-            contentLayer->addChild(shadow);
-            normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
-            const float shadowScale = resultList[size_t(i)].no == 0 ? 2 * scale : scale;
-            shadow->setScale(shadowScale);
-            shadow->setPosition(at.x, at.y + shadowScale * 2);
-        }
-        const int number = resultList[size_t(i)].no;
-        pf::ImageMenuItem* button = gacha::imageButton(normal, pressed, [this, number](pf::MenuItem*) {
-            play(sysfile::kDecisionSound);
-            popUpResultDetailWindow(number);
-        });
-        button->setScale(scale);
-        button->setAnchorPoint(anchor);
-        button->setPosition(at);
-        button->setTag(number);
-        pf::Menu* menu = pf::Menu::create({button});
-        menu->setPosition(0, 0);
-        contentLayer->addChild(menu, 1);
-    }
+    for (int i = 0; i < count; ++i) addSummaryCharacter(i);
     effectAllEnd();
+}
+
+// One piece of the summary of a multiple draw at its place, a button to its detail.
+void GachaWindow::addSummaryCharacter(int index) {
+    CEvent* normal = createResultChara(index);
+    if (!normal) return;
+    CEvent* pressed = createResultChara(index);
+    const float scale = normal->getScaleX();
+    const pf::Vec2 anchor = normal->getAnchorPoint();
+    const pf::Vec2 at = normal->getPosition();
+    for (CEvent* image : {normal, pressed}) {
+        if (!image) continue;
+        image->setScale(1);
+        image->setAnchorPoint({0.5f, 0.5f});
+        image->setPosition(0, 0);
+    }
+    if (pf::Sprite* shadow = normal->createShadow()) {
+        contentLayer->addChild(shadow);
+        normal->isShadowPositionIgnored = normal->isShadowScaleIgnored = true;
+        const float shadowScale = resultList[size_t(index)].no == 0 ? 2 * scale : scale;
+        shadow->setScale(shadowScale);
+        shadow->setPosition(at.x, at.y + shadowScale * 2);
+    }
+    addDetailButton(*contentLayer, {normal, pressed}, resultList[size_t(index)].no, scale, anchor, at);
 }
 
 CEvent* GachaWindow::createResultChara(int index) {

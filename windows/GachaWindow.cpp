@@ -136,14 +136,7 @@ pf::ImageMenuItem* imageButton(pf::Node* normal, pf::Node* pressed, const pf::Me
 // ---- making and closing ----
 
 GachaWindow* GachaWindow::create(pf::Node* opener) {
-    auto* window = new (std::nothrow) GachaWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [opener](GachaWindow& w) { return w.init(opener); });
-}
-
-GachaWindow::~GachaWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) GachaWindow(), [opener](GachaWindow& w) { return w.init(opener); });
 }
 
 bool GachaWindow::init(pf::Node* opener) {
@@ -152,8 +145,7 @@ bool GachaWindow::init(pf::Node* opener) {
     handlers.began = [this](const pf::Touch& touch) { onTouchBegan(touch); };
     handlers.moved = [this](const pf::Touch& touch) { onTouchMoved(touch); };
     handlers.ended = [this](const pf::Touch& touch) { onTouchEnded(touch); };
-    touchListener = windowframe::initFrame(*this, look().fill(), std::move(handlers));
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill(), std::move(handlers))) return false;
 
     pf::ColorLayer* bar = windowframe::addBottomBar(*this, look().hasBarLine);
     bar->setTag(Tags::BOTTOM_BAR);

@@ -21,21 +21,21 @@
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
+#include "windows/GameWindow.h"
 
 class CEvent;
 class Window;
 
 namespace pf {
 class FiniteAction;
+class Label;
+class Layer;
 class ListView;
 class Sprite;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class GachaWindow : public pf::ColorLayer {
+class GachaWindow : public GameWindow {
 public:
     // One row of `table_gacha`.
     struct STRUCT_GACHA_DATA {
@@ -74,9 +74,6 @@ public:
 
     // The delegate is the opener, usually the field scene; null when set-up fails.
     static GachaWindow* create(pf::Node* delegate);
-    ~GachaWindow() override;
-
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // ---- the screen ----
     // Reads `gachaList` from the content; the field scene's delegate filters it by the gachas'
@@ -92,7 +89,7 @@ public:
     void doCallBack(const std::string& commands);
     // A fresh window takes this one's place; this one is gone when it returns.
     void reloadWindow();
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- the draw ----
     void doGacha(bool tenDraw);
@@ -122,7 +119,6 @@ public:
     void effectAllEnd();
     void popUpResultDetailWindow(int number);
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     bool openedByEvent = false;
 
     std::vector<STRUCT_GACHA_DATA> gachaList;
@@ -168,5 +164,26 @@ private:
     void showBackgroundFrame(int frame);
     int laterResultsWith(int number) const;
 
-    pf::RefPtr<pf::TouchListener> touchListener;
+    // ---- a piece's result ----
+    // The label over a result: NEW for a piece first drawn, the money label for money, the bonus
+    // on every kBonusEvery-th copy of a piece and the level-up on the others.
+    struct Banner {
+        std::string text;
+        pf::Color3B color;
+    };
+    Banner bannerOf(const ::STRUCT_EQUIP_DATA& piece) const;
+    void flashResult();
+    void addResultCharacter(const ::STRUCT_EQUIP_DATA& piece);
+    pf::Layer* addResultStars(const ::STRUCT_EQUIP_DATA& piece);
+    pf::Label* addResultName(const ::STRUCT_EQUIP_DATA& piece);
+    void addResultBanner(const Banner& shown);
+    void revealStarsThenName(pf::Node& stars, pf::Node& name, int rare, bool alone);
+    void addSummaryCharacter(int index);
+    // A piece's character as a button that opens the piece's detail, in a menu of its own.
+    struct ResultImages {
+        CEvent* normal = nullptr;
+        CEvent* pressed = nullptr;
+    };
+    void addDetailButton(pf::Node& layer, const ResultImages& images, int number, float scale, const pf::Vec2& anchor,
+                         const pf::Vec2& at);
 };

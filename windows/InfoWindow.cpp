@@ -41,15 +41,10 @@ void showNextWaitingFrame(pf::Sprite& sprite) {
 }  // namespace
 
 InfoWindow* InfoWindow::create(const std::string& path) {
-    auto* window = new (std::nothrow) InfoWindow();
-    if (!window) return nullptr;
-    window->path_ = path;
-    return pf::autoreleasedIfInitialised(window, [](InfoWindow& w) { return w.init(); });
-}
-
-InfoWindow::~InfoWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener_.get());
+    return make(new (std::nothrow) InfoWindow(), [&path](InfoWindow& w) {
+        w.path_ = path;
+        return w.init();
+    });
 }
 
 bool InfoWindow::offersReload() {
@@ -58,8 +53,7 @@ bool InfoWindow::offersReload() {
 }
 
 bool InfoWindow::init() {
-    touchListener_ = windowframe::initFrame(*this, look().fill());
-    if (!touchListener_.get()) return false;
+    if (!initFrame(look().fill())) return false;
     visibleSize_ = getContentSize();
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });

@@ -11,16 +11,14 @@
 
 #include <string>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Sprite;
-class TouchListener;
 class WebView;
 }  // namespace pf
 
-class InfoWindow : public pf::ColorLayer {
+class InfoWindow : public GameWindow {
 public:
     static constexpr const char* kDefaultPage = "SYSTEM/html/info.html";
     static constexpr int kQuestionTag = 10;
@@ -34,7 +32,6 @@ public:
     // Null when its set-up fails.
     static InfoWindow* create() { return create(kDefaultPage); }
     static InfoWindow* create(const std::string& path);
-    ~InfoWindow() override;
 
     // Replaces the stored path; the page already loaded stays.
     void setHtmlFilePath(const std::string& path) { path_ = path; }
@@ -43,14 +40,12 @@ public:
     // The reload icon shows: the content in use is newer than the packaged content.
     static bool offersReload();
 
-    void exitWindow();
+    void exitWindow() override;
     // Asks whether to throw the downloaded content away and download it again.
     void askReload();
     // Covers the window, stops the music, removes the downloaded content and restarts at the
     // splash.
     void reloadAssetsEx();
-
-    pf::Node* delegate = nullptr;  // the opener; the field scene continues its script on closing
 
 protected:
     InfoWindow() = default;
@@ -67,5 +62,4 @@ private:
     std::string path_;
     pf::Size visibleSize_;
     pf::WebView* webView_ = nullptr;  // a child of the window
-    pf::RefPtr<pf::TouchListener> touchListener_;
 };

@@ -86,11 +86,6 @@ void setFrameColorOf(pf::Node* cell, const pf::Color3B& color) {
     if (Window* panel = panelOf(cell)) panel->setFrameColor(color);
 }
 
-pf::Node* highlightOf(pf::TableViewCell* cell) {
-    Window* panel = panelOf(cell);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
-}
-
 void setText(pf::Node& cell, int tag, const std::string& text) {
     if (auto* label = dynamic_cast<pf::Label*>(cell.getChildByTag(tag))) label->setString(text);
 }
@@ -107,19 +102,11 @@ std::string countOf(const GameItem& item) { return "x" + std::to_string(item.qty
 }  // namespace
 
 ItemWindow* ItemWindow::create() {
-    auto* window = new (std::nothrow) ItemWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](ItemWindow& w) { return w.init(); });
-}
-
-ItemWindow::~ItemWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) ItemWindow(), [](ItemWindow& w) { return w.init(); });
 }
 
 bool ItemWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     addBottomBar();
     if (!anyOwnedUnread()) setEnabledMenu(Tags::MARK_ALL_ITEM);
     addCaptionBar();
@@ -212,33 +199,12 @@ ssize_t ItemWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t(ro
 
 pf::Size ItemWindow::cellSizeForTable(pf::TableView*) { return {getContentSize().width, kRowHeight}; }
 
-pf::Size ItemWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
-
-pf::TableViewCell* ItemWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
-    if (pf::TableViewCell* cell = table->dequeueCell()) {
-        refreshCell(*cell, index);
-        return cell;
-    }
-    pf::TableViewCell* cell = pf::TableViewCell::create();
-    buildCell(*cell, index);
-    return cell;
-}
-
-void ItemWindow::buildCell(pf::TableViewCell& cell, ssize_t index) {
+void ItemWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const STRUCT_ITEM_DATA& row = rows.at(size_t(index));
     const GameItem& item = gameItems().at(row.index);
     const float width = getContentSize().width;
 
-    if (Window* panel = Window::create({0, 0, 0, 0}, width, kRowHeight, Window::FRAME_THIN)) {
-        panel->setPosition(0, 0);
-        panel->setFrameColor(row.isSelected ? kSelectedFrameColor : kFrameColor);
-        cell.addChild(panel, 0, Tags::PANEL);
-        const pf::Size inner = panel->getInnerRect().size;
-        pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
-        highlight->setPosition(0, 0);
-        highlight->setVisible(false);
-        panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
-    }
+    addRowPanel(cell, width, row.isSelected);
     if (GC::IS_ITEM_ICON) {
         if (pf::Sprite* icon = CF::createSprite(iconOf(item))) {
             icon->setPosition(kIconCentre, kIconCentre);
@@ -258,7 +224,27 @@ void ItemWindow::buildCell(pf::TableViewCell& cell, ssize_t index) {
         count->setColor(kCountColor);
         cell.addChild(count, 0, Tags::COUNT);
     }
+    addDetailMenu(cell, width, index);
+    addQuestionMark(cell, width);
+    addUnreadBadge(cell, item.unread);
+}
 
+// The row's frame, in the selection's colour, with the highlight a finger shows.
+void ItemWindow::addRowPanel(pf::Node& cell, float width, bool selected) const {
+    Window* panel = Window::create({0, 0, 0, 0}, width, kRowHeight, Window::FRAME_THIN);
+    if (!panel) return;
+    panel->setPosition(0, 0);
+    panel->setFrameColor(selected ? kSelectedFrameColor : kFrameColor);
+    cell.addChild(panel, 0, Tags::PANEL);
+    const pf::Size inner = panel->getInnerRect().size;
+    pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
+    highlight->setPosition(0, 0);
+    highlight->setVisible(false);
+    panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+}
+
+// The row's detail button at its right end; the menu is disabled, so no tap reaches it.
+void ItemWindow::addDetailMenu(pf::Node& cell, float width, ssize_t index) {
     pf::MenuItem* detail = pf::ImageMenuItem::create(
         pf::ColorLayer::create({0, 0, 0, 0}, kDetailButtonSide, kDetailButtonSide), nullptr,
         [this](pf::MenuItem* sender) { popUpDetailWindow(sender->getTag()); });
@@ -269,26 +255,30 @@ void ItemWindow::buildCell(pf::TableViewCell& cell, ssize_t index) {
     detailMenu->setPosition(0, 0);
     detailMenu->setEnabled(false);
     cell.addChild(detailMenu, 0, Tags::DETAIL_MENU);
+}
 
-    if (pf::Sprite* question = CF::createSprite(kQuestionFrame)) {
-        const pf::Size side = question->getContentSize();
-        question->setPosition(width - side.width / 2 - kQuestionInset, kRowHeight - side.height / 2 - kQuestionInset);
-        question->setVisible(false);
-        pulse(*question);
-        cell.addChild(question, 0, Tags::QUESTION);
-    }
+void ItemWindow::addQuestionMark(pf::Node& cell, float width) const {
+    pf::Sprite* question = CF::createSprite(kQuestionFrame);
+    if (!question) return;
+    const pf::Size side = question->getContentSize();
+    question->setPosition(width - side.width / 2 - kQuestionInset, kRowHeight - side.height / 2 - kQuestionInset);
+    question->setVisible(false);
+    pulse(*question);
+    cell.addChild(question, 0, Tags::QUESTION);
+}
 
+void ItemWindow::addUnreadBadge(pf::Node& cell, bool unread) const {
     pf::Label* badge = CF::createLabelBold(shownText::kItemNewBadge, 64);
     badge->setScale(kBadgeScale);
     badge->setAnchorPoint({0, 1});
     badge->setPosition(kBadgeAt);
     badge->setTextColor(pf::Color4B(GC::BADGE_BASE_COLOR, 255));
     badge->enableOutline(pf::Color4B(GC::BADGE_OUTLINE_COLOR, 255), kBadgeOutline);
-    badge->setVisible(item.unread);
+    badge->setVisible(unread);
     cell.addChild(badge, 0, Tags::BADGE);
 }
 
-void ItemWindow::refreshCell(pf::TableViewCell& cell, ssize_t index) {
+void ItemWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const STRUCT_ITEM_DATA& row = rows.at(size_t(index));
     const GameItem& item = gameItems().at(row.index);
     setFrameColorOf(&cell, row.isSelected ? kSelectedFrameColor : kFrameColor);
@@ -333,12 +323,9 @@ void ItemWindow::tableCellTouched(pf::TableView* table, pf::TableViewCell* cell)
     popUpUseButtonWindow(index);
 }
 
-void ItemWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(true);
-}
-
-void ItemWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(false);
+pf::Node* ItemWindow::highlightOf(pf::TableViewCell* cell) const {
+    Window* panel = panelOf(cell);
+    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
 }
 
 // ---- the row's use button, the bar and the pop-up ----

@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
-#include "platform/widgets/TableView.h"
-
-class CTableView;
+#include "windows/GameWindow.h"
 
 namespace pf {
 class MenuItem;
-class TouchListener;
-}  // namespace pf
+}
 
-class ItemWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class ItemWindow : public ListWindow {
 public:
     // One shown item; `index` is its place in the running game's item list.
     struct STRUCT_ITEM_DATA {
@@ -65,9 +60,6 @@ public:
 
     // Null when its set-up fails.
     static ItemWindow* create();
-    ~ItemWindow() override;
-
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // The rows of the running game's owned items, unread first.
     void setData();
@@ -82,7 +74,7 @@ public:
     // The first selected row, or -1.
     ssize_t getSelectIdx() const;
     void setDescString(const std::string& text);
-    void exitWindow();
+    void exitWindow() override;
 
     // ---- use (windows/ItemUse.cpp) ----
     // The use button's action, by the selected item's kind.
@@ -100,18 +92,10 @@ public:
     // The table view's data source and delegate.
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
     void tableCellTouched(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellHighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellUnhighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     bool openedByEvent = false;
-    pf::Node* delegate = nullptr;  // the opener; not owned
     std::vector<STRUCT_ITEM_DATA> rows;
-    CTableView* tableView = nullptr;  // a child of the window
 
 protected:
     ItemWindow() = default;
@@ -123,8 +107,11 @@ private:
     void addDescriptionLine();
     void askToMarkAllRead();
     void markAllRead(int buttonTag);
-    void buildCell(pf::TableViewCell& cell, ssize_t index);
-    void refreshCell(pf::TableViewCell& cell, ssize_t index);
-
-    pf::RefPtr<pf::TouchListener> touchListener;
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void addRowPanel(pf::Node& cell, float width, bool selected) const;
+    void addDetailMenu(pf::Node& cell, float width, ssize_t index);
+    void addQuestionMark(pf::Node& cell, float width) const;
+    void addUnreadBadge(pf::Node& cell, bool unread) const;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    pf::Node* highlightOf(pf::TableViewCell* cell) const override;
 };

@@ -30,29 +30,14 @@ constexpr uint8_t kHighlightOpacity = 128;
 
 Window* panelOf(pf::Node* cell) { return cell ? dynamic_cast<Window*>(cell->getChildByTag(Tags::PANEL)) : nullptr; }
 
-pf::Node* highlightOf(pf::TableViewCell* cell) {
-    Window* panel = panelOf(cell);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
-}
-
 }  // namespace
 
 MapListWindow* MapListWindow::create() {
-    auto* window = new (std::nothrow) MapListWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](MapListWindow& w) { return w.init(); });
+    return make(new (std::nothrow) MapListWindow(), [](MapListWindow& w) { return w.init(); });
 }
-
-MapListWindow::~MapListWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
-}
-
-void MapListWindow::setDelegate(pf::Node* node) { delegate = dynamic_cast<ItemWindow*>(node); }
 
 bool MapListWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill(), windowframe::touchHandlersOf(*this));
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill(), windowframe::touchHandlersOf(*this))) return false;
     setData();
 
     const float width = getContentSize().width;
@@ -100,19 +85,17 @@ ssize_t MapListWindow::numberOfCellsInTableView(pf::TableView*) { return ssize_t
 
 pf::Size MapListWindow::cellSizeForTable(pf::TableView*) { return {getContentSize().width, kRowHeight}; }
 
-pf::Size MapListWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
-
-pf::TableViewCell* MapListWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
+void MapListWindow::refreshCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
     const std::string& label = rows.at(size_t(index)).label;
-    if (pf::TableViewCell* cell = table->dequeueCell()) {
-        if (auto* text = dynamic_cast<pf::Label*>(cell->getChildByTag(Tags::LABEL))) text->setString(label);
-        return cell;
-    }
-    pf::TableViewCell* cell = pf::TableViewCell::create();
+    if (auto* text = dynamic_cast<pf::Label*>(cell.getChildByTag(Tags::LABEL))) text->setString(label);
+}
+
+void MapListWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t index) {
+    const std::string& label = rows.at(size_t(index)).label;
     const float width = getContentSize().width;
     if (Window* panel = Window::create({0, 0, 0, 255}, width, kRowHeight, Window::FRAME_THIN)) {
         panel->setPosition(0, 0);
-        cell->addChild(panel, 0, Tags::PANEL);
+        cell.addChild(panel, 0, Tags::PANEL);
         const pf::Size inner = panel->getInnerRect().size;
         pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
         highlight->setPosition(0, 0);
@@ -122,8 +105,7 @@ pf::TableViewCell* MapListWindow::tableCellAtIndex(pf::TableView* table, ssize_t
     pf::Label* text = CF::createLabel(label, 64);
     text->setAnchorPoint({0, 0.5f});
     text->setPosition(kTextMargin, kRowHeight / 2);
-    cell->addChild(text, 0, Tags::LABEL);
-    return cell;
+    cell.addChild(text, 0, Tags::LABEL);
 }
 
 void MapListWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
@@ -133,18 +115,15 @@ void MapListWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
     if (pf::Node* text = cell->getChildByTag(Tags::LABEL)) text->setColor(pf::Color3B::black());
     const STRUCT_MAP_DATA& row = rows[size_t(cell->getIdx())];
     if (STRUCT_CURRENT_GAME_SET* game = runningGame()) warp::headFor(*game, {row.mapName, row.label, row.position});
-    if (delegate) {
-        delegate->setUseItemQty();
-        delegate->goDungeon();
+    if (auto* items = dynamic_cast<ItemWindow*>(delegate)) {
+        items->setUseItemQty();
+        items->goDungeon();
     }
 }
 
-void MapListWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(true);
-}
-
-void MapListWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(false);
+pf::Node* MapListWindow::highlightOf(pf::TableViewCell* cell) const {
+    Window* panel = panelOf(cell);
+    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
 }
 
 // ---- closing ----

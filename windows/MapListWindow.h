@@ -6,20 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Types.h"
-#include "platform/widgets/TableView.h"
-
-class CTableView;
-class ItemWindow;
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Touch;
-class TouchListener;
-}  // namespace pf
+}
 
-class MapListWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+// The delegate is the item window that opened the list.
+class MapListWindow : public ListWindow {
 public:
     struct STRUCT_MAP_DATA {
         std::string mapName;
@@ -42,11 +37,9 @@ public:
 
     // Null when its set-up fails.
     static MapListWindow* create();
-    ~MapListWindow() override;
 
-    void setDelegate(pf::Node* node);
     void setData();
-    void exitWindow();
+    void exitWindow() override;
 
     void onTouchBegan(const pf::Touch& touch);
     void onTouchMoved(const pf::Touch& touch);
@@ -55,17 +48,9 @@ public:
 
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
     void tableCellTouched(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellHighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellUnhighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
     std::vector<STRUCT_MAP_DATA> rows;
-    ItemWindow* delegate = nullptr;  // the item window that opened the list; not owned
-    CTableView* tableView = nullptr;
     pf::Rect rowsArea;  // the part of the list that holds rows
     pf::Rect listArea;  // the whole list
 
@@ -77,5 +62,8 @@ private:
     pf::Vec2 lastTouchPoint;
     float verticalTravel = 0;
     bool beganInRows = false;
-    pf::RefPtr<pf::TouchListener> touchListener;
+
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    pf::Node* highlightOf(pf::TableViewCell* cell) const override;
 };

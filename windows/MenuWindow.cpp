@@ -106,20 +106,12 @@ int bonusPercent(float rate) { return pf::saturatedCast<int>((double(rate) + 0.0
 }  // namespace
 
 MenuWindow* MenuWindow::create(pf::Node* fieldScene) {
-    auto* window = new (std::nothrow) MenuWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [fieldScene](MenuWindow& w) { return w.init(fieldScene); });
-}
-
-MenuWindow::~MenuWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) MenuWindow(), [fieldScene](MenuWindow& w) { return w.init(fieldScene); });
 }
 
 bool MenuWindow::init(pf::Node* fieldScene) {
     delegate = fieldScene;
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     pf::ColorLayer* bar = windowframe::addBottomBar(*this, look().hasBarLine);
     addBarSlots(*bar);
     addOutsideArea();

@@ -8,16 +8,14 @@
 
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class Label;
 class Layer;
-class TouchListener;
 }  // namespace pf
 
-class MenuWindow : public pf::ColorLayer {
+class MenuWindow : public GameWindow {
 public:
     // Children of the window, and the panel's band.
     struct Tags {
@@ -29,16 +27,12 @@ public:
 
     // The field scene that opens it; null when its set-up fails.
     static MenuWindow* create(pf::Node* fieldScene);
-    ~MenuWindow() override;
-
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // Shows the timer badges' texts anew; runs every 0.5 s.
     void tick(float dt);
     // Slides the panel back into the bar in 0.1 s, then reports and goes; later calls do nothing.
-    void exitWindow();
+    void exitWindow() override;
 
-    pf::Node* delegate = nullptr;  // the field scene; not owned
     // A script opened the screen: its close continues the script, and its grid passes the script
     // on to the window it opens.
     bool openedByEvent = false;
@@ -63,8 +57,5 @@ private:
     void addBonusLine();
     void openEntry(int type);
 
-    // Held, so that the destructor can still take it from the dispatcher after the removal from
-    // the parent has dropped the dispatcher's own reference.
-    pf::RefPtr<pf::TouchListener> touchListener;
     bool moneyShown = false;
 };

@@ -9,7 +9,7 @@
 void ModalWindow::failNextSetUps(int count) { windowframe::failNextSetUps(count); }
 
 bool ModalWindow::initWindow(const pf::Color4B& color, BottomBar look) {
-    if (!windowframe::initFrame(*this, color)) return false;
+    if (!initFrame(color)) return false;
     const bool framed = look == BottomBar::GameColours;
     pf::ColorLayer* bar = windowframe::addBottomBar(*this, framed);
     if (!framed) bar->setColor(pf::Color3B::black());

@@ -1,26 +1,18 @@
-// The stand-in of a game window until its own contents come, on the window frame
-// (windows/WindowFrame.h): a colour layer over the whole screen that claims every touch, so
-// nothing below it can be tapped, and a bottom bar whose exit icon closes it. A window closes
-// only through `exitWindow`: the closing sound, the report to its opener, then it removes itself
-// from its parent.
+// A game window that says itself what closing reports, rather than through a row of the table of
+// looks: the backlog window's base. On the frame (windows/WindowFrame.h) it is a colour layer
+// over the whole screen that claims every touch and a bottom bar whose exit icon closes it.
+// `exitWindow` plays the closing sound, makes the report, then the window removes itself from its
+// parent.
 #pragma once
 
-#include <new>
-#include <utility>
-
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "toolkit/SystemFiles.h"
+#include "windows/GameWindow.h"
 
 class Dungeon;
 
-namespace pf {
-class Touch;
-}
-
-class ModalWindow : public pf::ColorLayer {
+class ModalWindow : public GameWindow {
 public:
-    void exitWindow();
+    void exitWindow() override;
 
     // Set-up fails for the next `count` windows made. The engine's colour layer never fails
     // here, so this is how tests see what openers do with a window that could not be made.
@@ -28,15 +20,6 @@ public:
 
 protected:
     ModalWindow() = default;
-
-    // Allocates a W and runs its init(args...); null when either fails. W names ModalWindow
-    // its friend, so that its constructor and init can stay protected.
-    template <class W, class... Args>
-    static W* make(Args&&... args) {
-        W* window = new (std::nothrow) W();
-        if (!window) return nullptr;
-        return pf::autoreleasedIfInitialised(window, [&](W& w) { return w.init(std::forward<Args>(args)...); });
-    }
 
     // The bottom bar in the running game's menu colours with its frame line, or plain black.
     enum class BottomBar { GameColours, Black };
@@ -52,6 +35,4 @@ protected:
     // still in the tree.
     virtual void reportClosing() {}
     virtual const char* closingSound() const { return sysfile::kCancelSound; }
-
-    pf::Node* delegate = nullptr;  // the opener; not owned, it is the window's parent
 };

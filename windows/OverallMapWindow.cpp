@@ -52,23 +52,16 @@ pf::Color3B colorOr(const std::string& text, const pf::Color3B& otherwise) {
 
 OverallMapWindow* OverallMapWindow::create(pf::Node* delegate, const std::string& mapDisplayName,
                                            const std::string& mapFile, const std::vector<float>& margins) {
-    auto* window = new (std::nothrow) OverallMapWindow();
-    if (!window) return nullptr;
-    OverallMapWindow* made = pf::autoreleasedIfInitialised(
-        window, [&](OverallMapWindow& w) { return w.init(mapDisplayName, mapFile, margins); });
+    OverallMapWindow* made = make(new (std::nothrow) OverallMapWindow(), [&](OverallMapWindow& w) {
+        return w.init(mapDisplayName, mapFile, margins);
+    });
     if (made) made->delegate = delegate;
     return made;
 }
 
-OverallMapWindow::~OverallMapWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
-}
-
 bool OverallMapWindow::init(const std::string& mapDisplayName, const std::string& mapFile,
                             const std::vector<float>& margins) {
-    touchListener = windowframe::initFrame(*this, look().fill(), windowframe::touchHandlersOf(*this));
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill(), windowframe::touchHandlersOf(*this))) return false;
     if (BackGround* backdrop = BackGround::createAtlas(pf::Rect({0, 0}, getContentSize()))) {
         backdrop->setPosition(0, 0);
         addChild(backdrop);

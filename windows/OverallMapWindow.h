@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Types.h"
+#include "windows/GameWindow.h"
 
 class CEvent;
 
@@ -21,10 +20,9 @@ class MenuItem;
 class Sprite;
 class TiledMap;
 class Touch;
-class TouchListener;
 }  // namespace pf
 
-class OverallMapWindow : public pf::ColorLayer {
+class OverallMapWindow : public GameWindow {
 public:
     // How far the map may be dragged past each screen edge; a negative one given at creation
     // becomes kDefaultMargin.
@@ -46,7 +44,6 @@ public:
     // map that cannot be loaded gives a window without one, which the opener removes again.
     static OverallMapWindow* create(pf::Node* delegate, const std::string& mapDisplayName,
                                     const std::string& mapFile, const std::vector<float>& margins);
-    ~OverallMapWindow() override;
 
     void setVisibleMapName(bool visible);
     // Nothing when the map has no such layer.
@@ -70,7 +67,7 @@ public:
     void resetOverAllMapPosition();
     // The balloon of the spot whose touch item is the sender; nothing for any other sender.
     void popUpFacilityWindow(pf::MenuItem* sender);
-    void exitWindow();
+    void exitWindow() override;
 
     void onTouchBegan(const pf::Touch& touch);
     void onTouchMoved(const pf::Touch& touch);
@@ -84,7 +81,6 @@ public:
 
     pf::TiledMap* tiledMap = nullptr;  // null when the map cannot be loaded
     bool openedByEvent = false;
-    pf::Node* delegate = nullptr;  // the opener; not owned
 
 protected:
     OverallMapWindow() = default;
@@ -109,5 +105,4 @@ private:
     pf::Label* nameLabel_ = nullptr;
     pf::Layer* markerLayer_ = nullptr;
     pf::Sprite* location_ = nullptr;
-    pf::RefPtr<pf::TouchListener> touchListener;
 };

@@ -368,20 +368,11 @@ pf::Widget* QuestWindow::createCell(const STRUCT_QUEST_DATA& quest, float width,
 // ---- the window ----
 
 QuestWindow* QuestWindow::create() {
-    auto* window = new (std::nothrow) QuestWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](QuestWindow& w) { return w.init(); });
-}
-
-QuestWindow::~QuestWindow() {
-    unschedule("listView");
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) QuestWindow(), [](QuestWindow& w) { return w.init(); });
 }
 
 bool QuestWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     windowframe::addBackdrop(*this, look());
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });

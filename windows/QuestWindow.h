@@ -11,19 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Types.h"
-#include "windows/WindowFrame.h"
+#include "windows/GameWindow.h"
 
 namespace pf {
 class ListView;
 class Touch;
-class TouchListener;
 class Widget;
 }  // namespace pf
 
-class QuestWindow : public pf::ColorLayer {
+class QuestWindow : public GameWindow {
 public:
     // One quest of the content with the working slot's progress.
     struct STRUCT_QUEST_DATA {
@@ -60,11 +57,9 @@ public:
 
     // Null when its set-up fails.
     static QuestWindow* create();
-    ~QuestWindow() override;
 
-    // When the window closes and the node is the field scene, the waiting script goes on.
-    void setDelegate(pf::Node* node) { delegate = node; }
-    void exitWindow();
+    // When the delegate is the field scene, the waiting script goes on.
+    void exitWindow() override;
 
     // The window's quests, then, when one of them was unread, every quest of the working slot
     // loses its NEW mark in the database (the quests loaded keep theirs for this opening).
@@ -93,7 +88,6 @@ public:
 
     std::vector<STRUCT_QUEST_DATA> quests;  // in display order
     pf::ListView* listView = nullptr;       // a child of the window
-    pf::Node* delegate = nullptr;           // the opener; not owned
     long shownDetail = -1;                  // the index of the last detail shown
 
 protected:
@@ -105,7 +99,6 @@ private:
     void addListView();
     void rollSoundOnNewCentre();
 
-    pf::RefPtr<pf::TouchListener> touchListener;
     pf::Node* centreItem = nullptr;  // the list's item at the view's centre, last frame
     bool rollSounds = false;         // the first new centre after opening is silent
 };

@@ -100,11 +100,6 @@ void setText(pf::Node& cell, int tag, const std::string& text) {
     if (auto* label = dynamic_cast<pf::Label*>(cell.getChildByTag(tag))) label->setString(text);
 }
 
-pf::Node* highlightOf(pf::TableViewCell* cell) {
-    auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(StatusWindow::Tags::PANEL)) : nullptr;
-    return panel ? panel->backgroundLayer->getChildByTag(StatusWindow::Tags::HIGHLIGHT) : nullptr;
-}
-
 // ---- reading ----
 
 std::string partyQuery(size_t members) {
@@ -136,19 +131,11 @@ StatusWindow::STRUCT_STATUS_DATA readRow(sqlite3_stmt* statement, ReadNotes& not
 }  // namespace
 
 StatusWindow* StatusWindow::create() {
-    auto* window = new (std::nothrow) StatusWindow();
-    if (!window) return nullptr;
-    return pf::autoreleasedIfInitialised(window, [](StatusWindow& w) { return w.init(); });
-}
-
-StatusWindow::~StatusWindow() {
-    delegate = nullptr;
-    windowframe::releaseFrame(*this, touchListener.get());
+    return make(new (std::nothrow) StatusWindow(), [](StatusWindow& w) { return w.init(); });
 }
 
 bool StatusWindow::init() {
-    touchListener = windowframe::initFrame(*this, look().fill());
-    if (!touchListener.get()) return false;
+    if (!initFrame(look().fill())) return false;
     windowframe::addBackdrop(*this, look());
     pf::ColorLayer* bottomBar = windowframe::addBottomBar(*this, look().hasBarLine);
     windowframe::addExitIcon(*bottomBar, [this](pf::MenuItem*) { exitWindow(); });
@@ -192,18 +179,13 @@ pf::Size StatusWindow::cellSizeForTable(pf::TableView* table) {
     return {view.width, inRows() ? view.height * 0.5f - 10 : view.height * 0.25f};
 }
 
-pf::Size StatusWindow::tableCellSizeForIndex(pf::TableView* table, ssize_t) { return cellSizeForTable(table); }
+void StatusWindow::buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) {
+    buildRow(cell, rows.at(size_t(index)), cellSizeForTable(&table));
+}
 
-pf::TableViewCell* StatusWindow::tableCellAtIndex(pf::TableView* table, ssize_t index) {
-    const STRUCT_STATUS_DATA& row = rows.at(size_t(index));
-    if (pf::TableViewCell* cell = table->dequeueCell()) {
-        refreshRow(*cell, row, cellSizeForTable(table));
-        if (loaded) CF::playSystemEffect(sysfile::kRollSound);
-        return cell;
-    }
-    pf::TableViewCell* cell = pf::TableViewCell::create();
-    buildRow(*cell, row, cellSizeForTable(table));
-    return cell;
+void StatusWindow::refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) {
+    refreshRow(cell, rows.at(size_t(index)), cellSizeForTable(&table));
+    if (loaded) CF::playSystemEffect(sysfile::kRollSound);
 }
 
 void StatusWindow::buildRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& row, const pf::Size& size) const {
@@ -247,12 +229,9 @@ void StatusWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
     popUpDetailWindow(cell->getIdx());
 }
 
-void StatusWindow::tableCellHighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(true);
-}
-
-void StatusWindow::tableCellUnhighlight(pf::TableView*, pf::TableViewCell* cell) {
-    if (pf::Node* highlight = highlightOf(cell)) highlight->setVisible(false);
+pf::Node* StatusWindow::highlightOf(pf::TableViewCell* cell) const {
+    auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(Tags::PANEL)) : nullptr;
+    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
 }
 
 // ---- the detail ----

@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/core/Scene.h"
-#include "platform/widgets/TableView.h"
 #include "text/ShownTexts.h"
+#include "windows/GameWindow.h"
 
-class CTableView;
-
-namespace pf {
-class Touch;
-class TouchListener;
-}  // namespace pf
-
-class StatusWindow : public pf::ColorLayer, public pf::TableViewDataSource, public pf::TableViewDelegate {
+class StatusWindow : public ListWindow {
 public:
     // One party member as the content describes it.
     struct STRUCT_STATUS_DATA {
@@ -47,9 +38,6 @@ public:
 
     // Null when its set-up fails.
     static StatusWindow* create();
-    ~StatusWindow() override;
-
-    void setDelegate(pf::Node* node) { delegate = node; }
 
     // Reads the party's rows from the content, in party order; a member the content lacks is
     // left out, and a database that cannot be read leaves no rows.
@@ -58,22 +46,13 @@ public:
     // The pop-up of one row's name and description; nothing for an index past the rows.
     void popUpDetailWindow(long index);
     void popDownDetailWindow();
-    void exitWindow();
+    void exitWindow() override;
 
-    // The table view's data source and delegate.
     ssize_t numberOfCellsInTableView(pf::TableView* table) override;
     pf::Size cellSizeForTable(pf::TableView* table) override;
-    pf::Size tableCellSizeForIndex(pf::TableView* table, ssize_t index) override;
-    pf::TableViewCell* tableCellAtIndex(pf::TableView* table, ssize_t index) override;
     void tableCellTouched(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellHighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void tableCellUnhighlight(pf::TableView* table, pf::TableViewCell* cell) override;
-    void scrollViewDidScroll(pf::ScrollView*) override {}
-    void scrollViewDidZoom(pf::ScrollView*) override {}
 
-    pf::Node* delegate = nullptr;  // the opener; not owned
     std::vector<STRUCT_STATUS_DATA> rows;
-    CTableView* tableView = nullptr;  // a child of the window
     // False until the first table load has finished: only later row refreshes tick.
     bool loaded = false;
 
@@ -86,8 +65,7 @@ private:
     // Builds a row's parts in a new cell, or gives a reused cell the row's texts and sprite.
     void buildRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& row, const pf::Size& size) const;
     void refreshRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& row, const pf::Size& size) const;
-
-    // Held, so that the destructor can still take it from the dispatcher after the removal from
-    // the parent has dropped the dispatcher's own reference.
-    pf::RefPtr<pf::TouchListener> touchListener;
+    void buildCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    void refreshCell(pf::TableView& table, pf::TableViewCell& cell, ssize_t index) override;
+    pf::Node* highlightOf(pf::TableViewCell* cell) const override;
 };

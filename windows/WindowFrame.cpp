@@ -194,26 +194,32 @@ const WindowLook& lookOf(WindowKind kind) {
 
 void failNextSetUps(int count) { setUpFailures = count; }
 
+pf::TouchListener* coverScreen(pf::ColorLayer& window, const pf::Color4B& fill,
+                               const std::function<void(pf::TouchListener&)>& listen) {
+    const pf::Size size = visibleSize();
+    if (!window.initWithColor(fill, size.width, size.height)) return nullptr;
+    pf::TouchListener* listener = pf::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listen(*listener);
+    pf::Director::instance().getEventDispatcher().addTouchListener(listener, &window);
+    menuAtlas::load();
+    return listener;
+}
+
 pf::TouchListener* initFrame(pf::ColorLayer& window, const pf::Color4B& fill, TouchHandlers handlers) {
     if (setUpFailures > 0) {
         --setUpFailures;
         return nullptr;
     }
-    const pf::Size size = visibleSize();
-    if (!window.initWithColor(fill, size.width, size.height)) return nullptr;
-
-    pf::TouchListener* listener = pf::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onBegan = [began = std::move(handlers.began)](const pf::Touch& touch) {
-        if (began) began(touch);
-        return true;
-    };
-    listener->onMoved = std::move(handlers.moved);
-    listener->onEnded = std::move(handlers.ended);
-    listener->onCancelled = std::move(handlers.cancelled);
-    pf::Director::instance().getEventDispatcher().addTouchListener(listener, &window);
-    menuAtlas::load();
-    return listener;
+    return coverScreen(window, fill, [&handlers](pf::TouchListener& listener) {
+        listener.onBegan = [began = std::move(handlers.began)](const pf::Touch& touch) {
+            if (began) began(touch);
+            return true;
+        };
+        listener.onMoved = std::move(handlers.moved);
+        listener.onEnded = std::move(handlers.ended);
+        listener.onCancelled = std::move(handlers.cancelled);
+    });
 }
 
 void addBackdrop(pf::Node& window, const WindowLook& look) {

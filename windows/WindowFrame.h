@@ -26,6 +26,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Types.h"
 #include "platform/input/MenuItem.h"
+#include "platform/input/Touch.h"
 #include "toolkit/SystemFiles.h"
 
 class CTableView;
@@ -38,8 +39,6 @@ class Layer;
 class Sprite;
 class TableViewDataSource;
 class TableViewDelegate;
-class Touch;
-class TouchListener;
 }  // namespace pf
 
 namespace windowframe {
@@ -157,9 +156,21 @@ TouchHandlers touchHandlersOf(W& window) {
     return handlers;
 }
 
-// The colour layer of the visible size in `fill`, the swallowing touch listener at scene-graph
-// priority and the menu atlas. Returns the listener, which the window keeps for its destructor;
-// null when the colour layer cannot be set up.
+// The colour layer of the visible size in `fill`, a swallowing touch listener at scene-graph
+// priority whose handlers `listen` sets, and the menu atlas. Returns the listener; null when the
+// colour layer cannot be set up.
+pf::TouchListener* coverScreen(pf::ColorLayer& window, const pf::Color4B& fill,
+                               const std::function<void(pf::TouchListener&)>& listen);
+// The same for a screen whose own onTouchBegan says whether it claims a touch, and which gets
+// every phase of the touches it claims.
+template <class W>
+pf::TouchListener* coverScreenFor(W& screen, const pf::Color4B& fill) {
+    return coverScreen(screen, fill, [&screen](pf::TouchListener& listener) { listener.forwardTo(screen); });
+}
+
+// `coverScreen` with a listener that claims every touch, for a game window. Returns the
+// listener, which the window keeps for its destructor; null when the colour layer cannot be set
+// up.
 pf::TouchListener* initFrame(pf::ColorLayer& window, const pf::Color4B& fill, TouchHandlers handlers = {});
 // For tests: the next `count` frames fail to set up, as a colour layer that cannot be made would.
 void failNextSetUps(int count);

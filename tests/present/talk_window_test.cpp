@@ -77,9 +77,13 @@ protected:
         if (waitForOpening) h.advance(0.2);
         return window;
     }
+    // The talk command's reading of a cell's position word.
+    static TalkWindow::Side sideOf(const std::string& position) {
+        return position == "右" ? TalkWindow::Side::Right : TalkWindow::Side::Left;
+    }
     pf::Node* pushCell(const std::string& position, const std::string& text, const std::string& tag = "",
                        const std::string& image = "", const std::string& icon = "icon.png") {
-        pf::Node* cell = window->createCell(icon, "ミナ", position, image, text, tag, true);
+        pf::Node* cell = window->createCell({icon, "ミナ", image, text, tag}, sideOf(position), true);
         if (cell) window->listView->pushBackItem(cell);
         return cell;
     }
@@ -208,10 +212,11 @@ TEST_F(TalkWindowTest, ABalloonIsItsTextWithRoomAndCutCornersInTheColoursOfItsSi
 
 TEST_F(TalkWindowTest, NoCellWithoutTextAndPictureOrWithAFileThatDoesNotLoad) {
     open();
-    EXPECT_EQ(window->createCell("icon.png", "ミナ", "", "", "", "", false), nullptr);
-    EXPECT_EQ(window->createCell("missing.png", "ミナ", "", "", "やあ", "", false), nullptr);
-    EXPECT_EQ(window->createCell("icon.png", "ミナ", "", "missing.png", "", "", false), nullptr);
-    EXPECT_NE(window->createCell("icon.png", "ミナ", "", "missing.png", "やあ", "", false), nullptr);  // text wins
+    EXPECT_EQ(window->createCell({"icon.png", "ミナ", "", "", ""}, TalkWindow::Side::Left, false), nullptr);
+    EXPECT_EQ(window->createCell({"missing.png", "ミナ", "", "やあ", ""}, TalkWindow::Side::Left, false), nullptr);
+    EXPECT_EQ(window->createCell({"icon.png", "ミナ", "missing.png", "", ""}, TalkWindow::Side::Left, false), nullptr);
+    // The text wins over a missing picture.
+    EXPECT_NE(window->createCell({"icon.png", "ミナ", "missing.png", "やあ", ""}, TalkWindow::Side::Left, false), nullptr);
 }
 
 TEST_F(TalkWindowTest, AReadMarkReachesEveryRightCellOfItsTagAndNoOther) {
@@ -320,7 +325,7 @@ TEST_F(TalkWindowTest, TheEndButtonTakesOverFromPlainTapsOnceItsCallBackIsSet) {
 TEST_F(TalkWindowTest, TheWindowGrowsOpenAndCellsMadeMeanwhilePopInOnceItHasOpened) {
     open(false);
     EXPECT_FLOAT_EQ(window->openTime, 0.1f);
-    pf::Node* early = window->createCell("icon.png", "ミナ", "", "", "早い", "", false);
+    pf::Node* early = window->createCell({"icon.png", "ミナ", "", "早い", ""}, TalkWindow::Side::Left, false);
     window->listView->pushBackItem(early);
     const CellParts parts = partsOf(*early);
     const float iconWidth = shown(*parts.icon).width;
@@ -337,8 +342,8 @@ TEST_F(TalkWindowTest, TheWindowGrowsOpenAndCellsMadeMeanwhilePopInOnceItHasOpen
     EXPECT_FLOAT_EQ(parts.icon->getPositionX(), 0);
 
     // Later cells pop at once; asynchronous ones show as they are.
-    pf::Node* later = window->createCell("icon.png", "ミナ", "右", "", "遅い", "", false);
-    pf::Node* async = window->createCell("icon.png", "ミナ", "右", "", "同時", "", true);
+    pf::Node* later = window->createCell({"icon.png", "ミナ", "", "遅い", ""}, TalkWindow::Side::Right, false);
+    pf::Node* async = window->createCell({"icon.png", "ミナ", "", "同時", ""}, TalkWindow::Side::Right, true);
     const CellParts laterParts = partsOf(*later);
     EXPECT_FLOAT_EQ(laterParts.icon->getPositionX(), kWidth - kScrollBarRoom + shown(*laterParts.icon).width / 4);
     EXPECT_FLOAT_EQ(partsOf(*async).content->getScaleX(), 1);

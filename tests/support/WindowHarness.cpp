@@ -9,18 +9,8 @@
 #include "platform/graphics/Label.h"
 #include "platform/input/EventDispatcher.h"
 #include "script/KeywordTable.h"
-#include "title/SimpleSaveWindow.h"
 #include "toolkit/Labels.h"
-#include "windows/AchievementWindow.h"
-#include "windows/EquipWindow.h"
-#include "windows/GachaWindow.h"
-#include "windows/InfoWindow.h"
-#include "windows/ItemWindow.h"
-#include "windows/MenuWindow.h"
-#include "windows/ModalWindow.h"
-#include "windows/OverallMapWindow.h"
-#include "windows/QuestWindow.h"
-#include "windows/StatusWindow.h"
+#include "windows/GameWindow.h"
 
 namespace testenv {
 
@@ -131,42 +121,13 @@ pf::Node* WindowHarness::window() const {
 }
 
 bool WindowHarness::exitWindowOf(pf::Node* window) {
-    if (auto* w = dynamic_cast<ModalWindow*>(window)) {
-        w->exitWindow();
-    } else if (auto* status = dynamic_cast<StatusWindow*>(window)) {
-        status->exitWindow();
-    } else if (auto* menu = dynamic_cast<MenuWindow*>(window)) {
-        menu->exitWindow();
-    } else if (auto* quests = dynamic_cast<QuestWindow*>(window)) {
-        quests->exitWindow();
-    } else if (auto* achievements = dynamic_cast<AchievementWindow*>(window)) {
-        achievements->exitWindow();
-    } else if (auto* save = dynamic_cast<SimpleSaveWindow*>(window)) {
-        save->exitWindow();
-    } else if (auto* gacha = dynamic_cast<GachaWindow*>(window)) {
-        gacha->exitWindow();
-    } else if (auto* equip = dynamic_cast<EquipWindow*>(window)) {
-        equip->exitWindow();
-    } else if (auto* info = dynamic_cast<InfoWindow*>(window)) {
-        info->exitWindow();
-    } else if (auto* items = dynamic_cast<ItemWindow*>(window)) {
-        items->exitWindow();
-    } else if (auto* worldMap = dynamic_cast<OverallMapWindow*>(window)) {
-        worldMap->exitWindow();
-    } else {
-        return false;
-    }
+    auto* gameWindow = dynamic_cast<GameWindow*>(window);
+    if (!gameWindow) return false;
+    gameWindow->exitWindow();
     return true;
 }
 
-bool WindowHarness::isGameWindow(const pf::Node* node) {
-    return dynamic_cast<const ModalWindow*>(node) || dynamic_cast<const StatusWindow*>(node) ||
-           dynamic_cast<const MenuWindow*>(node) || dynamic_cast<const QuestWindow*>(node) ||
-           dynamic_cast<const AchievementWindow*>(node) || dynamic_cast<const GachaWindow*>(node) ||
-           dynamic_cast<const EquipWindow*>(node) || dynamic_cast<const SimpleSaveWindow*>(node) ||
-           dynamic_cast<const InfoWindow*>(node) ||
-           dynamic_cast<const ItemWindow*>(node) || dynamic_cast<const OverallMapWindow*>(node);
-}
+bool WindowHarness::isGameWindow(const pf::Node* node) { return dynamic_cast<const GameWindow*>(node) != nullptr; }
 
 pf::Node* WindowHarness::find(std::initializer_list<int> tags, pf::Node* root) const {
     pf::Node* node = root ? root : window();

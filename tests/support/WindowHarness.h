@@ -85,7 +85,7 @@ public:
     // Closes a game window of any class as its exit icon does; false for a node that is none.
     // The menu screen slides out first: advance 0.1 s before looking for the report.
     static bool exitWindowOf(pf::Node* window);
-    // Whether the node is a game window of one of the classes `exitWindowOf` knows.
+    // Whether the node is a game window (windows/GameWindow.h).
     static bool isGameWindow(const pf::Node* node);
 
     // ---- finding ----

@@ -490,7 +490,7 @@ struct Shelf : EquipScene {
         }
     }
     bool atRestOn(long index) const {
-        return window->snapState == -1 && !window->autoScrolling &&
+        return window->shelf.snapState == -1 && !window->shelf.autoScrolling &&
                window->tableView->getContentOffset() == window->getContentOffsetFromIdx(index) &&
                window->currentIndex == index;
     }
@@ -534,14 +534,14 @@ TEST(EquipWindowTest, TheSnapStateMachineFrameByFrame) {
     s.drag({160, 360}, {-10}, false);
     dispatcher().dispatchTouchEnded(0, {150, 360});
     w.tick(0);
-    EXPECT_EQ(w.snapState, -1) << "arrived in the same frame";
+    EXPECT_EQ(w.shelf.snapState, -1) << "arrived in the same frame";
     EXPECT_EQ(s.offsetX(), -40);
 
     // A fast step coasts while the engine's fling is faster than 12 a frame.
     s.drag({160, 360}, {-30}, false);
     dispatcher().dispatchTouchEnded(0, {130, 360});
     w.tick(0);
-    EXPECT_EQ(w.snapState, 0);
+    EXPECT_EQ(w.shelf.snapState, 0);
     EXPECT_EQ(w.tableView->getScrollDistance(), pf::Vec2(-30, 0));
 }
 
@@ -574,7 +574,7 @@ TEST(EquipWindowTest, ASlowStepPastTheMiddleSettlesButACoastingOneCarriesOn) {
         dispatcher().dispatchTouchEnded(0, {160 + 25 * d, 360});
         ASSERT_EQ(s.offsetX(), -120 + 5 * d);
         ASSERT_EQ(s.window->tableView->getScrollDistance(), pf::Vec2(10 * d, 0));
-        if (c.coasting) s.window->snapState = 0;
+        if (c.coasting) s.window->shelf.snapState = 0;
         std::vector<float> offsets;
         for (int i = 0; i < 20 && offsets.size() < c.offsets.size(); ++i) {
             s.window->tick(0);
@@ -582,7 +582,7 @@ TEST(EquipWindowTest, ASlowStepPastTheMiddleSettlesButACoastingOneCarriesOn) {
         }
         EXPECT_EQ(offsets, c.offsets);
         EXPECT_TRUE(s.atRestOn(c.rest));
-        EXPECT_EQ(s.window->rememberedScrollDistance, pf::Vec2());
+        EXPECT_EQ(s.window->shelf.rememberedScrollDistance, pf::Vec2());
     }
 }
 
@@ -638,9 +638,9 @@ TEST(EquipWindowTest, TapsJumpByZoneAndNeverPastTheEnds) {
         s.show(c.start);
         ASSERT_TRUE(s.h.tap(c.at));
         EXPECT_EQ(s.window->currentIndex, c.index);
-        EXPECT_EQ(s.window->autoScrolling, c.index != c.start);
+        EXPECT_EQ(s.window->shelf.autoScrolling, c.index != c.start);
         if (c.index != c.start) {
-            EXPECT_EQ(s.window->autoScrollSpeed, float(std::labs(c.index - c.start)) * 5 + 20);
+            EXPECT_EQ(s.window->shelf.autoScrollSpeed, float(std::labs(c.index - c.start)) * 5 + 20);
             s.frames(30);
             EXPECT_TRUE(s.atRestOn(c.index));
         }
@@ -655,14 +655,14 @@ TEST(EquipWindowTest, AMovedTouchIsNoTap) {
     dispatcher().dispatchTouchMoved(0, {220, 225});
     dispatcher().dispatchTouchEnded(0, {220, 200});
     EXPECT_EQ(s.window->currentIndex, 4);
-    EXPECT_FALSE(s.window->autoScrolling);
+    EXPECT_FALSE(s.window->shelf.autoScrolling);
 }
 
 TEST(EquipWindowTest, TheRollSoundClicksOncePerPassedPieceAndNotDuringTheOpeningGlide) {
     Shelf s;
     s.leader().equip_no = 5;
     ASSERT_NE(s.open(), nullptr);
-    ASSERT_TRUE(s.window->autoScrolling) << "the window glides to the worn piece";
+    ASSERT_TRUE(s.window->shelf.autoScrolling) << "the window glides to the worn piece";
     std::vector<std::string> heard;
     for (int i = 0; i < 30; ++i) {
         s.frames(1);

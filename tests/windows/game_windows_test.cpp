@@ -106,7 +106,7 @@ const std::vector<Kind>& kinds() {
 // A test double of the field scene: being a field scene by class is not enough to be told.
 struct DerivedField : Dungeon {};
 
-struct StandIns : ::testing::Test {
+struct GameWindows : ::testing::Test {
     MenuFieldFixture f;
     Dungeon* field = nullptr;
 
@@ -131,7 +131,7 @@ struct StandIns : ::testing::Test {
 
 }  // namespace
 
-TEST_F(StandIns, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIcon) {
+TEST_F(GameWindows, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIcon) {
     for (const Kind& kind : kinds()) {
         const Made made = kind.make(nullptr, false);
         open(made);
@@ -152,7 +152,7 @@ TEST_F(StandIns, EachWindowCoversTheScreenTakesEveryTapAndClosesThroughItsExitIc
     }
 }
 
-TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
+TEST_F(GameWindows, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
     pf::Layer* stranger = pf::Layer::create();
     field->addChild(stranger);
     pf::RefPtr<DerivedField> derived(new DerivedField());
@@ -196,7 +196,7 @@ TEST_F(StandIns, ClosingReportsToTheFieldSceneAloneAsEachWindowDoes) {
     }
 }
 
-TEST_F(StandIns, NoWindowIsMadeWhileSetUpFails) {
+TEST_F(GameWindows, NoWindowIsMadeWhileSetUpFails) {
     ModalWindow::failNextSetUps(2);
     EXPECT_EQ(StatusWindow::create(), nullptr);
     EXPECT_EQ(OverallMapWindow::create(field, "村", "field.tmx", {}), nullptr);
