@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,20 +50,39 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& output, con
     _exit(127);
 }
 
-// The exit status, or -1 when it did not end in time (it is then killed).
-int waitFor(pid_t pid, std::chrono::seconds limit) {
+struct Ended {
+    int status = -1;  // the exit status, or -1 when it did not end in time (it is then killed)
+    long peakKilobytes = 0;  // the largest resident set the process reached
+};
+
+Ended waitForEnd(pid_t pid, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
+            wait4(pid, &status, 0, &usage);
+            return {-1, usage.ru_maxrss};
         }
         std::this_thread::sleep_for(20ms);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
+
+int waitFor(pid_t pid, std::chrono::seconds limit) { return waitForEnd(pid, limit).status; }
+
+// The README's main road: the title's cover, "NEW DATA", the save crystal, a save into slot 1 and
+// back to the title.
+const std::vector<std::string> kMainRoadTaps = {
+    "--tap", "210,160,240",  // the title's cover
+    "--tap", "280,40,240",   // NEW DATA in cell 1
+    "--tap", "430,208,282",  // the save crystal on tile (6, 4)
+    "--tap", "600,168,151",  // SAVE
+    "--tap", "620,86,120",   // yes
+    "--tap", "650,288,75",   // the title icon
+    "--tap", "670,86,120",   // yes
+};
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
@@ -269,15 +290,7 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
 // a save into slot 1, and back to the title, whose icons now show that game. Each step is a run of
 // the same taps cut off at that step's frame, read back from the scene and the player database.
 TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
-    const std::vector<std::string> taps = {
-        "--tap", "210,160,240",  // the title's cover
-        "--tap", "280,40,240",   // NEW DATA in cell 1
-        "--tap", "430,208,282",  // the save crystal on tile (6, 4)
-        "--tap", "600,168,151",  // SAVE
-        "--tap", "620,86,120",   // yes
-        "--tap", "650,288,75",   // the title icon
-        "--tap", "670,86,120",   // yes
-    };
+    const std::vector<std::string>& taps = kMainRoadTaps;
     struct Step {
         int frames;
         const char* scene;
@@ -324,3 +337,36 @@ TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
 }
 
 }  // namespace
+
+// ---- memory ----
+
+// The peak resident memory of the main road, drawn by the software driver on the calling thread,
+// against its floor: the same runner with its GL context drawing the splash alone for as long as
+// the splash shows. Both figures are printed.
+TEST(RunnerMemory, TheMainRoadPeaksAtMostThirtyTwoMegabytesAboveTheSplashAlone) {
+#ifdef SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer's shadow and quarantine memory are no figure of the game's";
+#endif
+    const std::string folder = testenv::makeTempDir("runner-memory");
+    const auto peakOf = [&](std::vector<std::string> args) {
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata",
+                                         "--headless"};
+        command.insert(command.end(), args.begin(), args.end());
+        const Ended ended = waitForEnd(spawn(command, folder + "runner.log", ""), 120s);
+        EXPECT_EQ(ended.status, 0) << readAll(folder + "runner.log");
+        return ended.peakKilobytes;
+    };
+    setenv("LP_NUM_THREADS", "0", 1);
+    const long floor = peakOf({"--frames", "100"});
+    std::vector<std::string> road = {"--frames", "960"};
+    road.insert(road.end(), kMainRoadTaps.begin(), kMainRoadTaps.end());
+    const long peak = peakOf(road);
+    unsetenv("LP_NUM_THREADS");
+    std::filesystem::remove_all(folder);
+
+    std::printf("peak resident memory: splash alone %ld KB, main road %ld KB (+%ld KB)\n", floor, peak, peak - floor);
+    RecordProperty("splash_alone_kb", std::to_string(floor));
+    RecordProperty("main_road_kb", std::to_string(peak));
+    EXPECT_LE(peak, floor + 32 * 1024);
+}
