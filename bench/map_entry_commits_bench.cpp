@@ -1,8 +1,8 @@
 // Map entry with conditions that read the player database against the same map with conditions
 // that read the running game, and entering the sample map with the commits it makes.
 //
-// The map: 100 events, each with one enable condition that holds, on a map of 20 x 20 tiles in one
-// layer or of 100 x 100 tiles in three (the benchmark's argument).
+// The map (the benchmark's arguments): 100 events on 20 x 20 tiles in one layer, or 100 or 1,000
+// events on 100 x 100 tiles in three; each event has one enable condition that holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kEvents = 100;
-
 // Builds the scene the entry makes, counting commits; its destruction is not timed.
 void enterRepeatedly(benchmark::State& state, const testenv::FieldFixture& fixture) {
     const std::string save = fixture.content().saveDbPath();
@@ -41,10 +39,11 @@ void enterRepeatedly(benchmark::State& state, const testenv::FieldFixture& fixtu
     state.counters["commits"] = benchmark::Counter(double(commits), benchmark::Counter::kAvgIterations);
 }
 
-// The map of the side given by the benchmark's argument, with the condition of event `no` given by
-// `condition`.
+// The map of the side and event count given by the benchmark's arguments, with the condition of
+// event `no` given by `condition`.
 void enterConditionMap(benchmark::State& state, const std::function<std::string(int no)>& condition) {
     const int side = int(state.range(0));
+    const int events = int(state.range(1));
     testenv::FieldFixture f;
     std::vector<testenv::MapLayer> layers = {testenv::filledLayer("bg", side, side, 1)};
     if (side > 20) {
@@ -54,7 +53,7 @@ void enterConditionMap(benchmark::State& state, const std::function<std::string(
     f.writeMap("field.tmx", side, side, layers);
     f.addMap({});
     f.writeImage("npc.png", 64, 128);
-    for (int no = 1; no <= kEvents; ++no) {
+    for (int no = 1; no <= events; ++no) {
         testenv::EventRow row;
         row.no = no, row.posX = no % 20, row.posY = no / 20;
         row.enableCondition = condition(no);
@@ -64,20 +63,25 @@ void enterConditionMap(benchmark::State& state, const std::function<std::string(
     f.game().map_pos_x = 10, f.game().map_pos_y = 10;
     f.installContent();
     testenv::ContentFixture::execOn(f.content().saveDbPath(),
-                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-                                    "INSERT INTO table_flag SELECT 'f' || i, '1', 0 FROM n;");
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                        std::to_string(events) + ") INSERT INTO table_flag SELECT 'f' || i, '1', 0 FROM n;");
     enterRepeatedly(state, f);
+}
+
+// Map side and event count.
+void mapSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({20, 100})->Args({100, 100})->Args({100, 1000});
 }
 
 void BM_MapEntryWithDatabaseConditions(benchmark::State& state) {
     enterConditionMap(state, [](int no) { return "フラグ:f" + std::to_string(no) + "==1"; });
 }
-BENCHMARK(BM_MapEntryWithDatabaseConditions)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEntryWithDatabaseConditions)->Apply(mapSizes)->Unit(benchmark::kMillisecond);
 
 void BM_MapEntryWithMemoryConditions(benchmark::State& state) {
     enterConditionMap(state, [](int) { return std::string("お金:お金>=0"); });
 }
-BENCHMARK(BM_MapEntryWithMemoryConditions)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEntryWithMemoryConditions)->Apply(mapSizes)->Unit(benchmark::kMillisecond);
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,6 +18,7 @@
 
 #include "data/KeptConnection.h"
 #include "data/RowReader.h"
+#include "platform/core/Director.h"
 #include "platform/services/FileUtils.h"
 #include "platform/services/Log.h"
 #include "platform/services/WallClock.h"
@@ -398,6 +399,23 @@ void dropWhenAskedByAnotherThread() {
     if (kept.dropAsked.load(std::memory_order_relaxed) && kept.dropAsked.exchange(false)) kept.drop();
 }
 
+// The kept connections look at their files at the first operation after each frame's end. The
+// end of a frame comes before the scene change it makes, so a new scene's first operation looks
+// too; going to the background drops the connections, so the first one after it opens afresh.
+void checkFilesEachFrame() {
+    static std::optional<int> hook;
+    pf::Director& director = pf::Director::instance();
+    if (hook && director.hasFrameEndHook(*hook)) return;
+    hook = director.addFrameEndHook([](float) { KeptConnection::checkFilesAgain(); });
+    KeptConnection::checkFilesAgain();  // a reset director counts its frames anew
+}
+
+// What the owner does before it reuses a kept connection.
+void prepareOwnerOperation() {
+    dropWhenAskedByAnotherThread();
+    checkFilesEachFrame();
+}
+
 // Opens the content database and attaches the player database; null, with the reason logged,
 // when either fails. `onOwner`: the open counts for DataBase::isOpen and may skip the table check.
 sqlite3* openWithSave(const std::string& mainPath, const FileVersion& content, const std::string& savePath,
@@ -452,7 +470,7 @@ bool DataBase::openDb(sqlite3** db) {
     KeptConnection& kept = connections().withSave;
     if (onOwner) {
         if (isOpen) pf::Log::line("_____WARNING_____ DataBase is Open!!!!!!!!");
-        dropWhenAskedByAnotherThread();
+        prepareOwnerOperation();
         if (!kept.inUse() && kept.serves(databaseFiles())) {
             kept.beginOperation();
             isOpen = true;
@@ -498,7 +516,7 @@ bool DataBase::openContentDb(sqlite3** db) {
         *db = openContentAlone(getMainDbFullPath());
         return *db != nullptr;
     }
-    dropWhenAskedByAnotherThread();
+    prepareOwnerOperation();
     const std::span<const std::string> files = std::span(databaseFiles()).first(1);
     if (!kept.serves(files)) {
         kept.close();

@@ -10,10 +10,12 @@
 // database alone, read-only, for openContentDb. Each caches its prepared statements by their SQL
 // text. An operation still opens, runs its statements and closes: closeDb ends the operation, not
 // the connection, and what an operation reads and writes (each batch one transaction) is the same
-// as on a connection of its own. Before each operation the connection checks that its files are
-// the same files in the same state (device, inode, size, modification time) and opens afresh when
-// one was replaced, changed or removed behind its back; code of ours that replaces or removes a
-// database file drops the connections first (dropConnections). A connection whose statement fails
+// as on a connection of its own. At its first operation after the end of each frame the
+// connection checks that its files are the same files in the same state (device, inode, size,
+// modification time) and opens afresh when one was replaced, changed or removed behind its back:
+// a file replaced from outside is read afresh from the next frame on. Code of ours that replaces
+// or removes a database file drops the connections first (dropConnections), so the very next
+// operation reads the new file. A connection whose statement fails
 // is closed at the end of that operation, so the next one starts afresh. The connections belong to
 // the first thread that opens one, the game loop; another thread, and an open nested in a running
 // operation, get a connection of their own for the one operation.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 namespace {
@@ -11,9 +12,17 @@ namespace {
 // dozen texts, so only texts built from varying parts would fill it.
 constexpr size_t kMaxCachedStatements = 256;
 
+// Only the thread that keeps the connections starts rounds and asks `serves`.
+std::uint64_t checkRound = 1;
+// Other threads' opens read file states too.
+std::atomic<std::uint64_t> stateReads{0};
+
 }  // namespace
 
+std::uint64_t fileStateReads() { return stateReads.load(std::memory_order_relaxed); }
+
 std::optional<FileVersion> versionOf(const std::string& path) {
+    stateReads.fetch_add(1, std::memory_order_relaxed);
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return std::nullopt;
     const std::int64_t modifiedNs = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
@@ -27,11 +36,15 @@ FileVersions versionsOf(std::span<const std::string> paths) {
     return versions;
 }
 
-bool KeptConnection::serves(std::span<const std::string> paths) const {
+void KeptConnection::checkFilesAgain() { ++checkRound; }
+
+bool KeptConnection::serves(std::span<const std::string> paths) {
     if (!db_ || dropAsked_ || !std::equal(paths.begin(), paths.end(), paths_.begin(), paths_.end())) return false;
+    if (checkedInRound_ == checkRound) return true;
     for (size_t i = 0; i < paths_.size(); ++i) {
         if (versionOf(paths_[i]) != versions_[i]) return false;
     }
+    checkedInRound_ = checkRound;
     return true;
 }
 
@@ -43,6 +56,7 @@ void KeptConnection::keep(sqlite3* db, std::span<const std::string> paths, FileV
         if (!versions[i]) versions[i] = versionOf(paths_[i]);
     }
     versions_ = std::move(versions);
+    checkedInRound_ = checkRound;
     // Our own writes change the files too; they are taken again once the operation has ended.
     sqlite3_commit_hook(db_, onWrite, this);
     sqlite3_rollback_hook(db_, onRollback, this);
@@ -192,6 +206,7 @@ void KeptConnection::close() {
     db_ = nullptr;
     paths_.clear();
     versions_.clear();
+    checkedInRound_ = 0;
     cached_.clear();
     cachedByHandle_.clear();
     extras_.clear();

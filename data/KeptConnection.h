@@ -5,7 +5,9 @@
 // is reset or finalized, a transaction it left open is rolled back, and the connection is closed
 // when one of its statements failed or a drop was asked for while it was in use. The connection
 // remembers the state of the files it was opened on; `serves` tells whether those files are still
-// the same, so a file replaced or changed behind its back is never read through it.
+// the same, so a file replaced or changed behind its back is not read through it. The files are
+// looked at once a check round (`checkFilesAgain` starts one), not at every operation: code that
+// replaces a file itself drops the connection first.
 #pragma once
 
 #include <sqlite3.h>
@@ -31,6 +33,8 @@ struct FileVersion {
 
 // The file's state now; nullopt when it does not exist.
 std::optional<FileVersion> versionOf(const std::string& path);
+// How many times versionOf has looked at a file in this process.
+std::uint64_t fileStateReads();
 
 // The states of several files, in the order of their paths.
 using FileVersions = std::vector<std::optional<FileVersion>>;
@@ -46,8 +50,11 @@ public:
     sqlite3* db() const { return db_; }
     bool inUse() const { return inUse_; }
 
-    // Whether the kept connection was opened on these files and they are still in that state.
-    bool serves(std::span<const std::string> paths) const;
+    // Whether the kept connection was opened on these files and they are still in that state; the
+    // files' state is read at the first call of a check round only.
+    bool serves(std::span<const std::string> paths);
+    // Starts a check round: the next `serves` of every connection reads its files' state again.
+    static void checkFilesAgain();
     // Keeps a connection just opened on the files; `versions` were taken before the open, and a
     // file the open itself created is taken now.
     void keep(sqlite3* db, std::span<const std::string> paths, FileVersions versions);
@@ -93,6 +100,7 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<std::string> paths_;
     FileVersions versions_;
+    std::uint64_t checkedInRound_ = 0;
     Cache cached_;
     CachedByHandle cachedByHandle_;
     // Borrowed statements outside the cache: a text already lent, or a cache that is full.

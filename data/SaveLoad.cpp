@@ -590,7 +590,7 @@ bool CF::loadTmpDb() {
     if (!whole) return false;
 
     *game = std::move(loaded);
-    for (const auto& [name, value] : variables.ofGame) setVariable(name, value, false);
+    setVariables(variables.ofGame);
     for (const auto& [name, value] : variables.crossGame) setGlobalVariable(name, value, false, false);
     if (!game->party_nos.empty()) setCharacter(game->party_nos.front());
     return true;

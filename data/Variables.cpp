@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "data/DataBase.h"
 #include "data/RunningGame.h"
@@ -31,11 +34,12 @@ STRUCT_VARIABLE* findVariable(STRUCT_CURRENT_GAME_SET& game, const std::string& 
     return found == game.variables.end() ? nullptr : &*found;
 }
 
-// Stores under a one-percent name; the value keeps its placeholders, in one-percent form too.
-void storeVariable(STRUCT_CURRENT_GAME_SET& game, const std::string& localName,
+// Stores under a one-percent name into `variable`, the one of that name, or a new one when null;
+// the value keeps its placeholders, in one-percent form too.
+void storeVariable(STRUCT_CURRENT_GAME_SET& game, STRUCT_VARIABLE* variable, const std::string& localName,
                    const std::string& value, bool append) {
     const std::string text = localForm(value);
-    if (STRUCT_VARIABLE* variable = findVariable(game, localName)) {
+    if (variable) {
         if (append) {
             variable->variable_value += text;
         } else {
@@ -46,6 +50,11 @@ void storeVariable(STRUCT_CURRENT_GAME_SET& game, const std::string& localName,
     }
     // The mirror takes the text passed, also when it was appended.
     if (localName == game.player_name_org && game.player_name != text) game.player_name = text;
+}
+
+void storeVariable(STRUCT_CURRENT_GAME_SET& game, const std::string& localName, const std::string& value,
+                   bool append) {
+    storeVariable(game, findVariable(game, localName), localName, value, append);
 }
 
 void writeToPlayerDatabase(const std::string& sql,
@@ -83,6 +92,30 @@ void CF::setVariable(const std::string& name, const std::string& value, bool app
         return;
     }
     storeVariable(*game, local, value, append);
+}
+
+void CF::setVariables(const std::vector<std::pair<std::string, std::string>>& values) {
+    STRUCT_CURRENT_GAME_SET* game = runningGame();
+    if (!game) return;
+    // A load sets hundreds: each is found through the index, not by a walk through all of them.
+    std::unordered_map<std::string, size_t> positions;
+    size_t indexed = 0;
+    const auto indexNew = [&] {
+        for (; indexed < game->variables.size(); ++indexed)
+            positions.try_emplace(game->variables[indexed].variable_name, indexed);
+    };
+    for (const auto& [name, value] : values) {
+        indexNew();
+        if (!isDelimited(name)) continue;
+        const std::string local = localForm(name);
+        if (local != name) {
+            setGlobalVariable(name, value, false, true);
+            continue;
+        }
+        const auto found = positions.find(local);
+        storeVariable(*game, found == positions.end() ? nullptr : &game->variables[found->second], local, value,
+                      false);
+    }
 }
 
 void CF::setGlobalVariable(const std::string& name, const std::string& value, bool append,

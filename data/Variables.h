@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace CF {
 
@@ -27,6 +29,8 @@ std::string getTimeFormat(std::int64_t seconds, const std::string& code);
 // the player database as soon as its value changes. Names not framed by "%" are ignored.
 
 void setVariable(const std::string& name, const std::string& value, bool append = false);
+// Sets each of the values in order, as setVariable(name, value) would.
+void setVariables(const std::vector<std::pair<std::string, std::string>>& values);
 // `write` false only fills the running game (loading, content defaults).
 void setGlobalVariable(const std::string& name, const std::string& value, bool append,
                               bool write);

@@ -7,6 +7,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "platform/graphics/Texture.h"
 #include "platform/services/NumberCast.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TransitionDrawing.h"
@@ -73,6 +74,8 @@ struct Director::Impl {
     uint64_t frames = 0;
     bool animating = true;
     bool ended = false;
+    // A scene left in this frame: what only it showed goes once the frame's pool is drained.
+    bool sceneLeft = false;
 
     struct FrameEndHook {
         int id;
@@ -106,7 +109,10 @@ struct Director::Impl {
         if (!transitioning || elapsedMicros < transitionEndMicros) return;
         transitioning = false;
         transitionGrid.reset();
-        if (Scene* outgoing = std::exchange(outgoingScene, nullptr)) leaveScene(outgoing);
+        if (Scene* outgoing = std::exchange(outgoingScene, nullptr)) {
+            leaveScene(outgoing);
+            sceneLeft = true;
+        }
         eventDispatcher.setEnabled(true);
         if (runningScene) runningScene->onEnterTransitionDidFinish();
     }
@@ -119,7 +125,10 @@ struct Director::Impl {
         if (!isAnimated(pendingTransition)) {
             if (outgoing) exitScene(outgoing);
             runningScene = incoming;  // before the old scene may be destroyed
-            if (outgoing) disposeScene(outgoing);
+            if (outgoing) {
+                disposeScene(outgoing);
+                sceneLeft = true;
+            }
             enterScene(incoming);
             incoming->onEnterTransitionDidFinish();
             return;
@@ -248,6 +257,7 @@ void Director::stepFrame(double dt) {
     d.finishTransitionIfDue();
     d.startPendingSceneChange();
     AutoreleasePool::bottom().drain();
+    if (std::exchange(d.sceneLeft, false)) TextureCache::instance().removeUnusedTextures();
     ++d.frames;
 }
 

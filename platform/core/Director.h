@@ -6,7 +6,8 @@
 //   3. the draw pass, when a renderer is attached: the running scene, or both scenes while a
 //      transition runs,
 //   4. end-of-frame work: frame-end hooks, the end of a transition whose time is up, a pending
-//      scene change, then the drain of the bottom autorelease pool.
+//      scene change, then the drain of the bottom autorelease pool and, when a scene left in this
+//      frame, the texture cache's drop of the textures that only it holds.
 // Time is kept in whole microseconds so interval updates fire an exact number of times.
 //
 // A scene change takes place in the end-of-frame work. Without a transition the old scene gets

@@ -187,6 +187,14 @@ Texture* TextureCache::reloadTexture(const std::string& name) {
     return cached->reloadFromFile() ? cached : nullptr;
 }
 
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](const auto& entry) {
+        if (entry.second->referenceCount() > 1) return false;
+        entry.second->release();
+        return true;
+    });
+}
+
 void TextureCache::removeAllTextures() {
     for (auto& [path, texture] : textures_) texture->release();
     textures_.clear();

@@ -93,6 +93,8 @@ public:
     Texture* reloadTexture(const std::string& name);
     // Drops the cache's hold on every texture; textures still shown by sprites live on.
     void removeAllTextures();
+    // Drops the textures that only the cache holds; the director does this once a scene has left.
+    void removeUnusedTextures();
     size_t count() const { return textures_.size(); }
 
     TextureCache(const TextureCache&) = delete;

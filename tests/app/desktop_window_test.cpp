@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,20 +52,50 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& output, con
     _exit(127);
 }
 
-// The exit status, or -1 when it did not end in time (it is then killed).
-int waitFor(pid_t pid, std::chrono::seconds limit) {
+struct Ended {
+    int status = -1;  // the exit status, or -1 when it did not end in time (it is then killed)
+    long peakKilobytes = 0;  // the largest resident set the process reached
+};
+
+Ended waitForEnd(pid_t pid, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
+            wait4(pid, &status, 0, &usage);
+            return {-1, usage.ru_maxrss};
         }
         std::this_thread::sleep_for(20ms);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
+
+int waitFor(pid_t pid, std::chrono::seconds limit) { return waitForEnd(pid, limit).status; }
+
+using Taps = std::vector<std::pair<int, std::string>>;  // frame, design point "X,Y"
+
+// The runner's options for the taps up to that frame.
+std::vector<std::string> tapOptions(const Taps& taps, int frames) {
+    std::vector<std::string> options;
+    for (const auto& [frame, point] : taps) {
+        if (frame <= frames) options.insert(options.end(), {"--tap", std::to_string(frame) + "," + point});
+    }
+    return options;
+}
+
+// The README's main road: the title's cover, "NEW DATA", the save crystal, a save into slot 1 and
+// back to the title.
+const Taps kMainRoadTaps = {
+    {210, "160,240"},  // the title's cover
+    {280, "40,240"},   // NEW DATA in cell 1
+    {430, "208,282"},  // the save crystal on tile (6, 4)
+    {600, "168,151"},  // SAVE
+    {620, "86,120"},   // yes
+    {650, "288,75"},   // the title icon
+    {670, "86,120"},   // yes
+};
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
@@ -233,17 +265,14 @@ protected:
         return readAll(output);
     }
 
-    using Taps = std::vector<std::pair<int, std::string>>;  // frame, design point "X,Y"
-
     // A run of a new user folder, headless, with the taps up to the last frame and more options;
     // its output.
     std::string runUpTo(int frames, const Taps& taps, const std::vector<std::string>& more = {},
                         std::chrono::seconds limit = 60s) {
         std::filesystem::remove_all(folder + "userdata");
         std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames)};
-        for (const auto& [frame, point] : taps) {
-            if (frame <= frames) args.insert(args.end(), {"--tap", std::to_string(frame) + "," + point});
-        }
+        const std::vector<std::string> tapped = tapOptions(taps, frames);
+        args.insert(args.end(), tapped.begin(), tapped.end());
         args.insert(args.end(), more.begin(), more.end());
         return run(args, "", limit);
     }
@@ -358,15 +387,7 @@ TEST_F(DesktopRunner, TheElderSpeaksAndFallsSilentWithEveryFileOfTheWayInThePack
 // a save into slot 1, and back to the title, whose icons now show that game. Each step is a run of
 // the same taps cut off at that step's frame, read back from the scene and the player database.
 TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
-    const Taps taps = {
-        {210, "160,240"},  // the title's cover
-        {280, "40,240"},   // NEW DATA in cell 1
-        {430, "208,282"},  // the save crystal on tile (6, 4)
-        {600, "168,151"},  // SAVE
-        {620, "86,120"},   // yes
-        {650, "288,75"},   // the title icon
-        {670, "86,120"},   // yes
-    };
+    const Taps& taps = kMainRoadTaps;
     struct Step {
         int frames;
         const char* scene;
@@ -505,3 +526,37 @@ TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
 }
 
 }  // namespace
+
+// ---- memory ----
+
+// The peak resident memory of the main road, drawn by the software driver on the calling thread,
+// against its floor: the same runner with its GL context drawing the splash alone for as long as
+// the splash shows. Both figures are printed.
+TEST(RunnerMemory, TheMainRoadPeaksAtMostThirtyTwoMegabytesAboveTheSplashAlone) {
+#ifdef SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer's shadow and quarantine memory are no figure of the game's";
+#endif
+    const std::string folder = testenv::makeTempDir("runner-memory");
+    const auto peakOf = [&](std::vector<std::string> args) {
+        std::filesystem::remove_all(folder + "userdata");
+        std::vector<std::string> command{testenv::binaryDir() + "/quenda", "--userdata", folder + "userdata",
+                                         "--headless"};
+        command.insert(command.end(), args.begin(), args.end());
+        const Ended ended = waitForEnd(spawn(command, folder + "runner.log", ""), 120s);
+        EXPECT_EQ(ended.status, 0) << readAll(folder + "runner.log");
+        return ended.peakKilobytes;
+    };
+    setenv("LP_NUM_THREADS", "0", 1);
+    const long floor = peakOf({"--frames", "100"});
+    std::vector<std::string> road = {"--frames", "960"};
+    const std::vector<std::string> tapped = tapOptions(kMainRoadTaps, 960);
+    road.insert(road.end(), tapped.begin(), tapped.end());
+    const long peak = peakOf(road);
+    unsetenv("LP_NUM_THREADS");
+    std::filesystem::remove_all(folder);
+
+    std::printf("peak resident memory: splash alone %ld KB, main road %ld KB (+%ld KB)\n", floor, peak, peak - floor);
+    RecordProperty("splash_alone_kb", std::to_string(floor));
+    RecordProperty("main_road_kb", std::to_string(peak));
+    EXPECT_LE(peak, floor + 32 * 1024);
+}

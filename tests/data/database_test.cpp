@@ -234,6 +234,7 @@ TEST_F(DataBaseTest, AWorkingCopyChangedInPlaceIsCheckedAgain) {
     ASSERT_TRUE(opensAConnection());
     ASSERT_TRUE(opensAConnection());
     writeBytes(content.workingDbPath(), "");
+    testenv::nextFrame();
     pf::Log::clear();
     EXPECT_FALSE(opensAConnection());
     EXPECT_EQ(pf::Log::lines(),

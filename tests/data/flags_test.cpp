@@ -8,6 +8,7 @@
 #include "data/Flags.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/TestEnv.h"
 
 using testenv::ContentFixture;
 using Rows = std::vector<std::string>;
@@ -42,6 +43,7 @@ protected:
     void loseContent() const {
         std::filesystem::remove(content.packagedDbPath());
         std::filesystem::remove(content.workingDbPath());
+        testenv::nextFrame();
     }
 
     ContentFixture content{kAchievements};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,13 +14,16 @@
 
 #include "app/GameApp.h"
 #include "data/DataBase.h"
+#include "data/KeptConnection.h"
 #include "data/SaveLoad.h"
 #include "platform/services/Log.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/OpenFiles.h"
+#include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
 using testenv::ContentFixture;
+using testenv::nextFrame;
 using Rows = std::vector<std::string>;
 
 namespace {
@@ -57,11 +61,11 @@ std::string changedCopy(const std::string& path, const std::string& sql) {
 }
 
 // The first column of every row, through the reading pattern; empty when the read fails.
-Rows readColumn(const std::string& sql) {
+Rows readColumnThrough(bool (*open)(sqlite3**), const std::string& sql) {
     Rows values;
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
-    if (DataBase::openDb(&db) && DataBase::runSql(db, &statement, sql)) {
+    if (open(&db) && DataBase::runSql(db, &statement, sql)) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(statement, 0);
             values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
@@ -70,6 +74,9 @@ Rows readColumn(const std::string& sql) {
     DataBase::closeDb(db, &statement);
     return values;
 }
+
+Rows readColumn(const std::string& sql) { return readColumnThrough(DataBase::openDb, sql); }
+Rows readContentColumn(const std::string& sql) { return readColumnThrough(DataBase::openContentDb, sql); }
 
 bool writeGlobalFlag(const std::string& name, const std::string& value) {
     return DataBase::writeBatch([&](sqlite3* db) {
@@ -121,6 +128,7 @@ TEST_F(KeptConnectionsTest, APlayerDatabaseReplacedBetweenTwoLoadsIsReadAfresh) 
         EXPECT_EQ(game.money, money);
 
         c.replace(content.saveDbPath(), other);
+        nextFrame();
         ASSERT_TRUE(CF::loadTmpDb());
         EXPECT_EQ(game.money, money + 100);
     }
@@ -137,6 +145,7 @@ TEST_F(KeptConnectionsTest, AnOlderPlayerDatabaseTakingThePlaceOfTheCurrentOneIs
                                   "PRIMARY KEY (game_no));"
                                   "INSERT INTO table_save VALUES (0, 33, 'castle');");
     renameOver(content.saveDbPath(), readBytes(older));
+    nextFrame();
 
     ASSERT_TRUE(CF::loadTmpDb());
     EXPECT_EQ(game.money, 33);
@@ -156,12 +165,98 @@ TEST_F(KeptConnectionsTest, TheContentReplacedOrRemovedFromOutsideIsReadAfresh) 
     ASSERT_EQ(readColumn(sql), Rows{"village"});
     renameOver(content.workingDbPath(),
                changedCopy(content.workingDbPath(), "UPDATE table_set SET value = 'castle'"));
+    nextFrame();
     EXPECT_EQ(readColumn(sql), Rows{"castle"});
 
     // A missing working copy is copied from the package again.
     fs::remove(content.workingDbPath());
+    nextFrame();
     EXPECT_EQ(readColumn(sql), Rows{"village"});
     EXPECT_TRUE(pf::Log::lines().empty());
+}
+
+// A database file with a value that tells one copy from another, and the reader of the value.
+struct WatchedFile {
+    const char* name;
+    std::string path;
+    std::function<Rows()> read;
+    std::string change;  // turns the value into "changed"
+};
+
+std::vector<WatchedFile> watchedFiles(const ContentFixture& content) {
+    const std::string firstMap = "SELECT value FROM main.table_set WHERE name = '#初期マップ'";
+    const std::string setChanged = "UPDATE table_set SET value = 'changed'";
+    return {{"the player database", content.saveDbPath(),
+             [] { return readColumn("SELECT flag_value FROM save.table_global_flag WHERE flag_name = 'watched'"); },
+             "UPDATE table_global_flag SET flag_value = 'changed'"},
+            {"the content", content.workingDbPath(), [=] { return readColumn(firstMap); }, setChanged},
+            {"the content read alone", content.workingDbPath(), [=] { return readContentColumn(firstMap); },
+             setChanged}};
+}
+
+TEST_F(KeptConnectionsTest, AFileReplacedByOurOwnCopyIsReadAfreshByTheVeryNextOperation) {
+    ASSERT_TRUE(writeGlobalFlag("watched", "first"));
+    for (const WatchedFile& file : watchedFiles(content)) {
+        SCOPED_TRACE(file.name);
+        const std::string changed = content.rootDir() + "changed";
+        renameOver(changed, changedCopy(file.path, file.change));
+        ASSERT_TRUE(DataBase::init());  // the packaged content again
+        nextFrame();
+        ASSERT_NE(file.read(), Rows{"changed"});
+
+        ASSERT_TRUE(DataBase::copyFile(changed, file.path));
+        EXPECT_EQ(file.read(), Rows{"changed"});
+    }
+}
+
+TEST_F(KeptConnectionsTest, AFileReplacedFromOutsideIsReadAfreshInTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&, const std::string&)> replace;
+    };
+    const Case cases[] = {{"renamed over", renameOver}, {"written over in place", writeInPlace}};
+    for (const WatchedFile& file : watchedFiles(content)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file.name) + " " + c.name);
+            ASSERT_TRUE(writeGlobalFlag("watched", "first"));
+            ASSERT_TRUE(DataBase::init());  // the packaged content again
+            // A file written over within one tick of the file system's clock keeps its time.
+            fs::last_write_time(file.path, fs::last_write_time(file.path) - std::chrono::seconds(10));
+            nextFrame();
+            markTheConnection();
+            ASSERT_NE(file.read(), Rows{"changed"});
+            c.replace(file.path, changedCopy(file.path, file.change));
+
+            EXPECT_TRUE(onTheMarkedConnection()) << "the connection stays for the rest of the frame";
+            nextFrame();
+            EXPECT_EQ(file.read(), Rows{"changed"});
+            EXPECT_FALSE(onTheMarkedConnection());
+        }
+    }
+    EXPECT_TRUE(pf::Log::lines().empty());
+}
+
+TEST_F(KeptConnectionsTest, TenThousandOperationsInOneFrameLookAtTheFilesOnce) {
+    const auto read = [] {
+        EXPECT_EQ(readColumn("SELECT count(*) FROM save.table_global_flag"), Rows{"0"});
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_TRUE(DataBase::openContentDb(&db));
+        ASSERT_TRUE(DataBase::runSql(db, &statement, "SELECT name FROM main.table_character WHERE no = 1"));
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        DataBase::closeDb(db, &statement);
+    };
+    read();
+    nextFrame();
+    const std::uint64_t before = fileStateReads();
+    for (int i = 0; i < 10000; ++i) read();
+    // The content and the player database under one connection, the content under the other.
+    EXPECT_LE(fileStateReads() - before, 3u);
+
+    nextFrame();
+    const std::uint64_t inTheNextFrame = fileStateReads();
+    read();
+    EXPECT_GT(fileStateReads(), inTheNextFrame);
 }
 
 // ---- our own replacements drop the connections ----
@@ -236,6 +331,7 @@ TEST_F(KeptConnectionsTest, AFailedOperationClosesItsConnectionAndTheNextOneStar
         {"a damaged player database",
          [&] {
              renameOver(savePath, std::string(8192, '\x07'));
+             nextFrame();
              return writeGlobalFlag("damaged", "1");
          },
          [&] { renameOver(savePath, saveBytes); }},

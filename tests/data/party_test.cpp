@@ -9,6 +9,7 @@
 #include "data/GameState.h"
 #include "data/Variables.h"
 #include "tests/support/ContentFixture.h"
+#include "tests/support/TestEnv.h"
 #include "text/TagString.h"
 
 using testenv::ContentFixture;
@@ -106,6 +107,7 @@ TEST_F(PartyTest, UnreadableContentJoinsNobody) {
     joinAll({1});
     std::filesystem::remove(content.packagedDbPath());
     std::filesystem::remove(content.workingDbPath());
+    testenv::nextFrame();
     CF::setEntryParty(2);
     EXPECT_EQ(game.party_nos, Nos{1});
     EXPECT_EQ(game.characters.size(), 1u);

@@ -393,6 +393,7 @@ TEST_F(SettingsTest, ASecondStepForgetsWhatTheFirstContentSet) {
 TEST_F(SettingsTest, AContentWithoutTheSettingsTableLeavesTheDefaultsAndLogsOnce) {
     settings.configure({{"#初期マップ", "村"}});
     testenv::ContentFixture::execOn(settings.content.workingDbPath(), "DROP TABLE table_set;");
+    testenv::nextFrame();
     pf::Log::clear();
     GC::initConfig();
     EXPECT_EQ(currentSettings(), builtInDefaults());
@@ -405,6 +406,7 @@ TEST_F(SettingsTest, ASettingsTableWithoutTheValueColumnLeavesTheDefaults) {
     testenv::ContentFixture::execOn(settings.content.workingDbPath(),
                                     "DROP TABLE table_set; CREATE TABLE table_set (name TEXT);"
                                     "INSERT INTO table_set VALUES ('#初期マップ');");
+    testenv::nextFrame();
     pf::Log::clear();
     GC::initConfig();
     EXPECT_EQ(currentSettings(), builtInDefaults());
@@ -415,6 +417,7 @@ TEST_F(SettingsTest, ADatabaseThatCannotBeOpenedLeavesTheDefaults) {
     settings.configure({{"#初期マップ", "村"}, {"#アイテム名", "背包"}});
     std::filesystem::remove(settings.content.packagedDbPath());
     std::filesystem::remove(settings.content.workingDbPath());
+    testenv::nextFrame();
     GC::initConfig();
     EXPECT_EQ(currentSettings(), builtInDefaults());
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
@@ -169,4 +170,46 @@ TEST_F(VariablesTest, UnusableDatabaseKeepsTheChangeInMemory) {
     CF::setVariable("%%score%%", "10");
     EXPECT_EQ(CF::getVariable("%%score%%"), "10");
     EXPECT_EQ(game.global_variable_names, (Rows{"%score%"}));
+}
+
+// A load sets its variables all at once: the same list, the same outcome as one by one.
+TEST_F(VariablesTest, SettingManyAtOnceEndsAsSettingThemOneByOne) {
+    using NameValues = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        Rows before;  // name=value entries already there
+        NameValues values;
+    };
+    const Case cases[] = {
+        {"new and existing names", {"%a%=1", "%b%=2"}, {{"%b%", "20"}, {"%c%", "3"}, {"%a%", "10"}}},
+        {"one name twice", {}, {{"%a%", "1"}, {"%a%", "2"}}},
+        {"names without delimiters", {"%a%=1"}, {{"a", "9"}, {"%a", "9"}, {"%a%", "5"}}},
+        {"a value with cross-game placeholders", {}, {{"%a%", "x%%hp%%y"}}},
+        {"the player's name", {}, {{"%name%", "Ann"}}},
+        {"a cross-game name", {"%g%=1"}, {{"%%g%%", "7"}, {"%g%", "8"}}},
+    };
+    const auto fill = [&](const Rows& before) {
+        game.reset();
+        game.player_name_org = "%name%";
+        for (const std::string& entry : before) {
+            const size_t equals = entry.find('=');
+            game.variables.push_back({entry.substr(0, equals), entry.substr(equals + 1)});
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(c.before);
+        for (const auto& [name, value] : c.values) CF::setVariable(name, value);
+        const Rows oneByOne = variables();
+        const std::string playerOneByOne = game.player_name;
+        const Rows globalsOneByOne = savedGlobals();
+        exec("DELETE FROM table_global_variable");
+
+        fill(c.before);
+        CF::setVariables(c.values);
+        EXPECT_EQ(variables(), oneByOne);
+        EXPECT_EQ(game.player_name, playerOneByOne);
+        EXPECT_EQ(savedGlobals(), globalsOneByOne);
+        exec("DELETE FROM table_global_variable");
+    }
 }

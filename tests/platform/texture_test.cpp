@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Director.h"
+#include "platform/core/Scene.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "tests/platform/ImageFixtures.h"
@@ -209,3 +211,38 @@ TEST(TexturePixels, ByteCountMustMatchTheSize) {
 }
 
 }  // namespace
+
+// Once a scene has left, with or without a transition, the cache keeps only the textures that
+// something still shows.
+TEST_F(TextureTest, TheCacheDropsWhatNothingShowsOnceASceneHasLeft) {
+    for (const char* name : {"old.png", "kept.png", "loose.png"}) writePackagedPng(name, distinctPixels());
+    pf::Director& director = pf::Director::instance();
+    const pf::Transition transitions[] = {{}, {pf::TransitionKind::Fade, 0.05f}};
+    for (const pf::Transition& transition : transitions) {
+        SCOPED_TRACE(transition.duration);
+        director.reset();
+        cache().removeAllTextures();
+        {
+            // As in the game loop: what the scenes do not hold is gone by the frame's end.
+            pf::ScopedAutoreleasePool made;
+            pf::Scene* first = pf::Scene::create();
+            first->addChild(pf::Sprite::create("old.png"));
+            director.runWithScene(first);
+            cache().addImage("loose.png");
+        }
+        director.stepFrame();
+        EXPECT_EQ(cache().count(), 2u) << "no scene has left yet";
+
+        {
+            pf::ScopedAutoreleasePool made;
+            pf::Scene* second = pf::Scene::create();
+            second->addChild(pf::Sprite::create("kept.png"));
+            director.replaceScene(second, transition);
+        }
+        director.advance(0.1);
+        EXPECT_EQ(cache().getTextureForName("old.png"), nullptr);
+        EXPECT_EQ(cache().getTextureForName("loose.png"), nullptr);
+        EXPECT_NE(cache().getTextureForName("kept.png"), nullptr);
+    }
+    director.reset();
+}

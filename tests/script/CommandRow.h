@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataBase.h"
 #include "data/GameRecords.h"
 #include "field/Dungeon.h"
 #include "tests/support/ContentFixture.h"
@@ -27,6 +28,8 @@ struct Played {
     bool run(const std::string& line) {
         ContentFixture::execOn(h.fixture().content().workingDbPath(),
                                "UPDATE table_event SET event1 = " + sqlText(line) + " WHERE no = 5");
+        // Written from outside, the line would be read from the next frame on; it runs in this one.
+        DataBase::dropConnections();
         return start();
     }
     // Starts the row again as it stands.

@@ -20,6 +20,8 @@ using testenv::TracedLine;
 
 namespace {
 
+constexpr double kFrame = 1.0 / 60;
+
 // Where the line after the first one went: (row, line index).
 std::pair<int, int> secondStop(const ScriptHarness& h) {
     if (h.trace().size() < 2) return {-1, -1};
@@ -211,6 +213,7 @@ TEST(InterpreterTest, TheFetchReadsOneColumnAndGivesAnEmptyLineForWhatItCannotRe
     EXPECT_EQ(h.lines(), (std::vector<std::string>{invalidUtf8, longLine, ""}));
 
     std::filesystem::remove(h.fixture().content().workingDbPath());
+    h.advance(kFrame);  // the files are looked at again in the next frame
     EXPECT_EQ(field->getEventText(5, 0), "");
     h.clearTrace();
     h.start(5);
@@ -257,6 +260,7 @@ TEST(InterpreterTest, TheContentReplacedBetweenTwoLinesOfARunningScriptGivesTheN
         testenv::ContentFixture::execOn(changed, "UPDATE table_event SET event2 = '" + newLine + "' WHERE no = 5");
         std::ifstream in(changed, std::ios::binary);
         c.replace(content, std::string(std::istreambuf_iterator<char>(in), {}));
+        h.advance(kFrame);  // a waiting script goes on in a later frame
 
         h.field()->feedBackEvent();
         EXPECT_EQ(h.lines(), (std::vector<std::string>{"#wait", newLine}));

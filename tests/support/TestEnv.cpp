@@ -18,6 +18,8 @@ std::string makeTempDir(const std::string& prefix) {
     return pattern + "/";
 }
 
+void nextFrame() { pf::Director::instance().stepFrame(); }
+
 void useSamplePackage() {
     pf::Log::setEcho(false);
     pf::FileUtils& files = pf::FileUtils::instance();

@@ -19,6 +19,10 @@ inline constexpr const char* kJapaneseFontFile = "/usr/share/fonts/truetype/vlgo
 // Makes a new empty folder under the system's temporary folder; ends with "/".
 std::string makeTempDir(const std::string& prefix);
 
+// Runs one frame. The game's database connections look at their files again once a frame has
+// ended, so a database file changed from outside is read afresh after it.
+void nextFrame();
+
 // Files come from the sample package the build assembles, the log is quiet and the director
 // fresh: the set-up of benchmarks that build widgets from the sample content.
 void useSamplePackage();

@@ -220,6 +220,7 @@ TEST(StatusWindowTest, ADatabaseThatCannotBeReadLeavesAnEmptyListThatStillCloses
     s.h.takeSounds();
     // The player database is damaged: every operation fails.
     std::ofstream(s.h.fixture().content().saveDbPath(), std::ios::binary) << std::string(8192, '\x07');
+    s.h.advance(1.0 / 60);  // seen from the next frame on
     auto* window = dynamic_cast<StatusWindow*>(s.h.openFromScript(GC::MenuType::STATUS));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->rows.empty());
