@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "data/GameRecords.h"
-#include "field/Dungeon.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScriptHarness.h"
+
+class Dungeon;
 
 namespace testenv {
 
