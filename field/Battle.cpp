@@ -4,6 +4,7 @@
 
 #include "data/GameState.h"
 #include "data/RunningGame.h"
+#include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/input/Menu.h"
 #include "platform/input/MenuItem.h"

@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "field/CEvent.h"
-#include "field/Dungeon.h"
 
+class Dungeon;
 struct STRUCT_CHARACTER_DATA;
+struct STRUCT_EQUIP_DATA;
+struct STRUCT_SKILL_DATA;
 namespace pf {
 class Menu;
 }

@@ -1,6 +1,6 @@
-#include "field/Dungeon.h"
+#include "field/BattleData.h"
 
-void Dungeon::STRUCT_BATTLE_DATA::reset() {
+void fieldscene::STRUCT_BATTLE_DATA::reset() {
     isStarted = false;
     isVanishEffectOmitted = false;
     isMoneyEffectOmitted = false;

@@ -8,6 +8,7 @@
 #include "data/MapMenus.h"
 #include "data/RunningGame.h"
 #include "field/Battle.h"
+#include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "platform/services/NumberCast.h"

@@ -8,6 +8,7 @@
 #include "data/GameState.h"
 #include "data/Variables.h"
 #include "field/Battle.h"
+#include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"

@@ -7,6 +7,7 @@
 #include "data/GameRecords.h"
 #include "data/GameState.h"
 #include "field/Battle.h"
+#include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"

@@ -5,6 +5,7 @@
 
 #include "data/Variables.h"
 #include "field/Battle.h"
+#include "field/Dungeon.h"
 #include "platform/actions/Actions.h"
 #include "platform/graphics/Label.h"
 #include "toolkit/AudioManager.h"

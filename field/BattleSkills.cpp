@@ -8,6 +8,7 @@
 #include "data/GameState.h"
 #include "data/RunningGame.h"
 #include "field/Battle.h"
+#include "field/Dungeon.h"
 #include "platform/services/NumberCast.h"
 #include "platform/services/Random.h"
 #include "text/TagString.h"

@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "data/GameRecords.h"
+#include "field/BattleData.h"
+#include "field/FieldConstants.h"
 #include "field/RouteSearch.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Sprite.h"
+#include "present/MessageStyles.h"
 #include "toolkit/SystemFiles.h"
 #include "toolkit/Window.h"
 
@@ -51,135 +54,23 @@ namespace effect {
 struct StepKeys;
 }
 
-class Dungeon : public pf::ColorLayer {
+class Dungeon : public pf::ColorLayer, public FieldConstants {
 public:
     using ANODE = RouteNode;
     using AMAP = RouteSearch;
 
-    // ---- fixed tags and drawing orders that other code looks children up by ----
-    enum Tag : int {
-        TAG_MESSAGE_WINDOW = 12,  // in hudLayer
-        TAG_TELOP_LAYER = 14,     // in hudLayer
-        TAG_CHOICE_WINDOW = 15,   // in hudLayer, one or more
-        TAG_JUMP_BUTTONS = 16,    // in hudLayer
-        TAG_BATTLE_LAYER = 24,
-        TAG_ENEMY_GAUGE = 25,
-        TAG_MODAL_WINDOW = 30,  // while one exists the field opens no window and ignores taps
-        TAG_TAP_MARK = 50,      // on tiledMap
-        TAG_BLOCKER = 999,      // in mapMenuLayer (a menu) and mapNameLayer (a colour layer)
-        TAG_FRAME_LINE = 1000,  // in both band layers
-        TAG_MAP_NAME_LABEL = 1001,  // in mapNameLayer
-    };
-    enum ZOrder : int {
-        Z_TILED_MAP = 1,
-        Z_BAND = 999,
-        Z_BAND_CONTENT = 1000,
-        Z_CURSOR = 1000,  // on tiledMap
-        Z_WINDOW = 1005,  // hudLayer and the modal windows
-        Z_BLOCKER = 2000,
-    };
-    static constexpr float TILE_SIZE = 32;
     // The picture of an event whose sprite sheet plays inside it, and of a player without image.
     static constexpr const char* kTransparentImage = sysfile::kTransparentPicture;
     // The message typewriter's schedule on this layer; a tap that shows the page stops it.
     static constexpr const char* kTypewriterKey = "effectTextTick";
     // The schedule of `tick` on this layer, from the end of the start delay until a map change.
     static constexpr const char* kTickKey = "tick";
-    static constexpr int AREA_TILES = 10;  // the field shows one 10 x 10-tile area at a time
 
     // ---- records ----
 
-    // The standing portraits of a message style: children of the field scene. Records are
-    // copied by value, so each copy retains the nodes it names and none can dangle once a node
-    // has left the scene; only the current message record moves or removes them.
-    struct STRUCT_MESSAGE_TACHIE_DATA {
-        pf::RefPtr<pf::Sprite> left;
-        pf::RefPtr<pf::Sprite> center;
-        pf::RefPtr<pf::Sprite> right;
-        std::string source;     // "立ち絵:"
-        std::string direction;  // "立ち絵向き:"
-        std::string position;   // "立ち絵位置:"
-        std::string moves;      // "既存立ち絵:"
-        pf::RefPtr<pf::ColorLayer> backgroundLayer;
-        pf::Color4B backgroundColor{0, 0, 0, 128};
-
-        STRUCT_MESSAGE_TACHIE_DATA() { reset(); }
-        // Takes the portraits and their background off the screen and forgets them.
-        void reset();
-        void set(const std::string& source, const std::string& direction, const std::string& position,
-                 const std::string& moves);
-    };
-
-    // How one kind of script text is shown (messages, backlog entries, telops), together with the
-    // running state of the text shown with it.
-    struct STRUCT_MESSAGE_SET {
-        Window::Frame frame = Window::FRAME_THIN;  // of the message window; kept by reset
-        float baseScale = 0.25f;  // label scale of text size 1; kept by reset
-        float letterInterval = 0;
-        std::string font;
-        float fadeUnit = 0;  // telop time unit: fades and waits take half of it
-        float scale = 0;
-        pf::Color3B textColor;
-        int alignment = 0;  // 0 left, 1 centre, 2 right
-        pf::Color3B windowColor;
-        int windowOpacity = 0;  // used modulo 256 where applied
-        pf::Color3B frameColor;
-        float backgroundTime = 0;
-        float autoPageTime = 0;  // above 0: pages turn by themselves and taps are refused
-        float pageLockTime = 0;  // above 0: taps are refused this long after the text starts
-        int cursorTag = 1;       // kept by reset
-        std::vector<std::string> pages;
-        std::vector<std::string> letters;  // still to type, the next one last
-        int pageIndex = 0;
-        bool isRunning = false;       // a message is on screen
-        bool isTelopRunning = false;  // a telop is on screen
-        bool isEffecting = false;     // typing (message) or fading (telop)
-        bool isSkipped = false;       // a tap asked for the rest of the page at once
-        bool isAppend = false;        // kept by reset
-        bool isLeadingNewLine = false;
-        bool isKeepLayer = false;  // the next line adds to this telop
-        int textTag = 0;
-        STRUCT_MESSAGE_TACHIE_DATA tachie;
-
-        STRUCT_MESSAGE_SET() { reset(); }
-        // The default style; frame, baseScale, cursorTag and isAppend stay as they are.
-        void reset();
-    };
-
-    // The state of one field battle; one record per scene, reset for every fight.
-    struct STRUCT_BATTLE_DATA {
-        bool isStarted = false;
-        bool isVanishEffectOmitted = false;
-        bool isMoneyEffectOmitted = false;
-        bool isEnemyVisible = true;
-        bool isEnemyMoving = true;
-        bool isCancelable = true;  // off: the cancel button gives up, which counts as a loss
-        bool isCanceled = false;
-        bool isConditionMet = false;  // once true it stays true
-        bool isPlayerTurn = true;
-        bool isSkillEffectRunning = false;
-        bool isRouletteOpen = false;
-        bool isRouletteSelected = false;
-        bool isEnemyBeatable = false;
-        int enemySkillNo = 0;  // 0 = plain attack
-        int playerHitCount = 0;  // kept by reset
-        int enemyHitCount = 0;   // kept by reset
-        int playerInvincibleTurns = 0;
-        int enemyInvincibleTurns = 0;
-        bool isInvincibleFresh = false;
-        int playerZOrder = 0;
-        // Jump targets: a 1-based line, ",", a who string.
-        std::string winJump;
-        std::string loseJump;
-        std::string cancelJump;
-        std::string conditionJump;
-        std::vector<std::string> endConditions;
-        std::vector<int> skillNos;
-        std::vector<STRUCT_SKILL_DATA> battleSkills;
-
-        STRUCT_BATTLE_DATA() { reset(); }
-        void reset();
-    };
+    using STRUCT_MESSAGE_TACHIE_DATA = fieldscene::STRUCT_MESSAGE_TACHIE_DATA;
+    using STRUCT_MESSAGE_SET = fieldscene::STRUCT_MESSAGE_SET;
+    using STRUCT_BATTLE_DATA = fieldscene::STRUCT_BATTLE_DATA;
 
     // Observers of the interpreter; tests record or act there. One set for the process, so that
     // it is in place before `createScene` (whose init already dispatches the automatic event's
@@ -492,10 +383,6 @@ public:
 
     // ---- interpreter: wait, load and mini-game commands ----
 
-    // Script waits that a jump button cuts short run with this action tag on the field scene.
-    static constexpr int ACTION_TAG_SCRIPT_WAIT = 40;
-    static constexpr int TAG_TAP_CATCHER = 18;
-    static constexpr int Z_TAP_CATCHER = 1000;
     // "#停止:": goes on after "時間:" seconds, at the next action update without it.
     void runEventDelay(const std::string& line);
     // "#タップ待ち:": a transparent full-screen catcher; a tap on it goes on and removes it.
@@ -507,9 +394,6 @@ public:
 
     // ---- interpreter: flags, strings, variables and timers ----
 
-    // The caption band of "#文字列追加:", a child of the field scene.
-    static constexpr int TAG_CAPTION_BAND = 23;
-    static constexpr int Z_CAPTION_BAND = 2002;
     // A name with "値:" sets one flag; otherwise every other text line is a "name:value" pair and
     // all of them are set in one transaction.
     void runEventSetFlag(const std::string& line);
@@ -551,10 +435,6 @@ public:
     int setCurrentEventFromWhoStr(std::string who, std::string line);
 
     // ---- messages: styles, the message window and typewriter, message and backlog commands ----
-
-    // Children of the field scene that the message window places.
-    static constexpr int Z_TACHIE = 999;
-    static constexpr int Z_MESSAGE_BACKLOG = 2100;
 
     // Reads the style keys of a script line into the record: every key is looked up first, then
     // applied in a fixed order, so a later key wins over an earlier one for the same member.
@@ -611,11 +491,6 @@ public:
 
     // ---- telops, choices, jump buttons and confirm dialogs ----
 
-    // The text-input window of the user-input command, a child of the field scene.
-    static constexpr int TAG_TEXT_INPUT_WINDOW = 21;
-    // The full-screen item that takes the taps of the first moments after a choice or a dialog.
-    static constexpr int Z_INPUT_BLOCK = 2000;
-
     // "#テロップ:": the caption over the dimmed screen; the script goes on once it has closed,
     // or at once when the next line appends to it ("追記:する") and the layer stays.
     void runEventTelop(const std::string& line);
@@ -671,12 +546,6 @@ public:
 
     // ---- executors and handlers: characters, movement, the enemy gauge, battles, treasures ----
 
-    static constexpr int Z_BALLOON = 1000;  // on tiledMap, attached or waiting for a tap
-    // A one-shot jump or shake of an event: taps and moves wait until it is over.
-    static constexpr int ACTION_TAG_EVENT_JUMP = 41;
-    static constexpr int Z_ENEMY_GAUGE = 1000;
-    static constexpr int Z_TREASURE = 999;  // on tiledMap
-
     // "#吹き出し:": a balloon over the event of "誰:"; one that waits for a tap holds the script.
     void runEventBalloon(const std::string& line);
     // "#移動:": every piece's move starts at once (two for one event chain); the script goes on
@@ -730,9 +599,6 @@ public:
 
     // ---- talks and text input ----
 
-    // The talk window, a child of the field scene below the HUD layer.
-    static constexpr int TAG_TALK_WINDOW = 26;
-    static constexpr int Z_TALK_WINDOW = 1000;
     // "#トーク:": every "#" of the line starts an entry; the entries show one by one, each
     // waiting for a tap on the talk window unless asynchronous, and the script goes on after
     // the last one with the window still open. An end entry ("#トーク:終了") waits for the
@@ -773,8 +639,6 @@ public:
 
     // ---- screenshots and the tap image ----
 
-    static constexpr int TAG_TAP_IMAGE = 17;  // the background, and the menu inside it
-    static constexpr int Z_TAP_IMAGE = 2000;
     // "#スクリーンショット:": the screen, at twice its size, into the running game's picture
     // folder; the script goes on 0.01 s after the file is written, or at once when it is not.
     void runEventScreenShot(const std::string& line);
@@ -793,8 +657,6 @@ public:
 
     // ---- achievements ----
 
-    static constexpr int TAG_ACHIEVEMENT_BANNER = 19;
-    static constexpr int Z_ACHIEVEMENT_BANNER = 2000;
     // "#実績登録:": obtains the achievement; a new one is captured and, unless "エフェクト:" is
     // "いいえ", announced by a banner that waits for a tap.
     void runEventAchievementSet(const std::string& line);
@@ -817,16 +679,11 @@ public:
 
     // ---- the ending screen ----
 
-    static constexpr int TAG_ENDING_LAYER = 20;
     // "#エンディングメニュー:": the completion figure with one icon per category, captured and
     // offered for sharing with an end and a review button; the end button moves the game on to
     // the line's start map, counts the ending, saves it and goes on with the script.
     void runEventEndingMenu(const std::string& line);
     // ---- executors and handlers: effects on events and shadows, map information, screen ----
-
-    static constexpr int TAG_SCREEN_FLASH = 51;         // colour layers named by "レイヤー:"
-    static constexpr int TAG_SCREEN_EFFECT_FRAME = 52;  // the black frame around the field
-    static constexpr int Z_SCREEN_EFFECT_FRAME = 1000;
 
     // "#エフェクト:" / "#影エフェクト:": the line's steps, one after another, on events or on their
     // shadows; the executor goes on with the script.
@@ -860,9 +717,6 @@ public:
     pf::Layer* createScreenEffectFrame();
 
     // ---- executors and handlers: pictures and sheet animations ----
-
-    // Sheet animations of the animation command are named by this and their tag.
-    static constexpr const char* kAnimationNamePrefix = "anim_";
 
     // "#ドット画像追加:" / "#画像追加:": each block of the line adds one picture, then the script
     // goes on.
@@ -913,12 +767,6 @@ public:
 
     // ---- executors and handlers: grid effects, shaders, masks and particles ----
 
-    static constexpr int TAG_MASK = 22;            // the clipping node of the mask
-    static constexpr int TAG_MASK_DARKNESS = 1;    // in the mask
-    static constexpr int Z_MASK = 1000;            // when "レイヤー:" names no layer
-    static constexpr int Z_PARTICLE = 999;         // on the field scene, likewise
-    static constexpr int Z_PARTICLE_ON_MAP = 1000; // on tiledMap
-
     // "#グリッドエフェクト:": one step per "#" piece; the executor goes on with the script.
     void runEventGridEffect(const std::string& line);
     // "#シェーダ:", "#マスク:", "#パーティクル:": each block of the line to its executor, then the
@@ -962,14 +810,6 @@ public:
     void doEventSoundEffectPlus(const std::string& piece, const std::string& lead);
 
     // ---- menu commands, the map change, inventory and party commands, security points ----
-
-    // The node a menu-bar slot enters with, a child of the field scene tagged with the slot.
-    static constexpr int Z_MENU_ENTRANCE = 2001;
-    // The cover a map change fades in over the leaving field.
-    static constexpr int Z_MAP_CHANGE_COVER = 2010;
-    // The menu that holds the security gauge until the player taps it away.
-    static constexpr int TAG_SECURITY_GAUGE_MENU = 27;
-    static constexpr int Z_SECURITY_GAUGE_MENU = 1000;
 
     // "#メニュー画面:": the window of the kind name; the script goes on when it closes, at once
     // for a kind that opens none. "#セーブ画面:" comes here as "メニュー画面:セーブ".

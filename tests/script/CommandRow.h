@@ -9,9 +9,10 @@
 
 #include "data/DataBase.h"
 #include "data/GameRecords.h"
-#include "field/Dungeon.h"
 #include "tests/support/ContentFixture.h"
 #include "tests/support/ScriptHarness.h"
+
+class Dungeon;
 
 namespace testenv {
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "field/Dungeon.h"
 #include "platform/graphics/Image.h"
 #include "tests/platform/DrawingFixture.h"
 #include "tests/script/CommandRow.h"

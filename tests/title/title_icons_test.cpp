@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "tests/support/SaveSlotRows.h"
 #include "tests/title/TitleOnField.h"

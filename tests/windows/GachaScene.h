@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "data/RunningGame.h"
-#include "field/Dungeon.h"
 #include "platform/widgets/ListView.h"
 #include "tests/support/WindowHarness.h"
 #include "toolkit/CAudioManager.h"
 #include "toolkit/Playback.h"
 #include "toolkit/SystemFiles.h"
 #include "windows/GachaWindow.h"
+
+class Dungeon;
 
 namespace gachatest {
 

@@ -11,7 +11,6 @@
 
 #include "data/DataBase.h"
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/input/Menu.h"

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/WallClock.h"
 #include "tests/platform/DrawingFixture.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/GameState.h"
+#include "field/Dungeon.h"
 #include "platform/services/Log.h"
 #include "platform/services/Random.h"
 #include "tests/support/ContentFixture.h"

@@ -11,7 +11,6 @@
 
 #include "app/GameApp.h"
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/core/Director.h"
 #include "platform/services/JavaBridge.h"
 #include "platform/widgets/WebView.h"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/WallClock.h"
 #include "tests/platform/DrawingFixture.h"

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/WallClock.h"
 #include "platform/widgets/ListView.h"

@@ -12,7 +12,6 @@
 #include "data/GC.h"
 #include "platform/core/Director.h"
 #include "platform/input/EventDispatcher.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/widgets/ListView.h"
 #include "platform/widgets/Widget.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/GC.h"
-#include "field/Dungeon.h"
 #include "platform/graphics/Label.h"
 #include "platform/graphics/Sprite.h"
 #include "tests/support/TreeDump.h"
