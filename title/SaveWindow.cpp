@@ -460,11 +460,7 @@ void SaveWindow::buildRow(pf::TableViewCell& cell, const pf::Size& size) {
     panel->setPosition(0, 0);
     cell.addChild(panel, 0, Tags::ROW_PANEL);
     const float inset = float(panel->param.border + panel->param.margin);
-    const pf::Size inner = panel->getInnerRect().size;
-    pf::ColorLayer* highlight = pf::ColorLayer::create({0, 0, 0, kHighlightOpacity}, inner.width, inner.height);
-    highlight->setPosition(0, 0);
-    highlight->setVisible(false);
-    panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+    windowframe::addRowHighlight(*panel, {0, 0, 0, kHighlightOpacity}, Tags::HIGHLIGHT);
     const pf::Vec2 badge{float(panel->param.margin), size.height - inset - kBadgeSize.height};
     pf::ColorLayer* badgeLayer = pf::ColorLayer::create(kBlack, kBadgeSize.width, kBadgeSize.height);
     badgeLayer->setPosition(badge);
@@ -520,6 +516,5 @@ void SaveWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
 }
 
 pf::Node* SaveWindow::highlightOf(pf::TableViewCell* cell) const {
-    auto* panel = partOf<Window>(cell, Tags::ROW_PANEL);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
+    return windowframe::rowHighlightOf(cell, Tags::ROW_PANEL, Tags::HIGHLIGHT);
 }

@@ -236,11 +236,7 @@ void AchievementWindow::buildRow(pf::TableViewCell& cell) const {
     if (Window* panel = Window::create(kRowPanelColor, width, kRowHeight, Window::FRAME_THIN)) {
         panel->setPosition(0, 0);
         cell.addChild(panel, 0, Tags::ROW_PANEL);
-        const pf::Size inner = panel->getInnerRect().size;
-        pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, 128}, inner.width, inner.height);
-        highlight->setPosition(0, 0);
-        highlight->setVisible(false);
-        panel->backgroundLayer->addChild(highlight, 0, Tags::ROW_HIGHLIGHT);
+        windowframe::addRowHighlight(*panel, {255, 255, 255, 128}, Tags::ROW_HIGHLIGHT);
         nameX += float(panel->param.border + panel->param.margin);
     }
     if (pf::Sprite* generic = CF::createSprite(GC::MENU_ACHIEVEMENT_PATH)) {
@@ -289,8 +285,7 @@ void AchievementWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell
 }
 
 pf::Node* AchievementWindow::highlightOf(pf::TableViewCell* cell) const {
-    auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(Tags::ROW_PANEL)) : nullptr;
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::ROW_HIGHLIGHT) : nullptr;
+    return windowframe::rowHighlightOf(cell, Tags::ROW_PANEL, Tags::ROW_HIGHLIGHT);
 }
 
 // ---- the detail ----

@@ -236,11 +236,7 @@ void ItemWindow::addRowPanel(pf::Node& cell, float width, bool selected) const {
     panel->setPosition(0, 0);
     panel->setFrameColor(selected ? kSelectedFrameColor : kFrameColor);
     cell.addChild(panel, 0, Tags::PANEL);
-    const pf::Size inner = panel->getInnerRect().size;
-    pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
-    highlight->setPosition(0, 0);
-    highlight->setVisible(false);
-    panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+    windowframe::addRowHighlight(*panel, {255, 255, 255, kHighlightOpacity}, Tags::HIGHLIGHT);
 }
 
 // The row's detail button at its right end; the menu is disabled, so no tap reaches it.
@@ -324,8 +320,7 @@ void ItemWindow::tableCellTouched(pf::TableView* table, pf::TableViewCell* cell)
 }
 
 pf::Node* ItemWindow::highlightOf(pf::TableViewCell* cell) const {
-    Window* panel = panelOf(cell);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
+    return windowframe::rowHighlightOf(cell, Tags::PANEL, Tags::HIGHLIGHT);
 }
 
 // ---- the row's use button, the bar and the pop-up ----

@@ -96,11 +96,7 @@ void MapListWindow::buildCell(pf::TableView&, pf::TableViewCell& cell, ssize_t i
     if (Window* panel = Window::create({0, 0, 0, 255}, width, kRowHeight, Window::FRAME_THIN)) {
         panel->setPosition(0, 0);
         cell.addChild(panel, 0, Tags::PANEL);
-        const pf::Size inner = panel->getInnerRect().size;
-        pf::ColorLayer* highlight = pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
-        highlight->setPosition(0, 0);
-        highlight->setVisible(false);
-        panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+        windowframe::addRowHighlight(*panel, {255, 255, 255, kHighlightOpacity}, Tags::HIGHLIGHT);
     }
     pf::Label* text = CF::createLabel(label, 64);
     text->setAnchorPoint({0, 0.5f});
@@ -122,8 +118,7 @@ void MapListWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
 }
 
 pf::Node* MapListWindow::highlightOf(pf::TableViewCell* cell) const {
-    Window* panel = panelOf(cell);
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
+    return windowframe::rowHighlightOf(cell, Tags::PANEL, Tags::HIGHLIGHT);
 }
 
 // ---- closing ----

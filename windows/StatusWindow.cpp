@@ -196,12 +196,7 @@ void StatusWindow::buildRow(pf::TableViewCell& cell, const STRUCT_STATUS_DATA& r
         panel->setPosition(0, layout.panelY);
         cell.addChild(panel, 0, Tags::PANEL);
         if (descriptionType() == IN_POP_UP) {
-            const pf::Size inner = panel->getInnerRect().size;
-            pf::ColorLayer* highlight =
-                pf::ColorLayer::create({255, 255, 255, kHighlightOpacity}, inner.width, inner.height);
-            highlight->setPosition(0, 0);
-            highlight->setVisible(false);
-            panel->backgroundLayer->addChild(highlight, 0, Tags::HIGHLIGHT);
+            windowframe::addRowHighlight(*panel, {255, 255, 255, kHighlightOpacity}, Tags::HIGHLIGHT);
         }
     }
 
@@ -230,8 +225,7 @@ void StatusWindow::tableCellTouched(pf::TableView*, pf::TableViewCell* cell) {
 }
 
 pf::Node* StatusWindow::highlightOf(pf::TableViewCell* cell) const {
-    auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(Tags::PANEL)) : nullptr;
-    return panel ? panel->backgroundLayer->getChildByTag(Tags::HIGHLIGHT) : nullptr;
+    return windowframe::rowHighlightOf(cell, Tags::PANEL, Tags::HIGHLIGHT);
 }
 
 // ---- the detail ----

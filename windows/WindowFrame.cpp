@@ -378,6 +378,19 @@ Dungeon* fieldSceneOf(pf::Node* delegate) {
     return static_cast<Dungeon*>(delegate);
 }
 
+void addRowHighlight(Window& panel, const pf::Color4B& color, int tag) {
+    const pf::Size inner = panel.getInnerRect().size;
+    pf::ColorLayer* highlight = pf::ColorLayer::create(color, inner.width, inner.height);
+    highlight->setPosition(0, 0);
+    highlight->setVisible(false);
+    panel.backgroundLayer->addChild(highlight, 0, tag);
+}
+
+pf::Node* rowHighlightOf(pf::Node* cell, int panelTag, int highlightTag) {
+    auto* panel = cell ? dynamic_cast<Window*>(cell->getChildByTag(panelTag)) : nullptr;
+    return panel ? panel->backgroundLayer->getChildByTag(highlightTag) : nullptr;
+}
+
 void reportClosing(const WindowLook& look, pf::Node* delegate, bool openedByEvent) {
     Dungeon* field = fieldSceneOf(delegate);
     if (!field) return;

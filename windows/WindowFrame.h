@@ -31,6 +31,7 @@
 
 class CTableView;
 class Dungeon;
+class Window;
 
 namespace pf {
 class ColorLayer;
@@ -206,6 +207,12 @@ pf::Rect listAreaBelow(const pf::Node& window, const pf::Node* topBar);
 // the caller loads it once its data is in place.
 CTableView* addListTable(pf::Node& window, pf::TableViewDataSource& source, pf::TableViewDelegate& delegate,
                          const pf::Rect& area);
+
+// A row's highlight: a hidden layer of `color` over the panel's inner rectangle, tagged `tag` in
+// its background, which a finger on the row shows.
+void addRowHighlight(Window& panel, const pf::Color4B& color, int tag);
+// The highlight tagged `highlightTag` of the panel the cell holds under `panelTag`; null without.
+pf::Node* rowHighlightOf(pf::Node* cell, int panelTag, int highlightTag);
 
 // The detail pop-up: black at alpha 200 over the whole window, tag 5; a tap anywhere on it plays
 // "cancel.ogg" and removes it. The caller adds its panel to the returned layer.

@@ -74,15 +74,6 @@ litehtml::context& baseContext() {
     return context;
 }
 
-bool isUtf8Text(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = utf8LetterLength(text, at);
-        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
-        at += length;
-    }
-    return true;
-}
-
 Color4B colorOf(litehtml::web_color color) { return {color.red, color.green, color.blue, color.alpha}; }
 
 bool isNumbered(litehtml::list_style_type type) {
@@ -106,7 +97,7 @@ struct HtmlPage::Canvas {
 
 std::unique_ptr<HtmlPage> HtmlPage::parse(const std::string& html, const std::string& address,
                                           const PageFonts& fonts) {
-    if (!isUtf8Text(html)) return nullptr;
+    if (!isValidUtf8(html)) return nullptr;
     std::unique_ptr<HtmlPage> page(new HtmlPage(address, fonts));
     page->document_ = litehtml::document::createFromUTF8(html.c_str(), page.get(), &baseContext());
     if (!page->document_ || !page->document_->root()) return nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -323,10 +324,15 @@ protected:
 
 TEST_F(WallClockTest, FollowsTheSystemClockByDefault) {
     EXPECT_FALSE(pf::WallClock::isFrozen());
-    const std::int64_t before = std::time(nullptr);
+    // The precise system clock, as the wall clock reads it: time() reads a coarser one that can
+    // still show the second before.
+    const auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    const std::int64_t before = seconds();
     const std::int64_t now = pf::WallClock::now();
     EXPECT_GE(now, before);
-    EXPECT_LE(now, std::time(nullptr));
+    EXPECT_LE(now, seconds());
 }
 
 TEST_F(WallClockTest, AFrozenClockStandsStillUntilAdvanced) {
