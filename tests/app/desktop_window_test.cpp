@@ -123,6 +123,28 @@ TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
     std::filesystem::remove_all(folder);
 }
 
+// The lines of the runner's output that are not its own: the game's log, where every line
+// reports something that went wrong (a file not found, a command refused, a script cut short).
+std::vector<std::string> gameLogLines(const std::string& output) {
+    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
+                                              "scene: ", "running game: ", "settings: ", "title looks: ",
+                                              "save slots present: "};
+    std::vector<std::string> logged;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        bool isRunners = line.empty();
+        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
+        if (!isRunners) logged.push_back(line);
+    }
+    return logged;
+}
+
+// The design point "X,Y" of the middle of map tile (x, y) while its screen area of 10 x 10 tiles
+// is shown; y counts down from the map's top row, the point's Y up from the screen's bottom.
+std::string onTile(int x, int y) {
+    return std::to_string(16 + 32 * (x % 10)) + "," + std::to_string(410 - 32 * (y % 10));
+}
+
 class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -193,6 +215,29 @@ protected:
         pf::Texture* frame = pf::Texture::createFromFile(folder + name);
         pf::Log::setEcho(true);
         return frame;
+    }
+
+    // One step of the sample tour: the run of the tour's taps cut off at its end, with frames saved
+    // on the way; what the runner prints then, and no line of the game's log.
+    struct TourStep {
+        int end;
+        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
+        const char* scene;
+        const char* game;
+        const char* slots;
+    };
+    void playTourStep(const Taps& taps, const TourStep& step) {
+        SCOPED_TRACE(step.end);
+        std::vector<std::string> saves;
+        for (const auto& [frame, name] : step.frames) {
+            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
+        }
+        const std::string output = runUpTo(step.end, taps, saves, 300s);
+        EXPECT_NE(output.find(std::string("scene: ") + step.scene + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
+        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
+        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
     }
 
     pf::ScopedAutoreleasePool pool;
@@ -320,22 +365,6 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
     }
 }
 
-// The lines of the runner's output that are not its own: the game's log, where every line
-// reports something that went wrong (a file not found, a command refused, a script cut short).
-std::vector<std::string> gameLogLines(const std::string& output) {
-    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
-                                              "scene: ", "running game: ", "settings: ", "title looks: ",
-                                              "save slots present: "};
-    std::vector<std::string> logged;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        bool isRunners = line.empty();
-        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
-        if (!isRunners) logged.push_back(line);
-    }
-    return logged;
-}
-
 // The sample game played through by taps from a new game: the hunter's quest in the village,
 // the north gate, the forest's first arrival with its telop, the hermit, the spring, the angler
 // and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
@@ -377,30 +406,13 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     Taps merchantsTaps;  // his messages, gifts and the security gauge
     for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
     taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
-    struct Step {
-        int end;
-        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
-        const char* game;
-        const char* slots;
+    const TourStep steps[] = {
+        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "field", "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {5400, {}, "field", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "field", "slot 1, map \"village\"",
+         "3 (-1, 0, 1)"},
     };
-    const Step steps[] = {
-        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {5400, {}, "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
-        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "slot 1, map \"village\"", "3 (-1, 0, 1)"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.end);
-        std::vector<std::string> saves;
-        for (const auto& [frame, name] : step.frames) {
-            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
-        }
-        const std::string output = runUpTo(step.end, taps, saves, 300s);
-        EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
-        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
-        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
-        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
-        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
-    }
+    for (const TourStep& step : steps) playTourStep(taps, step);
     // The working slot after the last step: the story's flags, the quest handed in, the victory
     // known to every game, and the bandit's revival waiting on its timer.
     const std::string playerDb = folder + "userdata/.data/save";
@@ -415,6 +427,46 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
               Rows{"0"}) << "the spirit's joke taken back";
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT order_text FROM table_timer WHERE game_no = 0"),
               Rows{"#敵復活:"});
+}
+
+// The tour of the village square from a new game, each in turn: the elder, the storyteller's
+// telop and his story chosen, the chest, the bell ringer, the child who leads the player to the
+// elder and back, the gem stepped on, the musician, the guard's question answered yes, the
+// traveller's talk with the name she is offered (given up by its jump button) and her talk window
+// closed, and the save crystal's save screen saving into the game's slot. Taps that only move a
+// message on land inside the elder's house, where nobody can walk.
+TEST_F(DesktopRunner, TheSampleTourMeetsEveryoneOnTheVillageSquare) {
+    const std::string next = onTile(9, 1), firstChoice = "160,160", closeButton = "32,73";
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},                                    // the title's cover, NEW DATA
+        {440, onTile(5, 2)}, {540, next}, {600, next},                         // the elder
+        {700, onTile(1, 6)}, {800, next}, {860, next}, {940, next},            // the storyteller's telop
+        {1240, next}, {1300, firstChoice}, {1380, next}, {1450, next}, {1520, next},  // and his story
+        {1600, onTile(2, 6)}, {1720, next}, {1780, next},                      // the chest
+        {1840, onTile(5, 7)}, {1940, next}, {2000, next},                      // the bell ringer
+        {2090, onTile(8, 6)}, {2190, next}, {2250, next}, {2310, next}, {2370, next},  // the child
+        {2500, onTile(7, 8)}, {2620, next}, {2680, next},                      // the gem
+        {2760, onTile(8, 8)}, {2860, next}, {2920, next},                      // the musician
+        {3000, onTile(8, 9)}, {3100, "86,120"}, {3180, next}, {3240, next},    // the guard, yes
+        {3300, onTile(3, 8)},                                                  // the traveller
+    };
+    for (int frame = 3400; frame <= 3640; frame += 60) taps.emplace_back(frame, next);
+    const Taps traveller = {
+        {3700, firstChoice}, {3760, "30,460"},  // a name for her; given up
+        {3840, next}, {3900, next}, {3960, closeButton},
+        {4050, onTile(6, 4)}, {4220, "168,151"}, {4240, "86,120"}, {4300, closeButton},  // the crystal: SAVE, yes
+    };
+    taps.insert(taps.end(), traveller.begin(), traveller.end());
+    const TourStep steps[] = {
+        {4150, {{920, "square_telop.png"}, {2210, "square_child.png"}, {3640, "square_talk.png"}},
+         "field with the quick-save window", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {4400, {}, "field", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    EXPECT_EQ(testenv::ContentFixture::queryRows(folder + "userdata/.data/save",
+                                                 "SELECT flag_name FROM table_flag WHERE game_no = 1 AND "
+                                                 "flag_value = '1' ORDER BY flag_name"),
+              (std::vector<std::string>{"宝石", "宝箱"}));
 }
 
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
