@@ -469,6 +469,36 @@ TEST_F(DesktopRunner, TheSampleTourMeetsEveryoneOnTheVillageSquare) {
               (std::vector<std::string>{"宝石", "宝箱"}));
 }
 
+// The tour of the village's south row from a new game: the fan who asks for a review and shows
+// the banner, the notice board's reminder and web page, the photographer's picture and share, the
+// herbalist's quest and achievement, and the gate back to the title, which keeps the achievement.
+// Taps that only move a message on land on the hedge west of the path; one too many walks the
+// player beside it.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheVillagesSouthRowAndLeavesByTheGate) {
+    const std::string next = onTile(0, 12);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, onTile(4, 9)},                 // the square's south edge: the next area
+        {600, onTile(3, 17)},                // the fan
+        {960, onTile(5, 17)},                // the notice board
+        {1300, onTile(7, 17)},               // the photographer
+        {1720, onTile(9, 17)},               // the herbalist
+        {2150, onTile(3, 19)},               // the gate
+    };
+    for (const auto& [from, to] : {std::pair{700, 880}, {1060, 1180}, {1420, 1660}, {1840, 2080}, {2270, 2330}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep steps[] = {
+        {2100, {{1390, "south_picture.png"}, {1780, "south_quest.png"}}, "field", "slot 1, map \"village\"",
+         "2 (-1, 0)"},
+        {2600, {}, "title", "slot 0, map \"\"", "1 (-1)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    EXPECT_EQ(testenv::ContentFixture::queryRows(folder + "userdata/.data/save",
+                                                 "SELECT no FROM table_achievement WHERE is_get = 1"),
+              std::vector<std::string>{"2"});
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
