@@ -499,6 +499,31 @@ TEST_F(DesktopRunner, TheSampleTourMeetsTheVillagesSouthRowAndLeavesByTheGate) {
               std::vector<std::string>{"2"});
 }
 
+// The tour of the road east of the square from a new game: the lamplighter's night with its
+// masks and fireflies, the easel's butterflies and painting, and the fairy's magic with its
+// effects, the look at the house further east and the zoom back. Taps that only move a message
+// on land on the hunter's house; one too many walks the player beside it.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheRoadEastOfTheSquare) {
+    const std::string next = onTile(11, 2);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, onTile(9, 7)},                 // the road's east end of the first area: the next area
+        {600, onTile(12, 6)},                // the lamplighter
+        {1100, onTile(18, 3)},               // the easel
+        {1760, onTile(17, 9)},               // the fairy
+    };
+    for (const auto& [from, to] : {std::pair{700, 1000}, {1200, 1680}, {1860, 2160}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep step = {2250, {{650, "east_night.png"}, {1300, "east_painting.png"}, {2050, "east_house.png"}},
+                           "field", "slot 1, map \"village\"", "2 (-1, 0)"};
+    playTourStep(taps, step);
+    pf::Texture* night = savedFrame("east_night.png");
+    ASSERT_NE(night, nullptr);
+    const pf::Color4B dusk = night->pixelAt(300, 240);  // the field far from the lamp, under the mask
+    EXPECT_LT(dusk.r + dusk.g, 60) << int(dusk.r) << "," << int(dusk.g) << "," << int(dusk.b);
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
