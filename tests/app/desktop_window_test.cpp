@@ -524,6 +524,37 @@ TEST_F(DesktopRunner, TheSampleTourMeetsTheRoadEastOfTheSquare) {
     EXPECT_LT(dusk.r + dusk.g, 60) << int(dusk.r) << "," << int(dusk.g) << "," << int(dusk.b);
 }
 
+// The tour of the pier at the village's east end from a new game: the ferryman's gifts and warp
+// point, the pier sign, the tailor's clothes and the equipment screen he opens, and the stone
+// circle that carries the player back to the west end of the road. Taps that only move a message
+// on land inside the tailor's house, where nobody can walk.
+TEST_F(DesktopRunner, TheSampleTourMeetsThePierAndTakesTheStoneCircleBack) {
+    const std::string next = onTile(24, 3);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},    // the title's cover, NEW DATA
+        {440, onTile(9, 7)}, {600, onTile(19, 7)},  // east twice: the pier's area
+        {800, onTile(24, 8)},                  // the ferryman
+        {1300, onTile(26, 8)},                 // the pier sign
+        {1560, onTile(25, 6)},                 // the tailor
+        {1800, "32,73"},                       // his equipment screen closed
+        {2060, onTile(29, 7)},                 // the stone circle
+    };
+    for (const auto& [from, to] : {std::pair{900, 1200}, {1400, 1460}, {1660, 1720}, {1900, 1960}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep steps[] = {
+        {1780, {{1450, "pier_sign.png"}}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {2400, {{2150, "pier_circle.png"}}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    const std::string playerDb = folder + "userdata/.data/save";
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1' ORDER BY flag_name"),
+              (std::vector<std::string>{"渡口", "衣装解放"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT map_pos_x, map_pos_y FROM table_save WHERE game_no = 0"),
+              std::vector<std::string>{"1|7"}) << "back at the road's west end";
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
