@@ -555,6 +555,38 @@ TEST_F(DesktopRunner, TheSampleTourMeetsThePierAndTakesTheStoneCircleBack) {
               std::vector<std::string>{"1|7"}) << "back at the road's west end";
 }
 
+// The tour of the village's south-east from a new game: the capsule keeper's gift and the gacha
+// screen she opens, the chronicler and the achievement screen, the brook's water over quieter
+// music, and the quest clerk's two quests with the quest screen. Each screen is closed by its
+// close button; taps that only move a message on land on the fence north of the row.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheVillagesSouthEastAndTheScreensItOpens) {
+    const std::string next = onTile(18, 11), closeButton = "32,73";
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},          // the title's cover, NEW DATA
+        {440, onTile(4, 9)}, {600, onTile(9, 15)},  // south, then east: the south-east area
+        {800, onTile(15, 17)}, {920, next}, {1020, closeButton},    // the capsule keeper, her gacha
+        {1150, onTile(17, 17)}, {1270, next}, {1370, closeButton},  // the chronicler, the achievements
+        {1500, onTile(18, 14)},                                     // the brook
+        {1950, onTile(19, 17)}, {2230, closeButton},                // the quest clerk, the quests
+    };
+    for (int frame = 1600; frame <= 1840; frame += 60) taps.emplace_back(frame, next);
+    const TourStep steps[] = {
+        {2200, {{960, "south_east_gacha.png"}, {2190, "south_east_quests.png"}},
+         "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {2350, {}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    const std::string playerDb = folder + "userdata/.data/save";
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0 ORDER BY no"),
+              (Rows{"2|1", "3|1"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1'"),
+              Rows{"扭蛋店"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no FROM table_achievement WHERE is_get = 1"),
+              Rows{"3"});
+}
+
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {
     const std::string output = folder + "touch.log";
     const pid_t runner =
