@@ -370,7 +370,9 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
 // and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
 // letter on the stump, the woodcutter, the forest crystal's overwrite save into the game's own
 // slot, the way back by the forest's south edge, the hunter's reward, the menu screen his
-// quest put into the menu bar and the merchant who fills the rest of the bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// quest put into the menu bar, the merchant who fills the rest of the bar, and the north gate
+// once more to the forest's later arrival, which brings back the bandit's chest instead of the telop.
+// Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
 // 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
 // one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
 TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
@@ -406,11 +408,13 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     Taps merchantsTaps;  // his messages, gifts and the security gauge
     for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
     taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
+    taps.emplace_back(7480, "144,410");  // the north gate again: the forest's later arrival
     const TourStep steps[] = {
         {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "field", "slot 1, map \"forest\"", "2 (-1, 0)"},
         {5400, {}, "field", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
         {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "field", "slot 1, map \"village\"",
          "3 (-1, 0, 1)"},
+        {7800, {{7790, "tour_later.png"}}, "field", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
     };
     for (const TourStep& step : steps) playTourStep(taps, step);
     // The working slot after the last step: the story's flags, the quest handed in, the victory
