@@ -125,12 +125,19 @@ TEST(RunnerOptions, EveryBadValueIsNamedWithTheUsageAndExitsWithTwo) {
 
 // The lines of the runner's output that are not its own: the game's log, where every line
 // reports something that went wrong (a file not found, a command refused, a script cut short).
+// The leak checker of the sanitizer build ends the output with its list of suppressed leaks (the
+// software renderer's), framed by lines of dashes; it is not the game's either.
 std::vector<std::string> gameLogLines(const std::string& output) {
     static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
                                               "scene: ", "running game: ", "settings: ", "title looks: ",
                                               "save slots present: "};
+    size_t end = output.size();
+    if (const size_t suppressions = output.find("\nSuppressions used:\n"); suppressions != std::string::npos) {
+        const size_t dashes = output.rfind('\n', suppressions - 1);
+        end = dashes == std::string::npos ? 0 : dashes + 1;
+    }
     std::vector<std::string> logged;
-    std::istringstream lines(output);
+    std::istringstream lines(output.substr(0, end));
     for (std::string line; std::getline(lines, line);) {
         bool isRunners = line.empty();
         for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
