@@ -9,7 +9,7 @@ INSERT INTO table_event (no, map_name, summary, file_source, visible, collision_
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '我和村子的曲子一起演奏。',
      '#BGM:field_bells.ogg' || char(10) || '音量:0' || char(10) || 'フェード:2' || char(10) || '操作:停止',
      NULL, NULL),
-    (142, 'village', 'bell ringer', 'warrior.png', 1, 1, 1, 2, 6, 0, '', '', '', '', NULL,
+    (142, 'village', 'bell ringer', 'warrior.png', 1, 1, 1, 5, 7, 0, '', '', '', '', NULL,
      '#効果音:chime.ogg' || char(10) || 'BGM調整:最後',
      '#メッセージ:' || char(10) || 'テキスト:' || char(10) || '我一敲，曲子就小声了。',
      NULL, NULL, NULL),

@@ -41,7 +41,7 @@ PROPERTIES = {
     MUD: {"footsteps": "速さ:5$強制:する"},
     FLOWERS: {"footsteps": "間隔:2"},
     WELL: {"event_1": "#メッセージ:$テキスト:$井水清凉。"},
-    SIGN: {"event_1": "#メッセージ:$テキスト:$东边是森林。"},
+    SIGN: {"event_1": "#メッセージ:$テキスト:$北边是森林。"},
 }
 
 BLOCKING = {WATER, TREE, WALL, ROOF, DOOR, WELL, FENCE, SIGN}

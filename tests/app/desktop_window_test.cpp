@@ -216,6 +216,35 @@ TEST(MovedPackage, ACopyOfTheRunnerAndItsPackageElsewhereReachesTheTitleOffline)
     fs::remove_all(folder);
 }
 
+// The lines of the runner's output that are not its own: the game's log, where every line
+// reports something that went wrong (a file not found, a command refused, a script cut short).
+// The leak checker of the sanitizer build ends the output with its list of suppressed leaks (the
+// software renderer's), framed by lines of dashes; it is not the game's either.
+std::vector<std::string> gameLogLines(const std::string& output) {
+    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
+                                              "scene: ", "running game: ", "settings: ", "title looks: ",
+                                              "save slots present: "};
+    size_t end = output.size();
+    if (const size_t suppressions = output.find("\nSuppressions used:\n"); suppressions != std::string::npos) {
+        const size_t dashes = output.rfind('\n', suppressions - 1);
+        end = dashes == std::string::npos ? 0 : dashes + 1;
+    }
+    std::vector<std::string> logged;
+    std::istringstream lines(output.substr(0, end));
+    for (std::string line; std::getline(lines, line);) {
+        bool isRunners = line.empty();
+        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
+        if (!isRunners) logged.push_back(line);
+    }
+    return logged;
+}
+
+// The design point "X,Y" of the middle of map tile (x, y) while its screen area of 10 x 10 tiles
+// is shown; y counts down from the map's top row, the point's Y up from the screen's bottom.
+std::string onTile(int x, int y) {
+    return std::to_string(16 + 32 * (x % 10)) + "," + std::to_string(410 - 32 * (y % 10));
+}
+
 class DesktopRunner : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -283,6 +312,29 @@ protected:
         pf::Texture* frame = pf::Texture::createFromFile(folder + name);
         pf::Log::setEcho(true);
         return frame;
+    }
+
+    // One step of the sample tour: the run of the tour's taps cut off at its end, with frames saved
+    // on the way; what the runner prints then, and no line of the game's log.
+    struct TourStep {
+        int end;
+        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
+        const char* scene;
+        const char* game;
+        const char* slots;
+    };
+    void playTourStep(const Taps& taps, const TourStep& step) {
+        SCOPED_TRACE(step.end);
+        std::vector<std::string> saves;
+        for (const auto& [frame, name] : step.frames) {
+            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
+        }
+        const std::string output = runUpTo(step.end, taps, saves, 300s);
+        EXPECT_NE(output.find(std::string("scene: ") + step.scene + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
+        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
+        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
     }
 
     pf::ScopedAutoreleasePool pool;
@@ -412,28 +464,14 @@ TEST_F(DesktopRunner, TheMainRoadGoesFromTheSplashToASaveAndBackToTheTitle) {
     }
 }
 
-// The lines of the runner's output that are not its own: the game's log, where every line
-// reports something that went wrong (a file not found, a command refused, a script cut short).
-std::vector<std::string> gameLogLines(const std::string& output) {
-    static const char* const runnerLines[] = {"main: library loaded", "off-screen frame shown", "saved ", "quenda: ",
-                                              "scene: ", "running game: ", "settings: ", "title looks: ",
-                                              "save slots present: "};
-    std::vector<std::string> logged;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        bool isRunners = line.empty();
-        for (const char* start : runnerLines) isRunners = isRunners || line.rfind(start, 0) == 0;
-        if (!isRunners) logged.push_back(line);
-    }
-    return logged;
-}
-
 // The sample game played through by taps from a new game: the hunter's quest in the village,
 // the north gate, the forest's first arrival with its telop, the hermit, the spring, the angler
 // and the fishing button he adds, the bandit's battle won and his chest, the forest spirit, the
 // letter on the stump, the woodcutter, the forest crystal's overwrite save into the game's own
 // slot, the way back by the forest's south edge, the hunter's reward, the menu screen his
-// quest put into the menu bar and the merchant who fills the rest of the bar. Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
+// quest put into the menu bar, the merchant who fills the rest of the bar, and the north gate
+// once more to the forest's later arrival, which brings back the bandit's chest instead of the telop.
+// Tile (x, y) of the screen area (ax, ay) is tapped at (16 + 32 (x - 10 ax),
 // 410 - 32 (y - 10 ay)); taps that only move a message on land on a tree or a wall, so that
 // one too many walks nobody anywhere. Each step is a run of the same taps cut off at its frame.
 TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) {
@@ -469,30 +507,15 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
     Taps merchantsTaps;  // his messages, gifts and the security gauge
     for (int frame = 6480; frame < 7400; frame += 70) merchantsTaps.emplace_back(frame, village);
     taps.insert(taps.end(), merchantsTaps.begin(), merchantsTaps.end());
-    struct Step {
-        int end;
-        std::vector<std::pair<int, std::string>> frames;  // saved on the way, by frame and name
-        const char* game;
-        const char* slots;
+    taps.emplace_back(7480, "144,410");  // the north gate again: the forest's later arrival
+    const TourStep steps[] = {
+        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "field", "slot 1, map \"forest\"", "2 (-1, 0)"},
+        {5400, {}, "field", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
+        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "field", "slot 1, map \"village\"",
+         "3 (-1, 0, 1)"},
+        {7800, {{7790, "tour_later.png"}}, "field", "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
     };
-    const Step steps[] = {
-        {3390, {{1390, "tour_forest.png"}, {3390, "tour_battle.png"}}, "slot 1, map \"forest\"", "2 (-1, 0)"},
-        {5400, {}, "slot 1, map \"forest\"", "3 (-1, 0, 1)"},
-        {7450, {{6290, "tour_menu.png"}, {7450, "tour_merchant.png"}}, "slot 1, map \"village\"", "3 (-1, 0, 1)"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.end);
-        std::vector<std::string> saves;
-        for (const auto& [frame, name] : step.frames) {
-            saves.insert(saves.end(), {"--save", std::to_string(frame) + "," + folder + name});
-        }
-        const std::string output = runUpTo(step.end, taps, saves, 300s);
-        EXPECT_NE(output.find("scene: field\n"), std::string::npos) << output;
-        EXPECT_NE(output.find(std::string("running game: ") + step.game), std::string::npos) << output;
-        EXPECT_NE(output.find(std::string("save slots present: ") + step.slots + "\n"), std::string::npos) << output;
-        EXPECT_EQ(gameLogLines(output), std::vector<std::string>{}) << output;
-        for (const auto& saved : step.frames) EXPECT_NE(savedFrame(saved.second), nullptr) << saved.second;
-    }
+    for (const TourStep& step : steps) playTourStep(taps, step);
     // The working slot after the last step: the story's flags, the quest handed in, the victory
     // known to every game, and the bandit's revival waiting on its timer.
     const std::string playerDb = folder + "userdata/.data/save";
@@ -507,6 +530,164 @@ TEST_F(DesktopRunner, TheSampleTourPlaysBothMapsFromANewGameToTheHuntersReward) 
               Rows{"0"}) << "the spirit's joke taken back";
     EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT order_text FROM table_timer WHERE game_no = 0"),
               Rows{"#敵復活:"});
+}
+
+// The tour of the village square from a new game, each in turn: the elder, the storyteller's
+// telop and his story chosen, the chest, the bell ringer, the child who leads the player to the
+// elder and back, the gem stepped on, the musician, the guard's question answered yes, the
+// traveller's talk with the name she is offered (given up by its jump button) and her talk window
+// closed, and the save crystal's save screen saving into the game's slot. Taps that only move a
+// message on land inside the elder's house, where nobody can walk.
+TEST_F(DesktopRunner, TheSampleTourMeetsEveryoneOnTheVillageSquare) {
+    const std::string next = onTile(9, 1), firstChoice = "160,160", closeButton = "32,73";
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},                                    // the title's cover, NEW DATA
+        {440, onTile(5, 2)}, {540, next}, {600, next},                         // the elder
+        {700, onTile(1, 6)}, {800, next}, {860, next}, {940, next},            // the storyteller's telop
+        {1240, next}, {1300, firstChoice}, {1380, next}, {1450, next}, {1520, next},  // and his story
+        {1600, onTile(2, 6)}, {1720, next}, {1780, next},                      // the chest
+        {1840, onTile(5, 7)}, {1940, next}, {2000, next},                      // the bell ringer
+        {2090, onTile(8, 6)}, {2190, next}, {2250, next}, {2310, next}, {2370, next},  // the child
+        {2500, onTile(7, 8)}, {2620, next}, {2680, next},                      // the gem
+        {2760, onTile(8, 8)}, {2860, next}, {2920, next},                      // the musician
+        {3000, onTile(8, 9)}, {3100, "86,120"}, {3180, next}, {3240, next},    // the guard, yes
+        {3300, onTile(3, 8)},                                                  // the traveller
+    };
+    for (int frame = 3400; frame <= 3640; frame += 60) taps.emplace_back(frame, next);
+    const Taps traveller = {
+        {3700, firstChoice}, {3760, "30,460"},  // a name for her; given up
+        {3840, next}, {3900, next}, {3960, closeButton},
+        {4050, onTile(6, 4)}, {4220, "168,151"}, {4240, "86,120"}, {4300, closeButton},  // the crystal: SAVE, yes
+    };
+    taps.insert(taps.end(), traveller.begin(), traveller.end());
+    const TourStep steps[] = {
+        {4150, {{920, "square_telop.png"}, {2210, "square_child.png"}, {3640, "square_talk.png"}},
+         "field with the quick-save window", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {4400, {}, "field", "slot 1, map \"village\"", "3 (-1, 0, 1)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    EXPECT_EQ(testenv::ContentFixture::queryRows(folder + "userdata/.data/save",
+                                                 "SELECT flag_name FROM table_flag WHERE game_no = 1 AND "
+                                                 "flag_value = '1' ORDER BY flag_name"),
+              (std::vector<std::string>{"宝石", "宝箱"}));
+}
+
+// The tour of the village's south row from a new game: the fan who asks for a review and shows
+// the banner, the notice board's reminder and web page, the photographer's picture and share, the
+// herbalist's quest and achievement, and the gate back to the title, which keeps the achievement.
+// Taps that only move a message on land on the hedge west of the path; one too many walks the
+// player beside it.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheVillagesSouthRowAndLeavesByTheGate) {
+    const std::string next = onTile(0, 12);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, onTile(4, 9)},                 // the square's south edge: the next area
+        {600, onTile(3, 17)},                // the fan
+        {960, onTile(5, 17)},                // the notice board
+        {1300, onTile(7, 17)},               // the photographer
+        {1720, onTile(9, 17)},               // the herbalist
+        {2150, onTile(3, 19)},               // the gate
+    };
+    for (const auto& [from, to] : {std::pair{700, 880}, {1060, 1180}, {1420, 1660}, {1840, 2080}, {2270, 2330}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep steps[] = {
+        {2100, {{1390, "south_picture.png"}, {1780, "south_quest.png"}}, "field", "slot 1, map \"village\"",
+         "2 (-1, 0)"},
+        {2600, {}, "title", "slot 0, map \"\"", "1 (-1)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    EXPECT_EQ(testenv::ContentFixture::queryRows(folder + "userdata/.data/save",
+                                                 "SELECT no FROM table_achievement WHERE is_get = 1"),
+              std::vector<std::string>{"2"});
+}
+
+// The tour of the road east of the square from a new game: the lamplighter's night with its
+// masks and fireflies, the easel's butterflies and painting, and the fairy's magic with its
+// effects, the look at the house further east and the zoom back. Taps that only move a message
+// on land on the hunter's house; one too many walks the player beside it.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheRoadEastOfTheSquare) {
+    const std::string next = onTile(11, 2);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},  // the title's cover, NEW DATA
+        {440, onTile(9, 7)},                 // the road's east end of the first area: the next area
+        {600, onTile(12, 6)},                // the lamplighter
+        {1100, onTile(18, 3)},               // the easel
+        {1760, onTile(17, 9)},               // the fairy
+    };
+    for (const auto& [from, to] : {std::pair{700, 1000}, {1200, 1680}, {1860, 2160}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep step = {2250, {{650, "east_night.png"}, {1300, "east_painting.png"}, {2050, "east_house.png"}},
+                           "field", "slot 1, map \"village\"", "2 (-1, 0)"};
+    playTourStep(taps, step);
+    pf::Texture* night = savedFrame("east_night.png");
+    ASSERT_NE(night, nullptr);
+    const pf::Color4B dusk = night->pixelAt(300, 240);  // the field far from the lamp, under the mask
+    EXPECT_LT(dusk.r + dusk.g, 60) << int(dusk.r) << "," << int(dusk.g) << "," << int(dusk.b);
+}
+
+// The tour of the pier at the village's east end from a new game: the ferryman's gifts and warp
+// point, the pier sign, the tailor's clothes and the equipment screen he opens, and the stone
+// circle that carries the player back to the west end of the road. Taps that only move a message
+// on land inside the tailor's house, where nobody can walk.
+TEST_F(DesktopRunner, TheSampleTourMeetsThePierAndTakesTheStoneCircleBack) {
+    const std::string next = onTile(24, 3);
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},    // the title's cover, NEW DATA
+        {440, onTile(9, 7)}, {600, onTile(19, 7)},  // east twice: the pier's area
+        {800, onTile(24, 8)},                  // the ferryman
+        {1300, onTile(26, 8)},                 // the pier sign
+        {1560, onTile(25, 6)},                 // the tailor
+        {1800, "32,73"},                       // his equipment screen closed
+        {2060, onTile(29, 7)},                 // the stone circle
+    };
+    for (const auto& [from, to] : {std::pair{900, 1200}, {1400, 1460}, {1660, 1720}, {1900, 1960}}) {
+        for (int frame = from; frame <= to; frame += 60) taps.emplace_back(frame, next);
+    }
+    const TourStep steps[] = {
+        {1780, {{1450, "pier_sign.png"}}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {2400, {{2150, "pier_circle.png"}}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    const std::string playerDb = folder + "userdata/.data/save";
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1' ORDER BY flag_name"),
+              (std::vector<std::string>{"渡口", "衣装解放"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT map_pos_x, map_pos_y FROM table_save WHERE game_no = 0"),
+              std::vector<std::string>{"1|7"}) << "back at the road's west end";
+}
+
+// The tour of the village's south-east from a new game: the capsule keeper's gift and the gacha
+// screen she opens, the chronicler and the achievement screen, the brook's water over quieter
+// music, and the quest clerk's two quests with the quest screen. Each screen is closed by its
+// close button; taps that only move a message on land on the fence north of the row.
+TEST_F(DesktopRunner, TheSampleTourMeetsTheVillagesSouthEastAndTheScreensItOpens) {
+    const std::string next = onTile(18, 11), closeButton = "32,73";
+    Taps taps = {
+        {210, "160,240"}, {280, "40,240"},          // the title's cover, NEW DATA
+        {440, onTile(4, 9)}, {600, onTile(9, 15)},  // south, then east: the south-east area
+        {800, onTile(15, 17)}, {920, next}, {1020, closeButton},    // the capsule keeper, her gacha
+        {1150, onTile(17, 17)}, {1270, next}, {1370, closeButton},  // the chronicler, the achievements
+        {1500, onTile(18, 14)},                                     // the brook
+        {1950, onTile(19, 17)}, {2230, closeButton},                // the quest clerk, the quests
+    };
+    for (int frame = 1600; frame <= 1840; frame += 60) taps.emplace_back(frame, next);
+    const TourStep steps[] = {
+        {2200, {{960, "south_east_gacha.png"}, {2190, "south_east_quests.png"}},
+         "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+        {2350, {}, "field", "slot 1, map \"village\"", "2 (-1, 0)"},
+    };
+    for (const TourStep& step : steps) playTourStep(taps, step);
+    const std::string playerDb = folder + "userdata/.data/save";
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no, status FROM table_quest WHERE game_no = 0 ORDER BY no"),
+              (Rows{"2|1", "3|1"}));
+    EXPECT_EQ(testenv::ContentFixture::queryRows(
+                  playerDb, "SELECT flag_name FROM table_flag WHERE game_no = 0 AND flag_value = '1'"),
+              Rows{"扭蛋店"});
+    EXPECT_EQ(testenv::ContentFixture::queryRows(playerDb, "SELECT no FROM table_achievement WHERE is_get = 1"),
+              Rows{"3"});
 }
 
 TEST_F(DesktopRunner, MousePressInTheWindowReachesTheSceneAsATouch) {

@@ -23,7 +23,7 @@
  </tile>
  <tile id="13">
   <properties>
-   <property name="event_1" value="#メッセージ:$テキスト:$东边是森林。"/>
+   <property name="event_1" value="#メッセージ:$テキスト:$北边是森林。"/>
   </properties>
  </tile>
 </tileset>
