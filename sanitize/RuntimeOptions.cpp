@@ -17,5 +17,7 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 
 // Memory the GL driver reaches only from those unscanned blocks of its own thread-locals would
 // otherwise be reported as leaked now and then, depending on where the driver's threads leave
-// their pointers; it is the driver's, never ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+// their pointers; it is the driver's, never ours. Fontconfig keeps the patterns of its font set
+// behind offsets rather than pointers, so while the fallback fonts' font set is alive (for the
+// process) its blocks look unreachable to a check in mid-run, such as the fuzzer's after each input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libfontconfig.so\n"; }
