@@ -17,7 +17,16 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 
 // Memory the GL driver reaches only from those unscanned blocks of its own thread-locals would
 // otherwise be reported as leaked now and then, depending on where the driver's threads leave
-// their pointers; it is the driver's, never ours. Fontconfig keeps the patterns of its font set
-// behind offsets rather than pointers, so while the fallback fonts' font set is alive (for the
-// process) its blocks look unreachable to a check in mid-run, such as the fuzzer's after each input.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libfontconfig.so\n"; }
+// their pointers; it is the driver's, never ours.
+//
+// The fuzz targets check for leaks in mid-run too, after each input. Fontconfig keeps the patterns
+// of its font set behind offsets rather than pointers, so while the fallback fonts' font set is
+// alive (for the process) its blocks look unreachable to such a check; they are freed at exit,
+// where every other program checks, so only the fuzz targets leave fontconfig out.
+extern "C" const char* __lsan_default_suppressions() {
+#ifdef LEAK_CHECKS_IN_MID_RUN
+    return "leak:swrast_dri.so\nleak:libfontconfig.so\n";
+#else
+    return "leak:swrast_dri.so\n";
+#endif
+}
